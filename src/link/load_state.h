@@ -1,0 +1,70 @@
+#pragma once
+// The load's last-known state, the request engine's own state, and the run flags the poll reads.
+
+#include <QByteArray>
+#include <cstdint>
+
+// The answer the engine is waiting for: one request is on the wire at a time.
+enum RequestKind : std::uint8_t {
+    rkNone = 0,
+    rkModeModel = 1,
+    rkMeasUI = 2,
+    rkMaxLimits = 3,
+    rkPresets = 4,
+    rkControlCoils = 5,
+    rkFaultCoils = 6,
+    rkInputCoil = 7,
+    rkBattCapacity = 8,
+    rkWriteAck = 255,
+};
+
+// The program's own numbering of the operation modes (the wire numbers them differently).
+enum OperationMode : std::uint8_t { ModeCV = 1, ModeCC = 2, ModeCR = 3, ModeCW = 4 };
+
+// Written by the decoder, read by every window.
+struct LoadState
+{
+    std::uint8_t operationMode = ModeCC;
+    bool shortActive = false;
+    std::int32_t modelCode = -1; // -1 until the load has reported its model
+    bool remote = false;
+    bool localAllowed = true; // inverse of the panel-lock coil
+    bool remoteSense = false;
+    bool inputOn = false;
+    bool faultOC = false;
+    bool faultOV = false;
+    bool faultOP = false;
+    bool faultOT = false;
+    bool faultRV = false;
+    bool faultUnreg = false;
+    double setValueCC = 0;
+    double setValueCV = 0;
+    double setValueCW = 0;
+    double setValueCR = 0;
+    double measV = 0;
+    double measI = 0;
+    double measR = 0;
+    double measP = 0;
+    double battCapacity = 0;
+};
+
+// Owned by the request engine.
+struct LinkState
+{
+    RequestKind pending = rkNone;
+    QByteArray rxBuffer; // bytes since the last send or the last accepted answer
+    bool replyArrived = false;
+    bool closing = false; // set once when the program closes; ends every wait at once
+    bool commOk = false;  // the load answered recently
+    bool pollEnabled = false;
+    std::int32_t pollCounter = 0;
+    std::int32_t blinkPhase = 0;
+    bool hostBigEndian = false;
+};
+
+// Set by the battery test and the automatic test; the poll reads them.
+struct RunFlags
+{
+    bool batteryTestRunning = false;
+    bool autoTestRunning = false;
+};
