@@ -1,0 +1,8 @@
+// libFuzzer target for the receive path: bytes in any split, in any pending state.
+#include "link/fuzz/receive_case.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    runReceiveCase(data, size);
+    return 0;
+}
