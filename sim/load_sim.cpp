@@ -1,0 +1,419 @@
+#include "load_sim.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/signalfd.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace loadsim {
+
+namespace {
+
+constexpr std::int64_t kRxGiveUpUs = 20000; // an unfinished request is dropped after this silence
+constexpr std::int64_t kHangupPauseUs = 10000;
+
+std::string hex(const Bytes &bytes)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        if (!out.empty())
+            out += ' ';
+        out += digits[b >> 4];
+        out += digits[b & 0x0F];
+    }
+    return out;
+}
+
+std::string trimmed(const std::string &s)
+{
+    const auto first = s.find_first_not_of(" \t\r");
+    if (first == std::string::npos)
+        return {};
+    return s.substr(first, s.find_last_not_of(" \t\r") - first + 1);
+}
+
+bool makeRaw(int fd)
+{
+    termios tio{};
+    if (tcgetattr(fd, &tio) != 0)
+        return false;
+    cfmakeraw(&tio);
+    return tcsetattr(fd, TCSANOW, &tio) == 0;
+}
+
+template <class... F> struct Overloaded : F...
+{
+    using F::operator()...;
+};
+
+} // namespace
+
+LoadSim::LoadSim(Options options)
+    : m_options(std::move(options)), m_model(m_options.model), m_slave(m_options.address, m_options.baud),
+      m_epoch(std::chrono::steady_clock::now())
+{
+}
+
+LoadSim::~LoadSim()
+{
+    if (!m_options.link.empty() && !m_slavePath.empty()) {
+        char target[4096];
+        const ssize_t n = readlink(m_options.link.c_str(), target, sizeof target - 1);
+        if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == m_slavePath)
+            unlink(m_options.link.c_str());
+    }
+    for (int fd : {m_master, m_slaveFd, m_signalFd})
+        if (fd >= 0)
+            close(fd);
+}
+
+LoadSim::Us LoadSim::now() const
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - m_epoch)
+        .count();
+}
+
+// 10 bits a character on the line.
+LoadSim::Us LoadSim::wireTime(std::size_t bytes) const
+{
+    return static_cast<Us>(bytes) * 10'000'000 / m_options.baud;
+}
+
+// The silence that ends a frame: 3.5 characters, but 1.75 ms above 19200 baud.
+LoadSim::Us LoadSim::silenceTime() const
+{
+    return m_options.baud > 19200 ? 1750 : 35'000'000 / m_options.baud;
+}
+
+bool LoadSim::start(std::string &error)
+{
+    if (!m_slave.error().empty()) {
+        error = m_slave.error();
+        return false;
+    }
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    sigprocmask(SIG_BLOCK, &signals, nullptr);
+    m_signalFd = signalfd(-1, &signals, SFD_CLOEXEC | SFD_NONBLOCK);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    char name[256] = {};
+    if (openpty(&m_master, &m_slaveFd, name, nullptr, nullptr) != 0) {
+        error = std::string("openpty: ") + std::strerror(errno);
+        return false;
+    }
+    m_slavePath = name;
+    for (int fd : {m_master, m_slaveFd})
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    fcntl(m_master, F_SETFL, fcntl(m_master, F_GETFL) | O_NONBLOCK);
+    if (!makeRaw(m_slaveFd) || !makeRaw(m_master)) {
+        error = std::string("raw mode: ") + std::strerror(errno);
+        return false;
+    }
+    if (!m_options.link.empty()) {
+        struct stat st
+        {
+        };
+        if (lstat(m_options.link.c_str(), &st) == 0) {
+            if (!S_ISLNK(st.st_mode)) {
+                error = m_options.link + " exists and is not a symbolic link";
+                m_options.link.clear();
+                return false;
+            }
+            unlink(m_options.link.c_str());
+        }
+        if (symlink(m_slavePath.c_str(), m_options.link.c_str()) != 0) {
+            error = "symlink " + m_options.link + ": " + std::strerror(errno);
+            m_options.link.clear();
+            return false;
+        }
+    }
+    std::printf("%s\n", m_slavePath.c_str());
+    std::fflush(stdout);
+    return true;
+}
+
+void LoadSim::log(const std::string &kind, const std::string &text)
+{
+    std::printf("%lld %s%s%s\n", static_cast<long long>(now()), kind.c_str(), text.empty() ? "" : " ",
+                text.c_str());
+    if (std::fflush(stdout) != 0)
+        m_quit = true; // nobody reads the log any more
+}
+
+void LoadSim::advanceModel()
+{
+    const Us t = now();
+    m_model.advance(static_cast<double>(t - m_modelTime) / 1e6);
+    m_modelTime = t;
+}
+
+bool LoadSim::roll(double percent)
+{
+    // xorshift32: repeatable from the fixed seed
+    m_random ^= m_random << 13;
+    m_random ^= m_random >> 17;
+    m_random ^= m_random << 5;
+    return percent >= 100 || static_cast<double>(m_random % 10000) < percent * 100;
+}
+
+void LoadSim::run()
+{
+    const Us silence = silenceTime();
+    const Us rxGiveUp = std::max(silence, kRxGiveUpUs);
+    while (!m_quit) {
+        Us deadline = now() + 1'000'000;
+        if (!m_writes.empty())
+            deadline = std::min(deadline, m_writes.front().due);
+        else if (!m_requests.empty())
+            deadline = std::min(deadline, std::max(m_readyAt, m_requests.front().complete));
+        if (m_reader.holdsBytes())
+            deadline = std::min(deadline, m_lastRx + rxGiveUp);
+        const bool lineOpen = now() >= m_hangupUntil;
+        if (!lineOpen)
+            deadline = std::min(deadline, m_hangupUntil);
+
+        pollfd fds[3] = {{m_signalFd, POLLIN, 0},
+                         {m_stdinOpen ? 0 : -1, POLLIN, 0},
+                         {lineOpen ? m_master : -1, POLLIN, 0}};
+        const Us wait = std::max<Us>(0, deadline - now());
+        const timespec timeout{static_cast<time_t>(wait / 1'000'000),
+                               static_cast<long>(wait % 1'000'000) * 1000};
+        if (ppoll(fds, 3, &timeout, nullptr) < 0 && errno != EINTR)
+            break;
+        if ((fds[0].revents & POLLIN) != 0)
+            break;
+        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            readConsole();
+        if ((fds[2].revents & POLLIN) != 0)
+            readLine();
+        else if ((fds[2].revents & (POLLHUP | POLLERR)) != 0)
+            m_hangupUntil = now() + kHangupPauseUs;
+
+        if (m_reader.holdsBytes() && now() >= m_lastRx + rxGiveUp)
+            receivedEvents(m_reader.silence());
+        sendDueWrites();
+        while (m_writes.empty() && !m_requests.empty() && !m_quit) {
+            const Us start = std::max(m_readyAt, m_requests.front().complete);
+            if (start > now())
+                break;
+            const Request request = std::move(m_requests.front());
+            m_requests.pop_front();
+            serve(request, start);
+            sendDueWrites();
+        }
+    }
+}
+
+void LoadSim::readLine()
+{
+    std::uint8_t buf[4096];
+    const ssize_t n = read(m_master, buf, sizeof buf);
+    if (n > 0) {
+        m_lastRx = now();
+        receivedEvents(m_reader.feed(buf, static_cast<std::size_t>(n)));
+    } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
+        m_hangupUntil = now() + kHangupPauseUs;
+    }
+}
+
+void LoadSim::receivedEvents(const std::vector<RxEvent> &events)
+{
+    for (const RxEvent &e : events) {
+        log(e.good ? "RX" : "RXBAD", hex(e.bytes));
+        if (e.good)
+            m_requests.push_back({e.bytes, m_lastRx});
+    }
+}
+
+void LoadSim::serve(const Request &request, Us start)
+{
+    const Us silence = silenceTime();
+    const Us answerStart = start + wireTime(request.frame.size()) + silence;
+    m_readyAt = answerStart; // unless an answer goes out
+    const int address = request.frame[0];
+    if (m_silent || (address != m_options.address && address != 0))
+        return;
+    advanceModel();
+    std::string problem;
+    const Bytes answer = m_slave.answer(request.frame, m_model, problem);
+    if (!problem.empty())
+        log("ERROR", problem);
+    if (address == 0 || answer.empty()) // a broadcast is obeyed but never answered
+        return;
+    schedule(answer, answerStart + std::llround(m_delayMs * 1000));
+}
+
+void LoadSim::schedule(const Bytes &answer, Us begin)
+{
+    const Us silence = silenceTime();
+    const bool drop = roll(m_dropPercent);
+    const bool corrupt = !drop && roll(m_corruptPercent);
+    Bytes actual = answer;
+    if (corrupt)
+        actual[actual.size() - 3] ^= 0xFF; // a data byte: the length stays, the CRC fails
+
+    Write first{begin + wireTime(answer.size()), m_garbage, {}};
+    if (!m_garbage.empty())
+        first.log.emplace_back("GARBAGE", hex(m_garbage));
+    first.log.emplace_back("TX", hex(answer));
+    if (corrupt)
+        first.log.emplace_back("CORRUPT", hex(actual));
+    m_garbage.clear();
+    if (drop) {
+        first.log.emplace_back("DROP", "");
+        m_readyAt = first.due + silence;
+        m_writes.push_back(std::move(first));
+        return;
+    }
+    const std::size_t pieces = std::min<std::size_t>(static_cast<std::size_t>(m_pieces), actual.size());
+    const Us gap = std::llround(m_gapMs * 1000);
+    for (std::size_t j = 0; j < pieces; ++j) {
+        const auto from = static_cast<std::ptrdiff_t>(j * actual.size() / pieces);
+        const auto to = static_cast<std::ptrdiff_t>((j + 1) * actual.size() / pieces);
+        const Bytes piece(actual.begin() + from, actual.begin() + to);
+        Write w = j == 0 ? std::move(first) : Write{};
+        w.due = begin + wireTime(static_cast<std::size_t>(to)) + static_cast<Us>(j) * gap;
+        w.bytes.insert(w.bytes.end(), piece.begin(), piece.end());
+        if (pieces > 1)
+            w.log.emplace_back("TXPART", hex(piece));
+        m_readyAt = w.due + silence;
+        m_writes.push_back(std::move(w));
+    }
+}
+
+void LoadSim::sendDueWrites()
+{
+    while (!m_writes.empty() && m_writes.front().due <= now()) {
+        const Write w = std::move(m_writes.front());
+        m_writes.pop_front();
+        for (const auto &[kind, text] : w.log)
+            log(kind, text);
+        // The line is non-blocking: with no reader on the slave side a full buffer loses the rest.
+        std::size_t done = 0;
+        while (done < w.bytes.size()) {
+            const ssize_t n = write(m_master, w.bytes.data() + done, w.bytes.size() - done);
+            if (n <= 0)
+                break;
+            done += static_cast<std::size_t>(n);
+        }
+    }
+}
+
+void LoadSim::readConsole()
+{
+    char buf[4096];
+    const ssize_t n = read(0, buf, sizeof buf);
+    if (n < 0 && (errno == EAGAIN || errno == EINTR))
+        return;
+    if (n > 0)
+        m_consoleBuffer.append(buf, static_cast<std::size_t>(n));
+    for (auto nl = m_consoleBuffer.find('\n'); nl != std::string::npos; nl = m_consoleBuffer.find('\n')) {
+        const std::string line = m_consoleBuffer.substr(0, nl);
+        m_consoleBuffer.erase(0, nl + 1);
+        handleConsoleLine(line);
+    }
+    if (n <= 0) { // end of input: a last line without its newline still counts
+        if (!trimmed(m_consoleBuffer).empty())
+            handleConsoleLine(m_consoleBuffer);
+        m_stdinOpen = false;
+        m_quit = true;
+    }
+}
+
+void LoadSim::handleConsoleLine(const std::string &raw)
+{
+    const std::string line = trimmed(raw);
+    const console::Parsed parsed = console::parse(line);
+    if (!parsed.command) {
+        log("ERR", line + ": " + parsed.error);
+        return;
+    }
+    advanceModel();
+    const std::string refusal = apply(*parsed.command);
+    if (refusal.empty())
+        log("OK", line);
+    else
+        log("ERR", line + ": " + refusal);
+}
+
+std::string LoadSim::apply(const console::Command &command)
+{
+    using namespace console;
+    const std::string ok;
+    return std::visit(
+        Overloaded{
+            [&](const SetSource &c) {
+                m_model.setSource(c.source);
+                return ok;
+            },
+            [&](const SetBattery &c) {
+                m_model.setBattery(c.battery);
+                return ok;
+            },
+            [&](const ForceReadings &c) {
+                m_model.forceReadings(c.reading);
+                return ok;
+            },
+            [&](const SetModel &c) {
+                m_model.setModelCode(c.code);
+                return ok;
+            },
+            [&](const SetMode &c) {
+                m_model.setModeCode(c.code);
+                return ok;
+            },
+            [&](const SetFlag &c) {
+                m_model.setFlag(c.flag, c.on);
+                return ok;
+            },
+            [&](const SetCoil &c) { return m_model.setCoil(c.address, c.on) ? ok : "no such coil"; },
+            [&](const SetReg &c) {
+                return m_model.setFloat(c.address, c.value) ? ok : "not a float set-up register";
+            },
+            [&](const SetSilent &c) {
+                m_silent = c.on;
+                return ok;
+            },
+            [&](const SetDrop &c) {
+                m_dropPercent = c.percent;
+                return ok;
+            },
+            [&](const SetCorrupt &c) {
+                m_corruptPercent = c.percent;
+                return ok;
+            },
+            [&](const SetSplit &c) {
+                m_pieces = c.pieces;
+                m_gapMs = c.gapMs;
+                return ok;
+            },
+            [&](const SendGarbage &c) {
+                m_garbage = c.bytes;
+                return ok;
+            },
+            [&](const SetDelay &c) {
+                m_delayMs = c.ms;
+                return ok;
+            },
+            [&](const Quit &) {
+                m_quit = true;
+                return ok;
+            },
+        },
+        command);
+}
+
+} // namespace loadsim

@@ -1,0 +1,108 @@
+#pragma once
+// LoadSim: the simulated load on a pseudo-terminal. One poll loop serves the line, the bench's
+// standard input and the timing: it cuts requests out of the bytes the master sends, lets the
+// Modbus stack answer them from the load model, and sends each answer when it would have finished
+// on a real line at the configured baud rate, whole or in pieces, late, damaged or not at all as
+// the bench asks. Every request and answer is logged on standard output with its time.
+
+#include "console_command.h"
+#include "load_model.h"
+#include "modbus_slave.h"
+#include "rtu_frame_reader.h"
+
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace loadsim {
+
+struct Options
+{
+    int baud = 9600;
+    int address = 1;
+    int model = 0;
+    std::string link; // symlink to the slave side, if wanted
+};
+
+class LoadSim
+{
+public:
+    explicit LoadSim(Options options);
+    ~LoadSim();
+    LoadSim(const LoadSim &) = delete;
+    LoadSim &operator=(const LoadSim &) = delete;
+
+    // Opens the pseudo-terminal, prints its slave path and makes the link. False with `error` set
+    // when the load cannot be brought up.
+    bool start(std::string &error);
+    // Serves until quit, SIGTERM/SIGINT or the end of standard input.
+    void run();
+
+private:
+    using Us = std::int64_t;
+
+    struct Request
+    {
+        Bytes frame;
+        Us complete; // when its last byte was read
+    };
+    // One write to the line, with the log lines that go out with it.
+    struct Write
+    {
+        Us due;
+        Bytes bytes;
+        std::vector<std::pair<std::string, std::string>> log;
+    };
+
+    Us now() const;
+    Us wireTime(std::size_t bytes) const;
+    Us silenceTime() const;
+    void log(const std::string &kind, const std::string &text = {});
+
+    void readLine();
+    void readConsole();
+    void handleConsoleLine(const std::string &line);
+    std::string apply(const console::Command &command);
+    void receivedEvents(const std::vector<RxEvent> &events);
+    void serve(const Request &request, Us start);
+    void schedule(const Bytes &answer, Us start);
+    void sendDueWrites();
+    bool roll(double percent);
+    void advanceModel();
+
+    Options m_options;
+    LoadModel m_model;
+    ModbusSlave m_slave;
+    RtuFrameReader m_reader;
+    std::chrono::steady_clock::time_point m_epoch;
+    Us m_modelTime = 0;
+
+    int m_master = -1;
+    int m_slaveFd = -1; // held open so the master never sees a hang-up between clients
+    int m_signalFd = -1;
+    bool m_stdinOpen = true;
+    bool m_quit = false;
+    std::string m_slavePath;
+    std::string m_consoleBuffer;
+    Us m_lastRx = 0;
+    Us m_hangupUntil = 0;
+
+    std::deque<Request> m_requests;
+    std::deque<Write> m_writes;
+    Us m_readyAt = 0; // the next request is not served before this
+
+    // Faults and pacing asked for by the bench.
+    bool m_silent = false;
+    double m_dropPercent = 0;
+    double m_corruptPercent = 0;
+    int m_pieces = 1;
+    double m_gapMs = 0;
+    double m_delayMs = 0;
+    Bytes m_garbage;
+    std::uint32_t m_random = 0x2545F491; // fixed seed: a run is repeatable
+};
+
+} // namespace loadsim

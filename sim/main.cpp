@@ -1,0 +1,66 @@
+// loadsim [--baud N] [--address A] [--model CODE] [--link PATH]
+// The simulated load: prints the path of its pseudo-terminal, then serves Modbus RTU on it.
+
+#include "load_sim.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+constexpr const char *kUsage =
+    "usage: loadsim [--baud N] [--address 1..247] [--model 0..255] [--link PATH]\n";
+
+bool readInt(std::string_view text, int lo, int hi, int &out)
+{
+    int v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || ec != std::errc() || end != text.data() + text.size() || v < lo || v > hi)
+        return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    loadsim::Options options;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (i + 1 >= argc) {
+            std::fprintf(stderr, "loadsim: %s needs a value\n%s", argv[i], kUsage);
+            return 2;
+        }
+        const std::string_view value = argv[++i];
+        bool ok = true;
+        if (arg == "--baud")
+            ok = readInt(value, 50, 4'000'000, options.baud);
+        else if (arg == "--address")
+            ok = readInt(value, 1, 247, options.address);
+        else if (arg == "--model")
+            ok = readInt(value, 0, 255, options.model);
+        else if (arg == "--link")
+            options.link = value;
+        else
+            ok = false;
+        if (!ok) {
+            std::fprintf(stderr, "loadsim: bad argument %s %s\n%s", argv[i - 1], argv[i], kUsage);
+            return 2;
+        }
+    }
+
+    loadsim::LoadSim sim(options);
+    std::string error;
+    if (!sim.start(error)) {
+        std::fprintf(stderr, "loadsim: %s\n", error.c_str());
+        return 1;
+    }
+    sim.run();
+    return 0;
+}
