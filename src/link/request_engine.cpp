@@ -7,7 +7,7 @@
 #include <QEventLoop>
 #include <limits>
 
-Q_LOGGING_CATEGORY(lcLink, "loadmon.link")
+Q_LOGGING_CATEGORY(lcLink, "loadmon.link", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLinkFrames, "loadmon.link.frames", QtWarningMsg)
 
 namespace {
@@ -131,10 +131,23 @@ bool RequestEngine::openPort(const QString &name, qint32 baud, int parity)
         qCWarning(lcLink) << "cannot open" << name << m_port.errorString();
         return false;
     }
+    // A pseudo-terminal has no modem lines: the two calls then fail harmlessly.
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(false);
+    m_port.clearError();
     qCInfo(lcLink) << "port open" << name << baud;
     return true;
+}
+
+bool RequestEngine::flushOutput(int ms)
+{
+    if (!m_port.isOpen())
+        return false;
+    while (m_port.bytesToWrite() > 0) {
+        if (!m_port.waitForBytesWritten(ms))
+            return false;
+    }
+    return m_port.flush() || m_port.bytesToWrite() == 0;
 }
 
 void RequestEngine::closePort()
@@ -145,16 +158,26 @@ void RequestEngine::closePort()
 
 void RequestEngine::onPortError(QSerialPort::SerialPortError error)
 {
-    // Opening errors are the connect sequence's to report; a timeout is no failure of the port.
-    if (error == QSerialPort::NoError || error == QSerialPort::TimeoutError || !m_port.isOpen())
+    // Opening errors are the connect sequence's to report; a line control the device does not
+    // have (DTR on a pseudo-terminal) or a timeout is no failure of the port.
+    const bool deviceFailed = error == QSerialPort::ResourceError || error == QSerialPort::ReadError ||
+                              error == QSerialPort::WriteError;
+    if (!deviceFailed || !m_port.isOpen()) {
+        if (error != QSerialPort::NoError)
+            qCDebug(lcLink) << "port reports" << error << m_port.errorString();
         return;
+    }
     // Once the device is gone the port raises the same error again and again at full speed:
     // close it on the first one.
     const QString errorText = m_port.errorString();
     qCWarning(lcLink) << "port failed:" << errorText;
     m_port.close();
     m_port.clearError();
-    setLamps(false, m_rxLamp);
+    // A closed port answers nothing: say so now rather than after the next send.
+    m_link.commOk = false;
+    m_timerCommState.stop();
+    SetStatusBarComm();
+    setLamps(false, false);
     emit portFailed(errorText);
 }
 

@@ -48,6 +48,9 @@ public:
     // 1 odd, 2 even; any other value keeps the previous parity. False when it could not be opened.
     bool openPort(const QString &name, qint32 baud, int parity);
     void closePort();
+    // Blocks until every byte handed to the port has left it, or `ms` passed: the frame that hands
+    // the load back to its front panel must leave before the program ends.
+    bool flushOutput(int ms);
     bool isPortOpen() const { return m_port.isOpen(); }
 
     // The link operations. `wait` is the longest time in ms the call waits for the answer while
