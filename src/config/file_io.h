@@ -1,0 +1,21 @@
+#pragma once
+// Whole-file reads and atomic replacements: the new content goes to a temporary file beside the
+// target, is flushed to disk and renamed over it, so a crash leaves either the old file or the new
+// one, never a torn one.
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+
+namespace configio {
+
+// Files larger than this are not parameter files; they are left alone rather than loaded.
+inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
+
+// The whole content, or nothing when the file cannot be opened or read or is too large.
+std::optional<QByteArray> readWholeFile(const QString &path);
+
+// Replaces (or creates) the file at path with bytes; false, with the old file untouched, on failure.
+bool replaceFile(const QString &path, const QByteArray &bytes);
+
+} // namespace configio

@@ -1,0 +1,114 @@
+#include "config/parameter_file.h"
+
+#include "config/config_log.h"
+#include "config/file_io.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+namespace {
+
+const QString kSystemSection = QStringLiteral("SystemPara");
+const QString kPreSysDecimal = QStringLiteral("PreSysDecimal");
+
+struct RealKey
+{
+    const char *key;
+    double SystemPara::*field;
+};
+
+// The real-valued keys in the order of the file.
+constexpr RealKey kRealKeys[] = {
+    {"CV_DirectKey", &SystemPara::CV_DirectKey},     {"CV_PageUpDown", &SystemPara::CV_PageUpDown},
+    {"CV_MouseScroll", &SystemPara::CV_MouseScroll}, {"CV_MAX", &SystemPara::CV_MAX},
+    {"CC_DirectKey", &SystemPara::CC_DirectKey},     {"CC_PageUpDown", &SystemPara::CC_PageUpDown},
+    {"CC_MouseScroll", &SystemPara::CC_MouseScroll}, {"CC_MAX", &SystemPara::CC_MAX},
+    {"CR_DirectKey", &SystemPara::CR_DirectKey},     {"CR_PageUpDown", &SystemPara::CR_PageUpDown},
+    {"CR_MouseScroll", &SystemPara::CR_MouseScroll}, {"CR_MAX", &SystemPara::CR_MAX},
+    {"CW_DirectKey", &SystemPara::CW_DirectKey},     {"CW_PageUpDown", &SystemPara::CW_PageUpDown},
+    {"CW_MouseScroll", &SystemPara::CW_MouseScroll}, {"CW_MAX", &SystemPara::CW_MAX},
+};
+
+} // namespace
+
+ParameterFile::ParameterFile(const QString &iniPath, const QString &systemDecimal)
+    : m_ini(iniPath), m_systemDecimal(systemDecimal)
+{
+}
+
+QString ParameterFile::defaultIniPath()
+{
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("syscfg.ini"));
+}
+
+IniSectionReader ParameterFile::reader(const QString &section) const
+{
+    return IniSectionReader(m_ini, m_rules, section);
+}
+
+IniSectionWriter ParameterFile::writer(const QString &section)
+{
+    return IniSectionWriter(m_ini, m_rules, section);
+}
+
+void ParameterFile::ReadSystemPara()
+{
+    const IniSectionReader r = reader(kSystemSection);
+    const SystemPara defaults;
+    SystemPara &p = m_system;
+
+    p.CommPort = r.readText(QStringLiteral("CommPort"), defaults.CommPort);
+    p.CommBaud = r.readInt(QStringLiteral("CommBaud"), defaults.CommBaud);
+    p.CommParity = r.readInt(QStringLiteral("CommParity"), defaults.CommParity);
+    p.LoadAddress = static_cast<quint8>(r.readInt(QStringLiteral("LoadAddress"), defaults.LoadAddress));
+    const int mode = r.readInt(QStringLiteral("OperationMode"), defaults.OperationMode);
+    p.OperationMode = static_cast<quint8>(mode == 1 || mode == 3 || mode == 4 ? mode : 2);
+    p.AutoDetectLanguage = r.readFlag(QStringLiteral("AutoDetectLanguage"), defaults.AutoDetectLanguage);
+    p.ManualLanguage = r.readInt(QStringLiteral("ManualLanguage"), defaults.ManualLanguage);
+    for (const RealKey &real : kRealKeys)
+        p.*real.field = r.readReal(QLatin1String(real.key), defaults.*real.field);
+}
+
+bool ParameterFile::WriteSystemPara()
+{
+    IniSectionWriter w = writer(kSystemSection);
+    const SystemPara &p = m_system;
+    w.writeText(QStringLiteral("CommPort"), p.CommPort);
+    w.writeInt(QStringLiteral("CommBaud"), p.CommBaud);
+    w.writeInt(QStringLiteral("CommParity"), p.CommParity);
+    w.writeInt(QStringLiteral("LoadAddress"), p.LoadAddress);
+    w.writeInt(QStringLiteral("OperationMode"), p.OperationMode);
+    w.writeFlag(QStringLiteral("AutoDetectLanguage"), p.AutoDetectLanguage);
+    w.writeInt(QStringLiteral("ManualLanguage"), p.ManualLanguage);
+    for (const RealKey &real : kRealKeys)
+        w.writeReal(QLatin1String(real.key), p.*real.field);
+    return w.commit();
+}
+
+void ParameterFile::ReadSysDecimalPara()
+{
+    m_rules.setPreSysDecimal(m_ini.readString(kSystemSection, kPreSysDecimal, QStringLiteral(".")));
+    m_rules.setCurrentDecimal(m_systemDecimal);
+}
+
+bool ParameterFile::WriteSysDecimalPara()
+{
+    return m_ini.writeString(kSystemSection, kPreSysDecimal, m_rules.currentDecimal());
+}
+
+bool ParameterFile::saveParameterSet(const QString &target)
+{
+    const std::optional<QByteArray> bytes = configio::readWholeFile(m_ini.path());
+    return bytes && configio::replaceFile(target, *bytes);
+}
+
+bool ParameterFile::openParameterSet(const QString &source)
+{
+    const std::optional<QByteArray> bytes = configio::readWholeFile(source);
+    if (!bytes || !configio::replaceFile(m_ini.path(), *bytes))
+        return false;
+    m_rules.setPreSysDecimal(m_ini.readString(kSystemSection, kPreSysDecimal, QStringLiteral(".")));
+    qCInfo(lcConfig) << "opened parameter set" << source << "written with decimal separator"
+                     << m_rules.preSysDecimal();
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The SystemPara section of syscfg.ini in memory: serial settings, slave address, operation mode,
+// language choice, and for each mode (CV, CC, CR, CW) the knob steps and the set-value maximum.
+// Field names are the keys of the file; the initial values are the defaults of a missing key.
+
+#include <QString>
+#include <QtGlobal>
+
+struct SystemPara
+{
+    // Port as chosen in the configuration dialog, possibly followed by a description: "COM3 (USB)".
+    QString CommPort = QStringLiteral("COM1");
+    int CommBaud = 9600;
+    int CommParity = 0; // 0 none, 1 odd, 2 even
+    quint8 LoadAddress = 1;
+    quint8 OperationMode = 2; // 1 CV, 2 CC, 3 CR, 4 CW
+    bool AutoDetectLanguage = true;
+    int ManualLanguage = 0; // 0 Chinese, any other value English
+
+    double CV_DirectKey = 0.01;
+    double CV_PageUpDown = 1;
+    double CV_MouseScroll = 0.01;
+    double CV_MAX = 120;
+    double CC_DirectKey = 0.01;
+    double CC_PageUpDown = 1;
+    double CC_MouseScroll = 0.01;
+    double CC_MAX = 30;
+    double CR_DirectKey = 0.01;
+    double CR_PageUpDown = 1;
+    double CR_MouseScroll = 0.01;
+    double CR_MAX = 300;
+    double CW_DirectKey = 0.01;
+    double CW_PageUpDown = 1;
+    double CW_MouseScroll = 0.01;
+    double CW_MAX = 150;
+
+    bool operator==(const SystemPara &) const = default;
+};
