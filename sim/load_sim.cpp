@@ -145,12 +145,14 @@ bool LoadSim::start(std::string &error)
     return true;
 }
 
-void LoadSim::log(const std::string &kind, const std::string &text)
+LoadSim::Us LoadSim::log(const std::string &kind, const std::string &text)
 {
-    std::printf("%lld %s%s%s\n", static_cast<long long>(now()), kind.c_str(), text.empty() ? "" : " ",
+    const Us stamp = now();
+    std::printf("%lld %s%s%s\n", static_cast<long long>(stamp), kind.c_str(), text.empty() ? "" : " ",
                 text.c_str());
     if (std::fflush(stdout) != 0)
         m_quit = true; // nobody reads the log any more
+    return stamp;
 }
 
 void LoadSim::advanceModel()
@@ -231,10 +233,11 @@ void LoadSim::readLine()
 
 void LoadSim::receivedEvents(const std::vector<RxEvent> &events)
 {
+    // A request counts as complete at the time its RX line carries: pacing starts from there.
     for (const RxEvent &e : events) {
-        log(e.good ? "RX" : "RXBAD", hex(e.bytes));
+        const Us stamp = log(e.good ? "RX" : "RXBAD", hex(e.bytes));
         if (e.good)
-            m_requests.push_back({e.bytes, m_lastRx});
+            m_requests.push_back({e.bytes, stamp});
     }
 }
 

@@ -47,7 +47,7 @@ private:
     struct Request
     {
         Bytes frame;
-        Us complete; // when its last byte was read
+        Us complete; // when it was recognised, as stamped on its RX line
     };
     // One write to the line, with the log lines that go out with it.
     struct Write
@@ -60,7 +60,7 @@ private:
     Us now() const;
     Us wireTime(std::size_t bytes) const;
     Us silenceTime() const;
-    void log(const std::string &kind, const std::string &text = {});
+    Us log(const std::string &kind, const std::string &text = {});
 
     void readLine();
     void readConsole();

@@ -48,7 +48,7 @@ bool allowed(const Bytes &req, const LoadModel &model)
 
 } // namespace
 
-ModbusSlave::ModbusSlave(int address, int baud)
+ModbusSlave::ModbusSlave(int address, int baud) : m_address(address)
 {
     int fds[2];
     if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
@@ -114,9 +114,19 @@ void ModbusSlave::takeWrites(const Bytes &req, LoadModel &model) const
     }
 }
 
-Bytes ModbusSlave::answer(const Bytes &request, LoadModel &model, std::string &problem)
+Bytes ModbusSlave::answer(const Bytes &received, LoadModel &model, std::string &problem)
 {
     problem.clear();
+    // The stack answers a broadcast with silence, exceptions included, which would leave the model
+    // unable to tell a refused write from an accepted one. It sees the request as addressed to this
+    // load instead; the caller drops the answer.
+    Bytes request = received;
+    if (request[0] == 0) {
+        request[0] = static_cast<std::uint8_t>(m_address);
+        const std::uint16_t crc = crc16(request.data(), request.size() - 2);
+        request[request.size() - 2] = static_cast<std::uint8_t>(crc & 0xFF);
+        request[request.size() - 1] = static_cast<std::uint8_t>(crc >> 8);
+    }
     if (::write(m_lineFd, request.data(), request.size()) != static_cast<ssize_t>(request.size())) {
         problem = std::string("socket write: ") + std::strerror(errno);
         return {};

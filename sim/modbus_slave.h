@@ -26,9 +26,10 @@ public:
     // Empty when the stack could be set up, else what went wrong.
     const std::string &error() const { return m_error; }
 
-    // The answer to one good request frame addressed to this load (or broadcast). Empty when the
-    // stack gives none; `problem` then says why, if it was not simply a broadcast.
-    Bytes answer(const Bytes &request, LoadModel &model, std::string &problem);
+    // The answer to one good request frame addressed to this load or broadcast (a broadcast gets
+    // the answer it would have had, for the caller to drop). Empty when the stack gives none;
+    // `problem` then says why.
+    Bytes answer(const Bytes &received, LoadModel &model, std::string &problem);
 
 private:
     void fillMapping(const LoadModel &model);
@@ -37,6 +38,7 @@ private:
 
     _modbus *m_ctx = nullptr;
     _modbus_mapping_t *m_map = nullptr;
+    int m_address;
     int m_stackFd = -1; // the stack's end of the socket pair
     int m_lineFd = -1;  // the sim's end
     std::string m_error;

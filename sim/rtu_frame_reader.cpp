@@ -28,13 +28,6 @@ std::size_t requestLength(const std::uint8_t *b, std::size_t available)
     }
 }
 
-bool goodFrameAt(const Bytes &buffer, std::size_t offset)
-{
-    const std::size_t available = buffer.size() - offset;
-    const std::size_t n = requestLength(buffer.data() + offset, available);
-    return n != kNeedMore && n != kUnknown && n <= available && crcOk(buffer.data() + offset, n);
-}
-
 } // namespace
 
 std::uint16_t crc16(const std::uint8_t *data, std::size_t length)
@@ -105,12 +98,9 @@ std::vector<RxEvent> RtuFrameReader::silence()
 {
     std::vector<RxEvent> out;
     // What waits at the front can no longer complete. A good frame may still sit behind it, when
-    // the front bytes claimed a longer request than the line carried.
+    // the front bytes claimed a longer request than the line carried: resynchronise byte by byte.
     while (!m_buffer.empty()) {
-        std::size_t offset = 1;
-        while (offset < m_buffer.size() && !goodFrameAt(m_buffer, offset))
-            ++offset;
-        discard(offset, out);
+        discard(1, out);
         parse(out);
     }
     flushBad(out);
