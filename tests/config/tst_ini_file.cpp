@@ -4,6 +4,8 @@
 #include "config/ini_file.h"
 #include "file_helpers.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -342,14 +344,15 @@ void TestIniFile::failedWriteKeepsOldFile()
     IniFile ini(m_path);
     QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("x"), {}), QStringLiteral("1"));
 
-    // A file size limit makes the replacement fail half-way through writing the new content.
+    // A file size limit makes the replacement fail half-way through writing the new content. The new
+    // content is smaller than Qt's write buffer, so the failure shows only when the buffer is flushed.
     rlimit saved{};
     QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit limited = saved;
-    limited.rlim_cur = 64;
+    limited.rlim_cur = 4096;
     QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const bool written = ini.writeString(QStringLiteral("A"), QStringLiteral("x"), QString(200, u'9'));
+    const bool written = ini.writeString(QStringLiteral("A"), QStringLiteral("x"), QString(8000, u'9'));
     setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, oldHandler);
 

@@ -1,7 +1,6 @@
 // ParameterFile: the SystemPara record and its rules, the decimal separator kept across a change of
 // the system's separator (also with a comma LC_NUMERIC in force), and parameter sets.
 
-#include "config/ini_document.h"
 #include "config/parameter_file.h"
 #include "file_helpers.h"
 
@@ -10,7 +9,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <clocale>
-#include <cstdlib>
 
 namespace {
 
@@ -84,7 +82,7 @@ private slots:
     void commaSystemReadsPointFile();
     void pointSystemReadsCommaFile();
 
-    void saveParameterSet();
+    void parameterSetRoundTrip();
     void openParameterSet();
     void openSetWrittenWithOtherSeparator();
     void failedCopiesLoseNothing();
@@ -320,17 +318,24 @@ void TestParameterFile::pointSystemReadsCommaFile()
     QCOMPARE(params.IniText(QStringLiteral("1,500")), QStringLiteral("1.500"));
 }
 
-void TestParameterFile::saveParameterSet()
+void TestParameterFile::parameterSetRoundTrip()
 {
     const QByteArray content("; comment\r\n[SystemPara]\r\nCommBaud=4800\r\n[TestPara]\r\nGrd2_1=1.000\r\n");
     QVERIFY(writeRaw(m_path, content));
     const QString target = m_dir->filePath(QStringLiteral("bench.Par"));
-    QVERIFY(writeRaw(target, "old set"));
+    QVERIFY(writeRaw(target, "an older set"));
 
     ParameterFile params(m_path, QStringLiteral("."));
     QVERIFY(params.saveParameterSet(target));
     QCOMPARE(readRaw(target), content);
+
+    params.ReadSystemPara();
+    params.systemPara().CommBaud = 38400;
+    QVERIFY(params.WriteSystemPara());
+    QVERIFY(params.openParameterSet(target));
     QCOMPARE(readRaw(m_path), content);
+    params.ReadSystemPara();
+    QCOMPARE(params.systemPara().CommBaud, 4800);
 }
 
 void TestParameterFile::openParameterSet()
