@@ -1,0 +1,460 @@
+#include "plot/display_plot_form.h"
+
+#include "common/dialogs.h"
+#include "plot/display_plot_texts.h"
+#include "plot/plot_cursors.h"
+#include "plot/plot_log.h"
+#include "plot/stats_legend.h"
+#include "plot/trend_plot.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+
+namespace {
+// Channel colours on the black data view; resistance and power as designed, yellow and lime.
+const QColor kChannelColours[TDisplayPlotForm::ChannelCount] = {QColor(255, 64, 64), QColor(0, 200, 255),
+                                                                QColor(255, 255, 0), QColor(0, 255, 0)};
+const char *const kChannelNames[TDisplayPlotForm::ChannelCount] = {"Channel C", "Channel V", "Channel R",
+                                                                   "Channel P"};
+constexpr int kCheckBoxWidth = 160;
+constexpr int kCheckBoxInset = 25;
+constexpr int kImageTop = 10;
+constexpr int kImageStep = 40;
+constexpr int kImageGroupGap = 14;
+// Slots of the tool row; a gap follows the cursors, the modes, the zoom tools and Clear.
+constexpr int kGroupStarts[] = {3, 5, 10, 11};
+
+int px(double fraction, int total)
+{
+    return qRound(fraction * total);
+}
+} // namespace
+
+TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *parent)
+    : QDialog(parent), m_dialogs(dialogs), m_language(language)
+{
+    setObjectName(QStringLiteral("TDisplayPlotForm"));
+    setModal(true);
+    setFixedSize(kDesignWidth, kDesignHeight);
+    m_clock.start();
+    m_choosePrinter = [this](QPrinter &printer) {
+        QPrintDialog dialog(&printer, this);
+        return dialog.exec() == QDialog::Accepted;
+    };
+
+    m_plot = new TrendPlot(this);
+    m_plot->setObjectName(QStringLiteral("iPlotPower"));
+    for (int c = 0; c < ChannelCount; ++c)
+        m_plot->addChannel(QString::fromLatin1(kChannelNames[c]), kChannelColours[c]);
+    m_plot->setTimeTracking(0, 100);
+    m_plot->setValueTracking(-5, 155);
+    m_plot->statsLegend().setDecimals(4);
+    m_plot->cursors().setDecimals(3, 4);
+    m_plot->cursors().attach(PlotCursors::XYValue, PlotCursors::kAllChannels);
+    connect(m_plot, &TrendPlot::channelClicked, this, &TDisplayPlotForm::iPlotPowerClickChannel);
+
+    using G = PlotImageButton::Glyph;
+    using T = DisplayPlotTexts;
+    using F = TDisplayPlotForm;
+    // Each "ON" image lies exactly over its plain twin (same slot).
+    m_imageCursorY = makeImage(QStringLiteral("ImageCursorY"), G::CursorY, false, 0, &T::hintCursorY,
+                               &F::ImageCursorYClick);
+    m_imageCursorYON = makeImage(QStringLiteral("ImageCursorYON"), G::CursorY, true, 0, &T::hintCursorY,
+                                 &F::ImageCursorYONClick);
+    m_imageCursorX = makeImage(QStringLiteral("ImageCursorX"), G::CursorX, false, 1, &T::hintCursorX,
+                               &F::ImageCursorXClick);
+    m_imageCursorXON = makeImage(QStringLiteral("ImageCursorXON"), G::CursorX, true, 1, &T::hintCursorX,
+                                 &F::ImageCursorXONClick);
+    m_imageCursorXY = makeImage(QStringLiteral("ImageCursorXY"), G::CursorXY, false, 2, &T::hintCursorXY,
+                                &F::ImageCursorXYClick);
+    m_imageCursorXYON = makeImage(QStringLiteral("ImageCursorXYON"), G::CursorXY, true, 2, &T::hintCursorXY,
+                                  &F::ImageCursorXYONClick);
+    m_imageScroll = makeImage(QStringLiteral("ImageipamScroll"), G::Scroll, false, 3, &T::hintScroll,
+                              &F::ImageipamScrollClick);
+    m_imageScrollON =
+        makeImage(QStringLiteral("ImageipamScrollON"), G::Scroll, true, 3, &T::hintScroll, nullptr);
+    m_imageZoom =
+        makeImage(QStringLiteral("ImageipamZoom"), G::Zoom, false, 4, &T::hintZoom, &F::ImageipamZoomClick);
+    m_imageZoomON = makeImage(QStringLiteral("ImageipamZoomON"), G::Zoom, true, 4, &T::hintZoom, nullptr);
+    makeImage(QStringLiteral("ImageZoomIn"), G::ZoomIn, false, 5, &T::hintZoomIn, &F::ImageZoomInClick);
+    makeImage(QStringLiteral("ImageZoomOut"), G::ZoomOut, false, 6, &T::hintZoomOut, &F::ImageZoomOutClick);
+    m_imageZoomBox = makeImage(QStringLiteral("ImageZoomBox"), G::ZoomBox, false, 7, &T::hintZoomBox,
+                               &F::ImageZoomBoxClick);
+    m_imageZoomBoxON = makeImage(QStringLiteral("ImageZoomBoxON"), G::ZoomBox, true, 7, &T::hintZoomBox,
+                                 &F::ImageZoomBoxClick);
+    makeImage(QStringLiteral("ImageZoomToFit"), G::ZoomToFit, false, 8, &T::hintZoomToFit,
+              &F::ImageZoomToFitClick);
+    makeImage(QStringLiteral("ImageResume"), G::Resume, false, 9, &T::hintResume, &F::ImageResumeClick);
+    makeImage(QStringLiteral("ImageClear"), G::Clear, false, 10, &T::hintClear, &F::ImageClearClick);
+    makeImage(QStringLiteral("ImagePrint"), G::Print, false, 11, &T::hintPrint, &F::ImagePrintClick);
+    makeImage(QStringLiteral("ImageSaveBMP"), G::SavePicture, false, 12, &T::hintSavePicture,
+              &F::ImageSaveBMPClick);
+    makeImage(QStringLiteral("ImageOpen"), G::Open, false, 13, &T::hintOpen, &F::ImageOpenClick);
+    makeImage(QStringLiteral("ImageSave"), G::Save, false, 14, &T::hintSave, &F::ImageSaveClick);
+
+    // The axes start in scroll mode, with every cursor and the box zoom off.
+    for (PlotImageButton *on : {m_imageCursorYON, m_imageCursorXON, m_imageCursorXYON, m_imageScroll,
+                                m_imageZoomON, m_imageZoomBoxON})
+        on->hide();
+
+    auto makeCheckBox = [this](const QString &name, void (TDisplayPlotForm::*handler)()) {
+        auto *box = new QCheckBox(this);
+        box->setObjectName(name);
+        box->setChecked(true);
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::WindowText, Qt::white);
+        box->setPalette(palette);
+        connect(box, &QCheckBox::clicked, this, handler);
+        box->raise();
+        return box;
+    };
+    m_checkVoltage =
+        makeCheckBox(QStringLiteral("CheckRadioBoxCurveVoltage"), &F::CheckRadioBoxCurveVoltageClick);
+    m_checkResistance =
+        makeCheckBox(QStringLiteral("CheckRadioBoxCurveResistance"), &F::CheckRadioBoxCurveResistanceClick);
+    m_checkPower = makeCheckBox(QStringLiteral("CheckRadioBoxCurvePower"), &F::CheckRadioBoxCurvePowerClick);
+
+    m_panelCancel = new QFrame(this);
+    m_panelCancel->setObjectName(QStringLiteral("PanelCancel"));
+    m_buttonCancel = new QPushButton(m_panelCancel);
+    m_buttonCancel->setObjectName(QStringLiteral("ButtonCancel"));
+    connect(m_buttonCancel, &QPushButton::clicked, this, &F::ButtonCancelClick);
+
+    setUpChannels();
+    ChangeLanguage(language);
+    layOut();
+}
+
+TDisplayPlotForm::~TDisplayPlotForm() = default;
+
+PlotImageButton *TDisplayPlotForm::makeImage(const QString &name, PlotImageButton::Glyph glyph, bool lit,
+                                             int slot, QString DisplayPlotTexts::*hint,
+                                             void (TDisplayPlotForm::*handler)())
+{
+    auto *image = new PlotImageButton(name, glyph, lit, this);
+    int gaps = 0;
+    for (int start : kGroupStarts)
+        gaps += slot >= start ? 1 : 0;
+    image->move(px(0.02, kDesignWidth) + slot * kImageStep + gaps * kImageGroupGap, kImageTop);
+    if (handler)
+        connect(image, &PlotImageButton::clicked, this, handler);
+    m_hints.emplace_back(image, hint);
+    return image;
+}
+
+void TDisplayPlotForm::ChangeLanguage(int language)
+{
+    m_language = language;
+    const DisplayPlotTexts &t = displayPlotTexts(language);
+    setUpdatesEnabled(false);
+    setWindowTitle(t.caption);
+    for (const auto &[image, hint] : m_hints)
+        image->setToolTip(t.*hint);
+    m_plot->setTitle(m_source == DisplayPlotSource::VoltageResistancePower ? t.titleVoltageResistancePower
+                                                                           : t.titleCurrent);
+    m_plot->xAxis->setLabel(t.timeAxis);
+    m_plot->yAxis->setLabel(t.valueAxis);
+    for (int c = 0; c < ChannelCount; ++c)
+        m_plot->channel(c).setTitle(t.channelTitles[c]);
+    m_plot->statsLegend().setCaptions({t.legendTitle, t.legendValue, t.legendMax, t.legendMin, t.legendMean});
+    m_checkVoltage->setText(t.displayVoltage);
+    m_checkResistance->setText(t.displayResistance);
+    m_checkPower->setText(t.displayPower);
+    m_buttonCancel->setText(t.cancel);
+    setUpdatesEnabled(true);
+    m_plot->scheduleRefresh();
+}
+
+void TDisplayPlotForm::addMeasurement(double voltage, double current, double resistance, double power)
+{
+    addSample(double(m_clock.nsecsElapsed()) / 1e9, voltage, current, resistance, power);
+}
+
+void TDisplayPlotForm::addSample(double seconds, double voltage, double current, double resistance,
+                                 double power)
+{
+    m_plot->channel(ChannelCurrent).addValue(seconds, current);
+    m_plot->channel(ChannelVoltage).addValue(seconds, voltage);
+    m_plot->channel(ChannelResistance).addValue(seconds, resistance);
+    m_plot->channel(ChannelPower).addValue(seconds, power);
+    m_plot->scheduleRefresh();
+}
+
+void TDisplayPlotForm::setUpChannels()
+{
+    const bool vrp = m_source == DisplayPlotSource::VoltageResistancePower;
+    for (QCheckBox *box : {m_checkVoltage, m_checkResistance, m_checkPower})
+        box->setVisible(vrp);
+    if (!vrp) {
+        m_plot->setChannelShown(ChannelCurrent, true);
+        for (int c : {ChannelVoltage, ChannelResistance, ChannelPower})
+            m_plot->setChannelShown(c, false);
+        m_plot->setSelectedChannel(ChannelCurrent);
+        m_plot->cursors().attach(PlotCursors::XYValue, ChannelCurrent);
+        return;
+    }
+    m_plot->setChannelShown(ChannelCurrent, false);
+    const std::pair<QCheckBox *, int> boxes[] = {{m_checkVoltage, ChannelVoltage},
+                                                 {m_checkResistance, ChannelResistance},
+                                                 {m_checkPower, ChannelPower}};
+    int first = -1;
+    for (const auto &[box, channel] : boxes) {
+        m_plot->setChannelShown(channel, box->isChecked());
+        if (first < 0 && box->isChecked())
+            first = channel;
+    }
+    // With every box cleared the previous selection and the X-Y cursor's channel stay as they were.
+    if (first >= 0) {
+        m_plot->setSelectedChannel(first);
+        m_plot->cursors().attach(PlotCursors::XYValue, first);
+    }
+}
+
+void TDisplayPlotForm::showEvent(QShowEvent *event)
+{
+    setUpChannels();
+    ChangeLanguage(m_language);
+    QDialog::showEvent(event);
+}
+
+void TDisplayPlotForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    layOut();
+}
+
+void TDisplayPlotForm::layOut()
+{
+    const int w = width();
+    const int h = height();
+    const QRect plotArea(px(0.02, w), px(0.08, h), px(0.96, w), px(0.84, h));
+    m_plot->setGeometry(plotArea);
+    m_panelCancel->setGeometry(px(0.88, w), px(0.945, h), px(0.10, w), px(0.04, h));
+    // The button overhangs its panel by two pixels on each side, so the panel hides the button's rim.
+    m_buttonCancel->setGeometry(-2, -2, m_panelCancel->width() + 4, m_panelCancel->height() + 4);
+    const int boxLeft = plotArea.x() + plotArea.width() - kCheckBoxInset - kCheckBoxWidth;
+    const double tops[] = {0.81, 0.84, 0.87};
+    QCheckBox *boxes[] = {m_checkVoltage, m_checkResistance, m_checkPower};
+    for (int i = 0; i < 3; ++i)
+        boxes[i]->setGeometry(boxLeft, px(tops[i], h), kCheckBoxWidth, boxes[i]->sizeHint().height());
+}
+
+void TDisplayPlotForm::paintEvent(QPaintEvent *)
+{
+    // The background picture: a dark panel finish behind the plot and the tools.
+    QPainter painter(this);
+    QLinearGradient fill(0, 0, 0, height());
+    fill.setColorAt(0, QColor(52, 62, 82));
+    fill.setColorAt(0.5, QColor(28, 34, 48));
+    fill.setColorAt(1, QColor(44, 52, 70));
+    painter.fillRect(rect(), fill);
+}
+
+void TDisplayPlotForm::reportError(const QString &prefix, const QString &message)
+{
+    QApplication::beep();
+    m_dialogs.showError(displayPlotTexts(m_language).errorCaption, prefix + message);
+}
+
+bool TDisplayPlotForm::loadPlotFile(const QString &path, QString *error)
+{
+    const PlotFile::ReadResult result = PlotFile::read(path, ChannelCount);
+    if (!result.ok) {
+        if (error)
+            *error = result.error;
+        return false;
+    }
+    for (int c = 0; c < ChannelCount; ++c)
+        m_plot->channel(c).addPoints(result.contents.channels[c]);
+    m_plot->scheduleRefresh();
+    return true;
+}
+
+bool TDisplayPlotForm::savePlotFile(const QString &path, QString *error)
+{
+    QList<PlotFile::ChannelSource> sources;
+    for (int c = 0; c < ChannelCount; ++c)
+        sources.append(m_plot->channel(c).source());
+    return PlotFile::write(path, sources, QLocale::system().decimalPoint(), error);
+}
+
+void TDisplayPlotForm::ImageCursorYClick()
+{
+    m_imageCursorY->hide();
+    m_imageCursorYON->show();
+    m_plot->cursors().setVisible(PlotCursors::DeltaY, true);
+}
+
+void TDisplayPlotForm::ImageCursorYONClick()
+{
+    m_imageCursorY->show();
+    m_imageCursorYON->hide();
+    m_plot->cursors().setVisible(PlotCursors::DeltaY, false);
+}
+
+void TDisplayPlotForm::ImageCursorXClick()
+{
+    m_imageCursorX->hide();
+    m_imageCursorXON->show();
+    m_plot->cursors().setVisible(PlotCursors::DeltaX, true);
+}
+
+void TDisplayPlotForm::ImageCursorXONClick()
+{
+    m_imageCursorX->show();
+    m_imageCursorXON->hide();
+    m_plot->cursors().setVisible(PlotCursors::DeltaX, false);
+}
+
+void TDisplayPlotForm::ImageCursorXYClick()
+{
+    m_imageCursorXY->hide();
+    m_imageCursorXYON->show();
+    m_plot->cursors().setVisible(PlotCursors::XYValue, true);
+}
+
+void TDisplayPlotForm::ImageCursorXYONClick()
+{
+    m_imageCursorXY->show();
+    m_imageCursorXYON->hide();
+    m_plot->cursors().setVisible(PlotCursors::XYValue, false);
+}
+
+void TDisplayPlotForm::ImageipamZoomClick()
+{
+    m_plot->setAxesMode(TrendPlot::AxesMode::Zoom);
+    m_imageZoomON->show();
+    m_imageScroll->show();
+    m_imageZoom->hide();
+    m_imageScrollON->hide();
+}
+
+void TDisplayPlotForm::ImageipamScrollClick()
+{
+    m_plot->setAxesMode(TrendPlot::AxesMode::Scroll);
+    m_imageScrollON->show();
+    m_imageZoom->show();
+    m_imageScroll->hide();
+    m_imageZoomON->hide();
+}
+
+void TDisplayPlotForm::ImageZoomInClick()
+{
+    m_plot->zoomIn();
+}
+
+void TDisplayPlotForm::ImageZoomOutClick()
+{
+    m_plot->zoomOut();
+}
+
+void TDisplayPlotForm::ImageZoomBoxClick()
+{
+    const bool on = !m_plot->boxZoom();
+    m_plot->setBoxZoom(on);
+    m_imageZoomBox->setVisible(!on);
+    m_imageZoomBoxON->setVisible(on);
+}
+
+void TDisplayPlotForm::ImageZoomToFitClick()
+{
+    m_plot->zoomToFit();
+}
+
+void TDisplayPlotForm::ImageResumeClick()
+{
+    m_plot->resumeTracking();
+}
+
+void TDisplayPlotForm::ImageClearClick()
+{
+    if (m_source == DisplayPlotSource::VoltageResistancePower) {
+        for (int c : {ChannelVoltage, ChannelResistance, ChannelPower})
+            m_plot->channel(c).clear();
+    } else {
+        m_plot->channel(ChannelCurrent).clear();
+    }
+    m_plot->scheduleRefresh();
+}
+
+void TDisplayPlotForm::ImagePrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setPageOrientation(QPageLayout::Landscape);
+    if (!m_choosePrinter || !m_choosePrinter(printer))
+        return;
+    if (!m_plot->print(printer))
+        reportError(displayPlotTexts(m_language).errorPrinting, printer.outputFileName());
+}
+
+void TDisplayPlotForm::ImageSaveBMPClick()
+{
+    const DisplayPlotTexts &t = displayPlotTexts(m_language);
+    const QString path = m_dialogs.getSaveFileName(t.savePictureTitle, QCoreApplication::applicationDirPath(),
+                                                   t.pictureFilter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_plot->savePicture(path, &error))
+        reportError(t.errorSavingPicture, error);
+}
+
+void TDisplayPlotForm::ImageOpenClick()
+{
+    const DisplayPlotTexts &t = displayPlotTexts(m_language);
+    const QString path =
+        m_dialogs.getOpenFileName(t.openPlotTitle, QCoreApplication::applicationDirPath(), t.plotFilter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!loadPlotFile(path, &error))
+        reportError(t.errorLoading, error);
+}
+
+void TDisplayPlotForm::ImageSaveClick()
+{
+    const DisplayPlotTexts &t = displayPlotTexts(m_language);
+    const QString path =
+        m_dialogs.getSaveFileName(t.savePlotTitle, QCoreApplication::applicationDirPath(), t.plotFilter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!savePlotFile(path, &error))
+        reportError(t.errorSaving, error);
+}
+
+void TDisplayPlotForm::iPlotPowerClickChannel(int index)
+{
+    const int channel = index >= ChannelCurrent && index <= ChannelResistance ? index : int(ChannelPower);
+    m_plot->cursors().attach(PlotCursors::XYValue, channel);
+}
+
+void TDisplayPlotForm::CheckRadioBoxCurveVoltageClick()
+{
+    if (m_source == DisplayPlotSource::VoltageResistancePower)
+        m_plot->setChannelShown(ChannelVoltage, m_checkVoltage->isChecked());
+}
+
+void TDisplayPlotForm::CheckRadioBoxCurveResistanceClick()
+{
+    if (m_source == DisplayPlotSource::VoltageResistancePower)
+        m_plot->setChannelShown(ChannelResistance, m_checkResistance->isChecked());
+}
+
+void TDisplayPlotForm::CheckRadioBoxCurvePowerClick()
+{
+    if (m_source == DisplayPlotSource::VoltageResistancePower)
+        m_plot->setChannelShown(ChannelPower, m_checkPower->isChecked());
+}
+
+void TDisplayPlotForm::ButtonCancelClick()
+{
+    close();
+}

@@ -1,0 +1,133 @@
+#pragma once
+// TDisplayPlotForm: the enlarged view of the front panel's trend plots. Created hidden at start-up and
+// kept for the life of the program; its four channels (current, voltage, resistance, power) receive
+// every measurement whether the window is shown or not, and keep all points until cleared. Shown
+// modally from either front-panel plot, it shows the current channel alone or the other three,
+// depending on DisplayPlotSource. Its picture buttons drive cursors, zoom and scroll, clearing,
+// printing, picture export and plot files (*.plt).
+
+#include "plot/display_plot_source.h"
+#include "plot/plot_image_button.h"
+
+#include <QDialog>
+#include <QElapsedTimer>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class Dialogs;
+class QCheckBox;
+class QFrame;
+class QPrinter;
+class QPushButton;
+class TrendPlot;
+struct DisplayPlotTexts;
+
+class TDisplayPlotForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum Channel {
+        ChannelCurrent = 0,
+        ChannelVoltage = 1,
+        ChannelResistance = 2,
+        ChannelPower = 3,
+        ChannelCount
+    };
+    static constexpr int kDesignWidth = 1014;
+    static constexpr int kDesignHeight = 702;
+
+    // `language`: 0 Chinese, 1 English. The time axis starts now.
+    TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *parent = nullptr);
+    ~TDisplayPlotForm() override;
+
+    void setDisplayPlotSource(DisplayPlotSource source) { m_source = source; }
+    DisplayPlotSource displayPlotSource() const { return m_source; }
+
+    void ChangeLanguage(int language);
+    int language() const { return m_language; }
+
+    TrendPlot &plot() { return *m_plot; }
+
+    // Adds the file's points to the channels; the file is read completely first, so a refused file
+    // adds nothing. False with the reason in `error`.
+    bool loadPlotFile(const QString &path, QString *error = nullptr);
+    // Writes all four channels, hidden ones included, in channel order.
+    bool savePlotFile(const QString &path, QString *error = nullptr);
+
+    // Asks the operator for a printer; true to print. The default opens the print dialog.
+    using PrinterChooser = std::function<bool(QPrinter &)>;
+    void setPrinterChooser(PrinterChooser chooser) { m_choosePrinter = std::move(chooser); }
+
+public slots:
+    // One measurement, in the order the link reports it; its time is the seconds since creation.
+    void addMeasurement(double voltage, double current, double resistance, double power);
+    // The same with an explicit time in seconds (times must not decrease for a cheap append).
+    void addSample(double seconds, double voltage, double current, double resistance, double power);
+
+protected:
+    void showEvent(QShowEvent *event) override;     // FormShow
+    void resizeEvent(QResizeEvent *event) override; // FormResize
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    PlotImageButton *makeImage(const QString &name, PlotImageButton::Glyph glyph, bool lit, int slot,
+                               QString DisplayPlotTexts::*hint, void (TDisplayPlotForm::*handler)());
+    void setUpChannels();
+    // Places the plot, the Cancel panel and the check boxes as fractions of the client area.
+    void layOut();
+    void reportError(const QString &prefix, const QString &message);
+
+    void ImageCursorYClick();
+    void ImageCursorYONClick();
+    void ImageCursorXClick();
+    void ImageCursorXONClick();
+    void ImageCursorXYClick();
+    void ImageCursorXYONClick();
+    void ImageipamZoomClick();
+    void ImageipamScrollClick();
+    void ImageZoomInClick();
+    void ImageZoomOutClick();
+    void ImageZoomBoxClick();
+    void ImageZoomToFitClick();
+    void ImageResumeClick();
+    void ImageClearClick();
+    void ImagePrintClick();
+    void ImageSaveBMPClick();
+    void ImageOpenClick();
+    void ImageSaveClick();
+    void iPlotPowerClickChannel(int index);
+    void CheckRadioBoxCurveVoltageClick();
+    void CheckRadioBoxCurveResistanceClick();
+    void CheckRadioBoxCurvePowerClick();
+    void ButtonCancelClick();
+
+    Dialogs &m_dialogs;
+    int m_language = 0;
+    DisplayPlotSource m_source = DisplayPlotSource::Current;
+    QElapsedTimer m_clock;
+    PrinterChooser m_choosePrinter;
+
+    TrendPlot *m_plot = nullptr;
+    PlotImageButton *m_imageCursorY = nullptr;
+    PlotImageButton *m_imageCursorYON = nullptr;
+    PlotImageButton *m_imageCursorX = nullptr;
+    PlotImageButton *m_imageCursorXON = nullptr;
+    PlotImageButton *m_imageCursorXY = nullptr;
+    PlotImageButton *m_imageCursorXYON = nullptr;
+    PlotImageButton *m_imageScroll = nullptr;
+    PlotImageButton *m_imageScrollON = nullptr;
+    PlotImageButton *m_imageZoom = nullptr;
+    PlotImageButton *m_imageZoomON = nullptr;
+    PlotImageButton *m_imageZoomBox = nullptr;
+    PlotImageButton *m_imageZoomBoxON = nullptr;
+    std::vector<std::pair<PlotImageButton *, QString DisplayPlotTexts::*>> m_hints;
+
+    QCheckBox *m_checkVoltage = nullptr;
+    QCheckBox *m_checkResistance = nullptr;
+    QCheckBox *m_checkPower = nullptr;
+    QFrame *m_panelCancel = nullptr;
+    QPushButton *m_buttonCancel = nullptr;
+};

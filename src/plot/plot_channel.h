@@ -1,0 +1,76 @@
+#pragma once
+// One channel of a trend plot: its points live in a QCPGraph (16 bytes a point, sorted by time), and
+// the figures the legend and the axis tracking need are kept as running values, so nothing ever walks
+// a day's worth of points per sample.
+//
+// Gaps: a null point is stored as a NaN value, which the graph draws as a break in the line. Empty
+// points are not drawn at all (the line joins their neighbours), so they stay out of the graph and are
+// remembered by time only; they are rare (they come from loaded files) and matter only when saving.
+
+#include "plot/plot_file.h"
+
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+#include <limits>
+
+class QCPGraph;
+
+class PlotChannel
+{
+public:
+    struct Statistics
+    {
+        qsizetype count = 0; // values only; gaps do not count
+        double last = 0;     // the value added most recently
+        double min = 0;
+        double max = 0;
+        double mean = 0;
+    };
+
+    explicit PlotChannel(QCPGraph *graph);
+
+    QCPGraph *graph() const { return m_graph; }
+
+    // A non-finite value is stored as a gap; a non-finite time cannot be placed and is dropped.
+    void addValue(double x, double y);
+    void addNull(double x);
+    void addEmpty(double x);
+    // Adds points in any order (a loaded file); keeps the graph sorted.
+    void addPoints(const QVector<PlotFile::Point> &points);
+    void clear();
+
+    // Shown: drawn and listed in the legend.
+    bool isShown() const;
+    void setShown(bool shown);
+
+    QString title() const;
+    void setTitle(const QString &title);
+    QColor colour() const;
+
+    // All points, gaps included.
+    qsizetype pointCount() const;
+    bool hasValues() const { return m_count > 0; }
+    Statistics statistics() const;
+    // Smallest and largest time of any point; false when the channel is empty.
+    bool timeRange(double &first, double &last) const;
+
+    // The points in time order, gaps included, for writing a plot file. The channel must not change
+    // while the source is in use.
+    PlotFile::ChannelSource source() const;
+
+private:
+    void account(double y);
+
+    QCPGraph *m_graph;
+    QVector<double> m_emptyTimes; // sorted
+
+    qsizetype m_count = 0;
+    double m_last = 0;
+    double m_min = std::numeric_limits<double>::infinity();
+    double m_max = -std::numeric_limits<double>::infinity();
+    // Neumaier-compensated sum, so the mean of a day of samples keeps its digits.
+    double m_sum = 0;
+    double m_compensation = 0;
+};

@@ -1,0 +1,372 @@
+#include "plot/trend_plot.h"
+
+#include "plot/plot_cursors.h"
+#include "plot/plot_log.h"
+#include "plot/stats_legend.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+const QColor kPlotBackground(4, 100, 176);
+const QColor kAxisColour(Qt::white);
+const QColor kGridColour(150, 150, 150);
+constexpr int kLegendRows = 3;
+constexpr double kValueMargin = 0.05; // of the span, above and below the data when the data set the range
+
+QCPRange paddedRange(double min, double max)
+{
+    double pad = (max - min) * kValueMargin;
+    if (pad <= 0)
+        pad = std::max(std::abs(max) * 0.1, 1.0);
+    return {min - pad, max + pad};
+}
+} // namespace
+
+TrendPlot::TrendPlot(QWidget *parent) : QCustomPlot(parent)
+{
+    setBackground(kPlotBackground);
+    axisRect()->setBackground(Qt::black);
+    setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
+    legend->setVisible(false);
+
+    for (QCPAxis *axis : {xAxis, yAxis}) {
+        axis->setBasePen(QPen(kAxisColour));
+        axis->setTickPen(QPen(kAxisColour));
+        axis->setSubTickPen(QPen(kAxisColour));
+        axis->setTickLabelColor(kAxisColour);
+        axis->setLabelColor(kAxisColour);
+        axis->grid()->setPen(QPen(kGridColour, 0, Qt::DotLine));
+        connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &TrendPlot::onRangeChanged);
+    }
+    xAxis->setObjectName(QStringLiteral("X-Axis 1"));
+    yAxis->setObjectName(QStringLiteral("Y-Axis 1"));
+
+    plotLayout()->insertRow(0);
+    m_title = new QCPTextElement(this, QString(), QFont(font().family(), 11, QFont::Bold));
+    m_title->setTextColor(kAxisColour);
+    plotLayout()->addElement(0, 0, m_title);
+    m_legend = new StatsLegend(this, kLegendRows);
+    m_legend->setObjectName(QStringLiteral("Legend 1"));
+    plotLayout()->addElement(2, 0, m_legend);
+    plotLayout()->setRowSpacing(2);
+
+    m_cursors = new PlotCursors(this);
+
+    m_refreshTimer.setSingleShot(true);
+    m_refreshTimer.setInterval(kRefreshIntervalMs);
+    connect(&m_refreshTimer, &QTimer::timeout, this, [this]() { refresh(); });
+    connect(this, &QCustomPlot::plottableClick, this, &TrendPlot::onPlottableClick);
+    connect(selectionRect(), &QCPSelectionRect::accepted, this, [this]() { m_tracking = false; });
+
+    setTimeTracking(0, 100);
+    setValueTracking(0, 100);
+    updateInteractions();
+}
+
+TrendPlot::~TrendPlot() = default;
+
+PlotChannel &TrendPlot::addChannel(const QString &objectName, const QColor &colour)
+{
+    QCPGraph *graph = addGraph();
+    graph->setObjectName(objectName);
+    graph->setPen(QPen(colour, 1));
+    graph->setAdaptiveSampling(true);
+    graph->setSelectable(QCP::stWhole);
+    m_channels.push_back(std::make_unique<PlotChannel>(graph));
+
+    QList<const PlotChannel *> listed;
+    for (const auto &channel : m_channels)
+        listed.append(channel.get());
+    m_legend->setChannels(listed);
+    return *m_channels.back();
+}
+
+void TrendPlot::setChannelShown(int index, bool shown)
+{
+    channel(index).setShown(shown);
+    scheduleRefresh();
+}
+
+void TrendPlot::setSelectedChannel(int index)
+{
+    m_selected = index;
+    m_legend->setSelectedChannel(index);
+    scheduleRefresh();
+}
+
+void TrendPlot::setTitle(const QString &title)
+{
+    m_title->setText(title);
+}
+
+QString TrendPlot::title() const
+{
+    return m_title->text();
+}
+
+void TrendPlot::setTimeTracking(double designMinimum, double span)
+{
+    m_timeDesignMinimum = designMinimum;
+    m_timeSpan = span;
+    setRangesQuietly(QCPRange(designMinimum, designMinimum + span), yAxis->range());
+}
+
+void TrendPlot::setValueTracking(double designMinimum, double span)
+{
+    m_valueDesignMinimum = designMinimum;
+    m_valueSpan = span;
+    setRangesQuietly(xAxis->range(), QCPRange(designMinimum, designMinimum + span));
+}
+
+void TrendPlot::setRangesQuietly(const QCPRange &time, const QCPRange &value)
+{
+    m_settingRange = true;
+    xAxis->setRange(time);
+    yAxis->setRange(value);
+    m_settingRange = false;
+}
+
+void TrendPlot::onRangeChanged()
+{
+    // A range we did not set ourselves was set by the operator: stop following the data.
+    if (!m_settingRange)
+        m_tracking = false;
+}
+
+bool TrendPlot::shownTimeRange(double &first, double &last) const
+{
+    bool found = false;
+    for (const auto &channel : m_channels) {
+        double a = 0;
+        double b = 0;
+        if (channel->isShown() && channel->timeRange(a, b)) {
+            first = found ? std::min(first, a) : a;
+            last = found ? std::max(last, b) : b;
+            found = true;
+        }
+    }
+    return found;
+}
+
+bool TrendPlot::shownValueRange(double &min, double &max) const
+{
+    bool found = false;
+    for (const auto &channel : m_channels) {
+        if (!channel->isShown() || !channel->hasValues())
+            continue;
+        const PlotChannel::Statistics s = channel->statistics();
+        min = found ? std::min(min, s.min) : s.min;
+        max = found ? std::max(max, s.max) : s.max;
+        found = true;
+    }
+    return found;
+}
+
+void TrendPlot::applyTracking()
+{
+    if (!m_tracking)
+        return;
+    QCPRange time(m_timeDesignMinimum, m_timeDesignMinimum + m_timeSpan);
+    double first = 0;
+    double last = 0;
+    if (shownTimeRange(first, last) && last > time.upper)
+        time = QCPRange(last - m_timeSpan, last);
+
+    QCPRange value(m_valueDesignMinimum, m_valueDesignMinimum + m_valueSpan);
+    double min = 0;
+    double max = 0;
+    if (shownValueRange(min, max) && (min < value.lower || max > value.upper))
+        value = paddedRange(min, max);
+    setRangesQuietly(time, value);
+}
+
+void TrendPlot::scheduleRefresh()
+{
+    if (!isVisible()) {
+        m_dirty = true;
+        return;
+    }
+    if (!m_refreshTimer.isActive())
+        m_refreshTimer.start();
+}
+
+void TrendPlot::refresh(QCustomPlot::RefreshPriority priority)
+{
+    m_dirty = false;
+    applyTracking();
+    replot(priority);
+}
+
+void TrendPlot::showEvent(QShowEvent *event)
+{
+    QCustomPlot::showEvent(event);
+    refresh();
+}
+
+void TrendPlot::zoomIn()
+{
+    m_tracking = false;
+    xAxis->scaleRange(1.0 / kZoomFactor);
+    yAxis->scaleRange(1.0 / kZoomFactor);
+    scheduleRefresh();
+}
+
+void TrendPlot::zoomOut()
+{
+    m_tracking = false;
+    xAxis->scaleRange(kZoomFactor);
+    yAxis->scaleRange(kZoomFactor);
+    scheduleRefresh();
+}
+
+void TrendPlot::zoomToFit()
+{
+    double first = 0;
+    double last = 0;
+    double min = 0;
+    double max = 0;
+    const bool haveTime = shownTimeRange(first, last);
+    const bool haveValues = shownValueRange(min, max);
+    if (!haveTime && !haveValues)
+        return;
+    m_tracking = false;
+    if (haveTime)
+        xAxis->setRange(first < last ? QCPRange(first, last) : QCPRange(first - 1, last + 1));
+    if (haveValues)
+        yAxis->setRange(min < max ? QCPRange(min, max) : paddedRange(min, max));
+    scheduleRefresh();
+}
+
+void TrendPlot::resumeTracking()
+{
+    m_tracking = true;
+    scheduleRefresh();
+}
+
+void TrendPlot::setBoxZoom(bool on)
+{
+    m_boxZoom = on;
+    updateInteractions();
+}
+
+void TrendPlot::setAxesMode(AxesMode mode)
+{
+    m_axesMode = mode;
+    updateInteractions();
+}
+
+void TrendPlot::updateInteractions()
+{
+    // Scroll mode drags the view; zoom mode zooms it while dragging up or down. The wheel zooms in both.
+    QCP::Interactions interactions = QCP::iRangeZoom;
+    if (m_axesMode == AxesMode::Scroll)
+        interactions |= QCP::iRangeDrag;
+    setInteractions(interactions);
+    axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
+    axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    setSelectionRectMode(m_boxZoom ? QCP::srmZoom : QCP::srmNone);
+}
+
+void TrendPlot::onPlottableClick(QCPAbstractPlottable *plottable)
+{
+    for (int i = 0; i < channelCount(); ++i) {
+        if (channel(i).graph() == plottable) {
+            emit channelClicked(i);
+            return;
+        }
+    }
+}
+
+void TrendPlot::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && m_cursors->mousePress(event->position())) {
+        event->accept();
+        return;
+    }
+    if (event->button() == Qt::LeftButton && m_axesMode == AxesMode::Zoom && !m_boxZoom &&
+        axisRect()->rect().contains(event->position().toPoint())) {
+        m_zoomDragging = true;
+        m_zoomDragStart = event->position();
+        m_zoomStartTime = xAxis->range();
+        m_zoomStartValue = yAxis->range();
+    }
+    QCustomPlot::mousePressEvent(event);
+}
+
+void TrendPlot::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_cursors->mouseMove(event->position())) {
+        event->accept();
+        return;
+    }
+    if (m_zoomDragging) {
+        // Dragging up zooms in, down zooms out, about the point where the drag began.
+        const double factor = std::pow(kZoomFactor, (event->position().y() - m_zoomDragStart.y()) / 100.0);
+        const double centreTime = xAxis->pixelToCoord(m_zoomDragStart.x());
+        const double centreValue = yAxis->pixelToCoord(m_zoomDragStart.y());
+        QCPRange time = m_zoomStartTime;
+        QCPRange value = m_zoomStartValue;
+        xAxis->setRange(QCPRange(centreTime + (time.lower - centreTime) * factor,
+                                 centreTime + (time.upper - centreTime) * factor));
+        yAxis->setRange(QCPRange(centreValue + (value.lower - centreValue) * factor,
+                                 centreValue + (value.upper - centreValue) * factor));
+        scheduleRefresh();
+    }
+    QCustomPlot::mouseMoveEvent(event);
+}
+
+void TrendPlot::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_zoomDragging = false;
+    if (m_cursors->mouseRelease()) {
+        event->accept();
+        return;
+    }
+    QCustomPlot::mouseReleaseEvent(event);
+}
+
+bool TrendPlot::savePicture(const QString &path, QString *error)
+{
+    const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
+    applyTracking();
+    const QPixmap picture = toPixmap(width(), height());
+    QSaveFile file(path);
+    QString why;
+    if (!file.open(QIODevice::WriteOnly))
+        why = file.errorString();
+    else if (!picture.save(&file, png ? "PNG" : "BMP"))
+        why = QStringLiteral("the picture could not be encoded");
+    else if (!file.commit())
+        why = file.errorString();
+    if (!why.isEmpty()) {
+        file.cancelWriting();
+        qCWarning(lcPlot) << "could not save picture" << path << ":" << why;
+        if (error)
+            *error = QStringLiteral("%1: %2").arg(path, why);
+        return false;
+    }
+    return true;
+}
+
+bool TrendPlot::print(QPrinter &printer)
+{
+    QCPPainter painter;
+    if (!painter.begin(&printer)) {
+        qCWarning(lcPlot) << "the printer could not be started";
+        return false;
+    }
+    applyTracking();
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const double scale = std::min(page.width() / std::max(1, width()), page.height() / std::max(1, height()));
+    painter.setMode(QCPPainter::pmVectorized);
+    painter.setMode(QCPPainter::pmNoCaching);
+    painter.scale(scale, scale);
+    toPainter(&painter, width(), height());
+    return painter.end();
+}

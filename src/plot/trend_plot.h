@@ -1,0 +1,121 @@
+#pragma once
+// A trend plot that keeps every point of a long run: channels over a shared time axis, a statistics
+// legend, three measuring cursors, and the actions of an instrument plot's toolbar (zoom in and out by
+// a fixed factor, box zoom, zoom to fit, resume tracking, scroll or zoom mode for the mouse).
+//
+// While tracking, the time axis follows the newest point with a fixed span (smooth scrolling) and the
+// value axis keeps its start range until the data leave it, then spans the data's minimum to maximum,
+// taken from the channels' running figures. Any zoom or scroll by the operator stops tracking until
+// resumeTracking(). Samples only mark the plot dirty: a timer redraws it at most ~30 times a second, and
+// not at all while it is hidden.
+
+#include "plot/plot_channel.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+#include <qcustomplot.h>
+
+class PlotCursors;
+class QPrinter;
+class StatsLegend;
+
+class TrendPlot : public QCustomPlot
+{
+    Q_OBJECT
+
+public:
+    enum class AxesMode { Scroll, Zoom };
+
+    static constexpr double kZoomFactor = 2.0;
+    static constexpr int kRefreshIntervalMs = 33;
+
+    explicit TrendPlot(QWidget *parent = nullptr);
+    ~TrendPlot() override;
+
+    PlotChannel &addChannel(const QString &objectName, const QColor &colour);
+    int channelCount() const { return int(m_channels.size()); }
+    PlotChannel &channel(int index) { return *m_channels.at(std::size_t(index)); }
+    const PlotChannel &channel(int index) const { return *m_channels.at(std::size_t(index)); }
+    // Drawn and listed in the legend.
+    void setChannelShown(int index, bool shown);
+
+    // The channel marked as selected (bold in the legend); -1 for none.
+    void setSelectedChannel(int index);
+    int selectedChannel() const { return m_selected; }
+
+    void setTitle(const QString &title);
+    QString title() const;
+    StatsLegend &statsLegend() { return *m_legend; }
+    PlotCursors &cursors() { return *m_cursors; }
+
+    void setTimeTracking(double designMinimum, double span);
+    void setValueTracking(double designMinimum, double span);
+    bool isTracking() const { return m_tracking; }
+
+    // Toolbar actions.
+    void zoomIn();
+    void zoomOut();
+    void setBoxZoom(bool on);
+    bool boxZoom() const { return m_boxZoom; }
+    void zoomToFit();
+    void resumeTracking();
+    void setAxesMode(AxesMode mode);
+    AxesMode axesMode() const { return m_axesMode; }
+
+    // Call after adding or removing points or changing what is shown: schedules a redraw, or one at
+    // the next showing while the plot is hidden.
+    void scheduleRefresh();
+    // Brings the axes up to date and redraws now.
+    void refresh(QCustomPlot::RefreshPriority priority = QCustomPlot::rpQueuedReplot);
+
+    // BMP unless the name ends in .png; the file is replaced atomically.
+    bool savePicture(const QString &path, QString *error = nullptr);
+    // The plot scaled to the printer's page, keeping its proportions.
+    bool print(QPrinter &printer);
+
+signals:
+    void channelClicked(int index);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void applyTracking();
+    void setRangesQuietly(const QCPRange &time, const QCPRange &value);
+    void onRangeChanged();
+    void onPlottableClick(QCPAbstractPlottable *plottable);
+    void updateInteractions();
+    // Over the shown channels; false when they hold nothing.
+    bool shownTimeRange(double &first, double &last) const;
+    bool shownValueRange(double &min, double &max) const;
+
+    std::vector<std::unique_ptr<PlotChannel>> m_channels;
+    QCPTextElement *m_title = nullptr;
+    StatsLegend *m_legend = nullptr;
+    PlotCursors *m_cursors = nullptr;
+    QTimer m_refreshTimer;
+    bool m_dirty = false;
+
+    bool m_tracking = true;
+    bool m_settingRange = false;
+    double m_timeDesignMinimum = 0;
+    double m_timeSpan = 100;
+    double m_valueDesignMinimum = 0;
+    double m_valueSpan = 100;
+
+    AxesMode m_axesMode = AxesMode::Scroll;
+    bool m_boxZoom = false;
+    int m_selected = -1;
+
+    // Dragging in zoom mode.
+    bool m_zoomDragging = false;
+    QPointF m_zoomDragStart;
+    QCPRange m_zoomStartTime;
+    QCPRange m_zoomStartValue;
+};
