@@ -1,0 +1,72 @@
+// loadmon: the program. Creates the shared objects, the main window, and runs the event loop.
+// It reads no command-line options or environment variables: everything comes from syscfg.ini
+// beside the executable.
+
+#include "app/app_context.h"
+#include "app/error_report.h"
+#include "app/main_form.h"
+#include "app/qt_dialogs.h"
+#include "app/session.h"
+#include "config/parameter_file.h"
+#include "link/load_state.h"
+#include "link/request_engine.h"
+
+#include <QSocketNotifier>
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// SIGTERM and SIGINT close the main window the normal way, so the load goes back to its front
+// panel and the parameter file is written.
+void closeOnTerminate(QWidget &window)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &window);
+    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
+        char byte = 0;
+        [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
+        window.close();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    LoadMonApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("loadmon"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(LOADMON_VERSION));
+    QApplication::setApplicationDisplayName(QStringLiteral("负载监控软件"));
+
+    QtDialogs dialogs;
+    ParameterFile params;
+    LoadState load;
+    RunFlags run;
+    Session session;
+    RequestEngine engine(load, run);
+    AppContext context{params, load, run, engine, dialogs, session};
+    app.setErrorHandler([&dialogs](const QString &message) { MyErrorProc(dialogs, message); });
+
+    TMainForm window(context);
+    dialogs.setParent(&window);
+    closeOnTerminate(window);
+    window.show();
+    return QApplication::exec();
+}

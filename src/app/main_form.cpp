@@ -1,0 +1,412 @@
+#include "app/main_form.h"
+
+#include "app/about_form.h"
+#include "app/connect_sequence.h"
+#include "app/error_report.h"
+#include "app/face_pictures.h"
+#include "app/language.h"
+#include "app/session.h"
+#include "app/system_para_io.h"
+#include "common/dialogs.h"
+#include "config/parameter_file.h"
+#include "link/model_limits.h"
+#include "link/request_engine.h"
+#include "widgets/image_button.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QScreen>
+#include <QUrl>
+#include <exception>
+
+namespace {
+
+// A page tab: a caption that reports a press.
+class TabLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+    std::function<void()> onClick;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        if (onClick)
+            onClick();
+        QLabel::mousePressEvent(event);
+    }
+};
+
+const char *const kSystemButtonNames[] = {"ImageButtonSystemConfig", "ImageButtonSystemBattery",
+                                          "ImageButtonSystemSave", "ImageButtonSystemOpen",
+                                          "ImageButtonSystemHelp"};
+
+// The captions drawn on the two picture sets of the system buttons.
+const char16_t *const kSystemButtonCaptions[2][5] = {
+    {u"系统配置", u"电池放电", u"保存配置", u"打开配置", u"帮助"},
+    {u"Config", u"Battery", u"Save", u"Open", u"Help"},
+};
+
+// The panels of each page, empty until the page classes fill them.
+const QList<QStringList> kPagePanels = {
+    {QStringLiteral("PanelHotKeyMain"), QStringLiteral("PanelDynamicMain"),
+     QStringLiteral("PanelVoltageScanMain")},
+    {QStringLiteral("PanelProgramSetMain"), QStringLiteral("PanelProgramRunMain")},
+    {QStringLiteral("PanelTestSetMain"), QStringLiteral("PanelTestRunMain")},
+};
+
+} // namespace
+
+TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_ctx(context)
+{
+    setObjectName(QStringLiteral("TMainForm"));
+    m_connect = new ConnectSequence(m_ctx.engine, m_ctx.params, m_ctx.session, this);
+    buildFace();
+
+    RequestEngine &engine = m_ctx.engine;
+    connect(&engine, &RequestEngine::statusBarCommChanged, m_statusComm, &QLabel::setText);
+    connect(&engine, &RequestEngine::modeModelDecoded, this, &TMainForm::SetCVCCCWLimit);
+    connect(&engine, &RequestEngine::maximaDecoded, this, [this](double cc, double cv, double cw) {
+        SystemPara &sys = m_ctx.params.systemPara();
+        sys.CC_MAX = cc;
+        sys.CV_MAX = cv;
+        sys.CW_MAX = cw;
+        SetLoadOperationMode(m_ctx.load.operationMode);
+    });
+    connect(&engine, &RequestEngine::presetsDecoded, this,
+            [this] { SetLoadOperationMode(m_ctx.load.operationMode); });
+
+    connect(m_connect, &ConnectSequence::started, this, [this] { m_statusSystem->clear(); });
+    connect(m_connect, &ConnectSequence::modelKnown, this, &TMainForm::SetStatusBarModel);
+    connect(m_connect, &ConnectSequence::answered, this, [this] { m_systemButtons[1]->setEnabled(false); });
+    connect(m_connect, &ConnectSequence::connected, this, [this] {
+        m_statusSystem->setText(tr2(m_ctx.session.Language, u"系统正常", u"Working Normally"));
+        m_statusSystem->adjustSize();
+        m_systemButtons[1]->setEnabled(true);
+    });
+    connect(m_connect, &ConnectSequence::portOpenFailed, this, &TMainForm::showError);
+
+    FormCreate();
+}
+
+TMainForm::~TMainForm() = default;
+
+void TMainForm::showError(const QString &message)
+{
+    MyErrorProc(m_ctx.dialogs, message);
+}
+
+QStringList TMainForm::functionGroupNames()
+{
+    return {QStringLiteral("iPlotCurrent"),
+            QStringLiteral("iPlotVRP"),
+            QStringLiteral("iKnobVCRP"),
+            QStringLiteral("PanelCustomSetValueMain"),
+            QStringLiteral("ImageButtonSystemConfig"),
+            QStringLiteral("ImageButtonSystemBattery"),
+            QStringLiteral("ImageButtonSystemSave"),
+            QStringLiteral("ImageButtonSystemOpen"),
+            QStringLiteral("PanelControlStateMain"),
+            QStringLiteral("PanelOperationModeMain"),
+            QStringLiteral("PanelHotKeyMain"),
+            QStringLiteral("PanelDynamicMain"),
+            QStringLiteral("PanelVoltageScanMain"),
+            QStringLiteral("PanelProgramRunMain"),
+            QStringLiteral("PanelProgramSetMain"),
+            QStringLiteral("PanelProgramRunOption"),
+            QStringLiteral("PanelTestSetMain"),
+            QStringLiteral("PanelTestRunMain")};
+}
+
+void TMainForm::buildFace()
+{
+    resize(1014, 704);
+    setMinimumSize(100, 100);
+
+    m_background = new InstrumentFace(this);
+    m_background->setObjectName(QStringLiteral("ImageMainBG"));
+    m_background->lower();
+
+    for (int page = 0; page < 3; ++page) {
+        auto *bg = new QFrame(this);
+        bg->setObjectName(QStringLiteral("ImagePage%1").arg(page + 1));
+        bg->setStyleSheet(pageBackgroundStyle(bg->objectName()));
+        m_pageBackgrounds << bg;
+    }
+    for (int page = 0; page < 3; ++page) {
+        QList<QWidget *> panels;
+        for (const QString &name : kPagePanels[page]) {
+            auto *panel = new QFrame(this);
+            panel->setObjectName(name);
+            panels << panel;
+        }
+        m_pagePanels << panels;
+    }
+    // The list program's run options sit inside its run panel.
+    auto *runOption = new QFrame(findChild<QWidget *>(QStringLiteral("PanelProgramRunMain")));
+    runOption->setObjectName(QStringLiteral("PanelProgramRunOption"));
+
+    for (int page = 0; page < 3; ++page) {
+        auto *tab = new TabLabel(this);
+        tab->setObjectName(QStringLiteral("LabelSelectPage%1").arg(page + 1));
+        tab->setAlignment(Qt::AlignCenter);
+        tab->onClick = [this, page] {
+            if (page != m_currentPage)
+                SetPageControlShow(page);
+        };
+        m_pageTabs << tab;
+    }
+
+    // The front panel's regions; the front panel fills them.
+    for (const char *name : {"PanelOperationModeMain", "PanelControlStateMain", "PanelCustomSetValueMain",
+                             "PanelProgramRunGuage"}) {
+        auto *panel = new QFrame(this);
+        panel->setObjectName(QLatin1String(name));
+    }
+
+    for (int i = 0; i < 5; ++i) {
+        auto *button = new ImageButton(this);
+        button->setObjectName(QLatin1String(kSystemButtonNames[i]));
+        button->setPictureSvg(systemButtonPicture(i));
+        m_systemButtons << button;
+    }
+    connect(m_systemButtons[0], &ImageButton::clicked, this, &TMainForm::ImageButtonSystemConfigClick);
+    connect(m_systemButtons[1], &ImageButton::clicked, this, &TMainForm::ImageButtonSystemBatteryClick);
+    connect(m_systemButtons[2], &ImageButton::clicked, this, &TMainForm::ImageButtonSystemSaveClick);
+    connect(m_systemButtons[3], &ImageButton::clicked, this, &TMainForm::ImageButtonSystemOpenClick);
+    connect(m_systemButtons[4], &ImageButton::clicked, this, &TMainForm::ImageButtonSystemHelpClick);
+    connect(m_systemButtons[4], &ImageButton::mouseDown, this, &TMainForm::ImageButtonSystemHelpMouseDown);
+
+    const auto statusLabel = [this](const char *name) {
+        auto *label = new QLabel(this);
+        label->setObjectName(QLatin1String(name));
+        label->setStyleSheet(QStringLiteral("color: #d8e2ec;"));
+        return label;
+    };
+    m_statusModel = statusLabel("LabelStatusBarModel");
+    m_statusSystem = statusLabel("LabelStatusBarSystem");
+    m_statusComm = statusLabel("LabelStatusBarComm");
+}
+
+void TMainForm::FormCreate()
+{
+    m_statusSystem->clear();
+    m_ctx.load.modelCode = -1;
+    m_ctx.session.AppliedLanguage = LangNone;
+
+    // Language and separators: a fault here must not stop the start.
+    try {
+        m_ctx.params.ReadSysDecimalPara();
+        const IniSectionReader sys = m_ctx.params.reader(QStringLiteral("SystemPara"));
+        m_ctx.session.Language = GetSysLanguage(sys.readInt(QStringLiteral("AutoDetectLanguage"), 1),
+                                                sys.readInt(QStringLiteral("ManualLanguage"), 0));
+        ChangeLanguage(m_ctx.session.Language);
+    } catch (const std::exception &) {
+    }
+
+    if (const QScreen *screen = this->screen()) {
+        const QRect area = screen->geometry();
+        if (area.width() <= 1024 || area.height() <= 768)
+            move(0, 0);
+        else
+            move((area.width() - width()) / 2, (area.height() - height()) / 2);
+    }
+
+    m_ctx.params.ReadSystemPara();
+    m_ctx.load.operationMode = m_ctx.params.systemPara().OperationMode;
+    m_ctx.engine.setAddress(m_ctx.params.systemPara().LoadAddress);
+    SetLoadOperationMode(m_ctx.load.operationMode);
+    SetPageControlShow(0);
+    SetStatusBarModel();
+    m_ctx.engine.SetStatusBarComm();
+    // Without a window manager the maximised state alone would not change the size.
+    if (const QScreen *screen = this->screen())
+        resize(screen->availableGeometry().size());
+    setWindowState(windowState() | Qt::WindowMaximized);
+    m_connect->schedule(100);
+}
+
+void TMainForm::ChangeLanguage(int language)
+{
+    Session &s = m_ctx.session;
+    if (language == s.AppliedLanguage)
+        return;
+    setUpdatesEnabled(false);
+    const QString title = tr2(language, u"负载监控软件", u"Load Monitor Software");
+    setWindowTitle(title);
+    QCoreApplication::instance()->setProperty("applicationTitle", title);
+    for (int i = 0; i < 5; ++i)
+        m_systemButtons[i]->setCaption(
+            QString::fromUtf16(kSystemButtonCaptions[language == LangChinese ? 0 : 1][i]));
+    m_pageTabs[0]->setText(tr2(language, u"快速设置", u"QuickSet"));
+    m_pageTabs[1]->setText(tr2(language, u"程序", u"Program"));
+    m_pageTabs[2]->setText(tr2(language, u"自动测试", u"AutoTest"));
+    s.ResistanceUnitText = ResistanceUnitText(language);
+
+    // The system status follows the language only when it shows the other language's text.
+    const QString working[2] = {QStringLiteral("系统正常"), QStringLiteral("Working Normally")};
+    const int other = language == LangChinese ? 1 : 0;
+    if (m_statusSystem->text() == working[other])
+        m_statusSystem->setText(working[1 - other]);
+    m_ctx.engine.setLanguage(language);
+    s.AppliedLanguage = language;
+    SetStatusBarModel();
+    m_ctx.engine.SetStatusBarComm();
+    m_statusSystem->adjustSize();
+    m_statusComm->adjustSize();
+    setUpdatesEnabled(true);
+    emit languageChanged(language);
+}
+
+void TMainForm::SetPageControlShow(int page)
+{
+    if (page >= 0 && page <= 2) {
+        for (int p = 0; p < 3; ++p) {
+            const bool shown = p == page;
+            m_pageBackgrounds[p]->setVisible(shown);
+            for (QWidget *panel : m_pagePanels[p]) {
+                panel->setVisible(shown);
+                if (shown)
+                    panel->raise();
+            }
+            m_pageTabs[p]->setCursor(shown ? Qt::ArrowCursor : Qt::PointingHandCursor);
+            m_pageTabs[p]->setProperty("current", shown);
+            m_pageTabs[p]->setStyleSheet(pageTabStyle(shown));
+            m_pageTabs[p]->raise();
+        }
+    }
+    m_currentPage = page;
+}
+
+void TMainForm::LockFormControls(bool enabled, const QList<QWidget *> &keep)
+{
+    for (const QString &name : functionGroupNames()) {
+        QWidget *group = findChild<QWidget *>(name);
+        if (group != nullptr && !keep.contains(group))
+            group->setEnabled(enabled);
+    }
+    for (QWidget *control : keep) {
+        if (control != nullptr)
+            control->setEnabled(true);
+    }
+}
+
+void TMainForm::SetStatusBarModel()
+{
+    const int language = m_ctx.session.Language;
+    m_statusModel->setText(m_ctx.load.modelCode < 0
+                               ? tr2(language, u"负载类型: ", u"Model: ")
+                               : tr2(language, u"负载类型: 可编程直流负载", u"Model: DC Electronic Load"));
+    m_statusModel->adjustSize();
+}
+
+void TMainForm::SetLoadOperationMode(int mode)
+{
+    m_ctx.load.operationMode = std::uint8_t(mode);
+}
+
+void TMainForm::SetCVCCCWLimit(int modelCode)
+{
+    const model::Limits limits = model::limitsFor(modelCode);
+    m_ctx.session.DeviceMaxVoltage = limits.voltage;
+    m_ctx.session.DeviceMaxCurrent = limits.current;
+    m_ctx.session.DeviceMaxPower = limits.power;
+}
+
+// ---- system buttons -------------------------------------------------------------------------
+
+void TMainForm::ImageButtonSystemConfigClick() {}
+
+void TMainForm::ImageButtonSystemBatteryClick() {}
+
+void TMainForm::ImageButtonSystemSaveClick()
+{
+    const int language = m_ctx.session.Language;
+    const QString file = m_ctx.dialogs.getSaveFileName(
+        tr2(language, u"系统配置另存为", u"Save System Config As"), QCoreApplication::applicationDirPath(),
+        QStringLiteral("Param files (*.Par)"));
+    if (file.isEmpty())
+        return;
+    try {
+        // Numbers still in the old separator would not read back once the file records the new
+        // one: write those sections again first, as the close does.
+        if (m_ctx.params.decimalChanged()) {
+            WriteSystemPara(m_ctx.params, m_ctx.load);
+            for (const auto &writer : m_decimalRewriters)
+                writer();
+        }
+        for (const auto &writer : m_closeWriters)
+            writer();
+        m_ctx.params.WriteSysDecimalPara();
+    } catch (const std::exception &) {
+    }
+    m_ctx.params.saveParameterSet(file);
+}
+
+void TMainForm::ImageButtonSystemOpenClick()
+{
+    const int language = m_ctx.session.Language;
+    const QString file = m_ctx.dialogs.getOpenFileName(
+        tr2(language, u"打开配置文件", u"Open System Config File"), QCoreApplication::applicationDirPath(),
+        QStringLiteral("Param files (*.Par)"));
+    if (file.isEmpty())
+        return;
+    m_ctx.params.openParameterSet(file);
+    m_ctx.params.ReadSystemPara();
+    m_ctx.load.operationMode = m_ctx.params.systemPara().OperationMode;
+    emit parameterSetOpened();
+    SetLoadOperationMode(m_ctx.load.operationMode);
+}
+
+void TMainForm::ImageButtonSystemHelpClick()
+{
+    const QString name = m_ctx.session.Language == LangEnglish ? QStringLiteral("English(United States).chm")
+                                                               : QStringLiteral("Chinese(PRC).chm");
+    QDesktopServices::openUrl(
+        QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
+}
+
+void TMainForm::ImageButtonSystemHelpMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    TAboutForm about(m_ctx.session.Language, QCoreApplication::applicationVersion(), this);
+    about.exec();
+}
+
+// ---- closing --------------------------------------------------------------------------------
+
+void TMainForm::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_closed)
+        return;
+    m_closed = true;
+    RequestEngine &engine = m_ctx.engine;
+    engine.setClosing();
+    m_connect->timer().stop();
+    if (QWidget *plot = findChild<QWidget *>(QStringLiteral("iPlotCurrent")); plot && plot->isEnabled())
+        plot->setFocus();
+    if (engine.linkState().commOk) {
+        engine.WaitWhileBusy(200);
+        engine.SendLoadSetRemoteState(false, 0);
+        // The port writes from the event loop, which is about to end: push the frame out now.
+        engine.flushOutput(500);
+    }
+    engine.stopPolling();
+    try {
+        if (m_ctx.params.decimalChanged()) {
+            WriteSystemPara(m_ctx.params, m_ctx.load);
+            for (const auto &writer : m_decimalRewriters)
+                writer();
+        }
+        for (const auto &writer : m_closeWriters)
+            writer();
+        m_ctx.params.WriteSysDecimalPara();
+    } catch (const std::exception &) {
+    }
+}

@@ -1,0 +1,87 @@
+#pragma once
+// TMainForm: the main window. It builds the instrument face (system buttons, front panel area,
+// three pages, status bar), decides the language, reads the parameter file, runs the connect
+// sequence through ConnectSequence and hands the load back to its front panel when it closes.
+// The pages and the front panel are built by their own classes; this shell places them.
+
+#include "app/app_context.h"
+
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+class ConnectSequence;
+class ImageButton;
+class QLabel;
+class QFrame;
+
+class TMainForm : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit TMainForm(AppContext &context, QWidget *parent = nullptr);
+    ~TMainForm() override;
+
+    AppContext &context() { return m_ctx; }
+    ConnectSequence &connectSequence() { return *m_connect; }
+
+    void ChangeLanguage(int language);
+    void SetPageControlShow(int page);
+    int currentPage() const { return m_currentPage; }
+    // Enables or disables the function groups; the exempt controls end up enabled.
+    void LockFormControls(bool enabled, const QList<QWidget *> &keep = {});
+    void SetStatusBarModel();
+    void SetLoadOperationMode(int mode);
+    // The row of the model table becomes the device maxima.
+    void SetCVCCCWLimit(int modelCode);
+
+    // Sections that hold numbers and must be written again when the decimal separator changed,
+    // and sections written at every close; the pages register their writers here.
+    void addDecimalRewriter(std::function<void()> writer) { m_decimalRewriters.push_back(std::move(writer)); }
+    void addCloseWriter(std::function<void()> writer) { m_closeWriters.push_back(std::move(writer)); }
+
+    void ImageButtonSystemSaveClick();
+    void ImageButtonSystemOpenClick();
+    void ImageButtonSystemHelpClick();
+    void ImageButtonSystemHelpMouseDown(Qt::MouseButton button);
+    void ImageButtonSystemConfigClick();
+    void ImageButtonSystemBatteryClick();
+
+    static QStringList functionGroupNames();
+
+signals:
+    // The parameter file was opened: every section owner reads its section again.
+    void parameterSetOpened();
+    void languageChanged(int language);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildFace();
+    void FormCreate();
+    void FormResize();
+    void placeRegions(int W, int H);
+    void showError(const QString &message);
+
+    AppContext &m_ctx;
+    ConnectSequence *m_connect = nullptr;
+    int m_currentPage = -1;
+    QSize m_lastLayoutSize{0, 0};
+    bool m_closed = false;
+    std::vector<std::function<void()>> m_decimalRewriters;
+    std::vector<std::function<void()>> m_closeWriters;
+
+    QWidget *m_background = nullptr;
+    QList<ImageButton *> m_systemButtons; // Config, Battery, Save, Open, Help
+    QList<QLabel *> m_pageTabs;
+    QList<QFrame *> m_pageBackgrounds;
+    QList<QList<QWidget *>> m_pagePanels;
+    QLabel *m_statusModel = nullptr;
+    QLabel *m_statusSystem = nullptr;
+    QLabel *m_statusComm = nullptr;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The operator dialogs as Qt message boxes and file dialogs, parented to a window.
+
+#include "common/dialogs.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class QtDialogs : public Dialogs
+{
+public:
+    explicit QtDialogs(QWidget *parent = nullptr) : m_parent(parent) {}
+    void setParent(QWidget *parent) { m_parent = parent; }
+
+    bool askYesNo(const QString &title, const QString &text) override;
+    void showError(const QString &title, const QString &text) override;
+    void showInfo(const QString &title, const QString &text) override;
+    QString getOpenFileName(const QString &title, const QString &dir, const QString &filter) override;
+    QString getSaveFileName(const QString &title, const QString &dir, const QString &filter) override;
+
+private:
+    QPointer<QWidget> m_parent;
+};

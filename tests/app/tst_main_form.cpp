@@ -1,0 +1,376 @@
+// The main window against the simulated load: the connect sequence and its retries, the status
+// bar in both languages, what reaches syscfg.ini, the close, pages and locking, the About box.
+
+#include "app/about_form.h"
+#include "app/connect_sequence.h"
+#include "app/language.h"
+#include "app/main_form.h"
+#include "app/scroll_text.h"
+#include "app/session.h"
+#include "common/dialogs.h"
+#include "config/parameter_file.h"
+#include "link/frames.h"
+#include "link/request_engine.h"
+#include "loadsim_process.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+QString frameText(const QByteArray &frame)
+{
+    return QString::fromLatin1(frame.toHex(' ').toUpper());
+}
+
+QString withCrc(const char *body)
+{
+    QByteArray f = hex(body);
+    const Crc crc = GetCRC(f);
+    f.append(char(crc.low));
+    f.append(char(crc.high));
+    return frameText(f);
+}
+
+// One program run: its parameter file in a temporary folder and the shared objects main makes.
+struct Program
+{
+    explicit Program(const QString &iniText)
+    {
+        // A short folder name: the port path must fit the 29 characters a stored text keeps.
+        dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lmXXXXXX"));
+        QFile ini(dir->filePath(QStringLiteral("syscfg.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(iniText.toUtf8());
+        ini.close();
+        params = std::make_unique<ParameterFile>(ini.fileName(), QStringLiteral("."));
+        engine = std::make_unique<RequestEngine>(load, run);
+    }
+    TMainForm &window()
+    {
+        if (!form) {
+            context = std::make_unique<AppContext>(AppContext{*params, load, run, *engine, dialogs, session});
+            form = std::make_unique<TMainForm>(*context);
+        }
+        return *form;
+    }
+    QString iniText() const
+    {
+        QFile ini(params->iniPath());
+        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
+    }
+    QString label(const char *name) { return window().findChild<QLabel *>(QLatin1String(name))->text(); }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<ParameterFile> params;
+    LoadState load;
+    RunFlags run;
+    Session session;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<RequestEngine> engine;
+    std::unique_ptr<AppContext> context;
+    std::unique_ptr<TMainForm> form;
+};
+
+QString iniFor(const QString &port, int language = 1)
+{
+    return QStringLiteral(
+               "[SystemPara]\nCommPort=%1\nCommBaud=115200\nAutoDetectLanguage=0\nManualLanguage=%2\n")
+        .arg(port)
+        .arg(language);
+}
+
+} // namespace
+
+class TestMainForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void connectSequence_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("commOk");
+        QTest::addColumn<QString>("working");
+        QTest::addColumn<QString>("model");
+        QTest::newRow("English") << 1 << "Comm Sucessful"
+                                 << "Working Normally"
+                                 << "Model: DC Electronic Load";
+        QTest::newRow("Chinese") << 0 << "通信正常"
+                                 << "系统正常"
+                                 << "负载类型: 可编程直流负载";
+    }
+    void connectSequence()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, commOk);
+        QFETCH(QString, working);
+        QFETCH(QString, model);
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200", "--model", "5"}));
+        QVERIFY(sim.command("mode 2")); // the load is in CV
+        Program program(iniFor(sim.path(), language));
+        TMainForm &window = program.window();
+        QCOMPARE(program.label("LabelStatusBarSystem"), QString());
+        QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarSystem"), working, 5000);
+        QCOMPARE(program.label("LabelStatusBarComm"), commOk);
+        QCOMPARE(program.label("LabelStatusBarModel"), model);
+        QVERIFY(program.engine->isPolling());
+        QVERIFY(window.findChild<QWidget *>("ImageButtonSystemBattery")->isEnabled());
+
+        const QStringList expected{withCrc("01 03 0B 04 00 03"), withCrc("01 05 05 00 FF 00"),
+                                   withCrc("01 03 0A 34 00 06"), withCrc("01 03 0A 01 00 08"),
+                                   withCrc("01 01 05 00 00 04"), withCrc("01 01 05 10 00 01")};
+        QStringList seen;
+        for (const QByteArray &f : sim.requests().mid(0, expected.size()))
+            seen << frameText(f);
+        QCOMPARE(seen, expected);
+
+        // The load's mode and maxima (model 5: 500 V, 30 A, 600 W) are stored.
+        const QString ini = program.iniText();
+        QVERIFY2(ini.contains("OperationMode=1"), qPrintable(ini));
+        QVERIFY(ini.contains("CV_MAX=500"));
+        QVERIFY(ini.contains("CC_MAX=30"));
+        QVERIFY(ini.contains("CW_MAX=600"));
+        QCOMPARE(program.session.DeviceMaxVoltage, 500.0);
+        QVERIFY(program.dialogs.shown.isEmpty());
+    }
+
+    void silentLoadIsTriedEverySecond()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        QVERIFY(sim.command("silent on"));
+        Program program(iniFor(sim.path()));
+        program.window();
+        QVERIFY(sim.waitForRequests(6, 5000));
+        const QList<SimLine> reads = sim.lines("RX");
+        const QString modeRead = withCrc("01 03 0B 04 00 03");
+        for (const SimLine &line : reads.mid(0, 6))
+            QCOMPARE(frameText(line.bytes), modeRead); // two mode reads per attempt, nothing else
+        // Attempts are a second apart (plus the two 200 ms waits and the 100 ms settle).
+        QVERIFY2(reads.at(2).us - reads.at(0).us >= 1'000'000,
+                 qPrintable(QString::number(reads.at(2).us - reads.at(0).us)));
+        QCOMPARE(program.label("LabelStatusBarComm"), QStringLiteral("Comm Waiting..."));
+        QCOMPARE(program.label("LabelStatusBarModel"), QStringLiteral("Model: "));
+        QVERIFY(!program.engine->isPolling());
+
+        // A load that answers only the second read of an attempt still connects.
+        QVERIFY(sim.command("silent off"));
+        QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarSystem"), QStringLiteral("Working Normally"),
+                                  5000);
+    }
+
+    void missingPortIsReportedOnce()
+    {
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")));
+        program.window();
+        QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
+        QCOMPARE(program.dialogs.shown.at(0).title, QStringLiteral("Error"));
+        QCOMPARE(program.dialogs.shown.at(0).text,
+                 QStringLiteral("Error opening serial port(/dev/ttyNoSuchPort)!"));
+        QTest::qWait(1500); // no retry follows
+        QCOMPARE(program.dialogs.shown.size(), 1);
+        QCOMPARE(program.label("LabelStatusBarComm"), QStringLiteral("Comm Waiting..."));
+    }
+
+    void missingPortInChinese()
+    {
+        Program program(iniFor(QStringLiteral("COM3 (USB)"), 0));
+        program.window();
+        QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
+        QCOMPARE(program.dialogs.shown.at(0).text,
+                 QStringLiteral("打开串口出错(COM3)！\n此串口不存在或被其他程序占用！"));
+    }
+
+    void closeHandsTheLoadBack()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        Program program(iniFor(sim.path()));
+        TMainForm &window = program.window();
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+        window.close();
+        QVERIFY(sim.waitFor(
+            [&] {
+                return !sim.requests().isEmpty() &&
+                       frameText(sim.requests().last()) == withCrc("01 05 05 00 00 00");
+            },
+            2000));
+        QVERIFY(program.iniText().contains("PreSysDecimal=."));
+    }
+
+    void closeSendsNothingToASilentLoad()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        Program program(iniFor(sim.path()));
+        TMainForm &window = program.window();
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+        QVERIFY(sim.command("silent on"));
+        QTRY_VERIFY_WITH_TIMEOUT(!program.engine->linkState().commOk, 3000);
+        const qsizetype before = sim.requests().size();
+        window.close();
+        QTest::qWait(300);
+        QVERIFY(sim.requests().size() <= before + 1); // at most a poll already under way
+        for (const QByteArray &f : sim.requests().mid(before))
+            QVERIFY(frameText(f) != withCrc("01 05 05 00 00 00"));
+    }
+
+    // The port itself fails (the adapter is pulled out): the program tries again every second
+    // until the port opens and the load answers.
+    void failedPortIsReconnected()
+    {
+        QTemporaryDir linkDir(QStringLiteral("/tmp/lmXXXXXX"));
+        const QString link = linkDir.filePath(QStringLiteral("p"));
+        auto sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(sim->start({"--baud", "115200", "--link", link}));
+        Program program(iniFor(link));
+        program.window();
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+        sim.reset();
+        QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarComm"), QStringLiteral("Comm Waiting..."),
+                                  2000);
+        QVERIFY(program.window().connectSequence().recovering());
+        QTest::qWait(1200);
+        QVERIFY(program.dialogs.shown.isEmpty()); // quiet while the port is missing
+        sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(sim->start({"--baud", "115200", "--link", link}));
+        QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarComm"), QStringLiteral("Comm Sucessful"),
+                                  5000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 3000);
+    }
+
+    void pagesAndLocking()
+    {
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")));
+        TMainForm &window = program.window();
+        QCOMPARE(window.currentPage(), 0);
+        const auto visible = [&](const char *name) {
+            return window.findChild<QWidget *>(name)->isVisibleTo(&window);
+        };
+        QVERIFY(visible("PanelHotKeyMain") && visible("ImagePage1"));
+        QVERIFY(!visible("PanelProgramSetMain") && !visible("PanelTestRunMain"));
+        QTest::mouseClick(window.findChild<QWidget *>("LabelSelectPage3"), Qt::LeftButton);
+        QCOMPARE(window.currentPage(), 2);
+        QVERIFY(visible("PanelTestSetMain") && visible("PanelTestRunMain") && visible("ImagePage3"));
+        QVERIFY(!visible("PanelHotKeyMain") && !visible("ImagePage1"));
+
+        QWidget *dynamic = window.findChild<QWidget *>("PanelDynamicMain");
+        window.LockFormControls(false, {dynamic});
+        int existing = 0;
+        int disabled = 0;
+        for (const QString &name : TMainForm::functionGroupNames()) {
+            if (QWidget *w = window.findChild<QWidget *>(name)) {
+                ++existing;
+                disabled += w->isEnabled() ? 0 : 1;
+            }
+        }
+        QVERIFY(dynamic->isEnabled());
+        QCOMPARE(disabled, existing - 1);
+        window.LockFormControls(true);
+        for (const QString &name : TMainForm::functionGroupNames()) {
+            if (QWidget *w = window.findChild<QWidget *>(name))
+                QVERIFY2(w->isEnabled(), qPrintable(name));
+        }
+    }
+
+    void languageSwitchAppliesOnce()
+    {
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort"), 0));
+        TMainForm &window = program.window();
+        QCOMPARE(window.windowTitle(), QStringLiteral("负载监控软件"));
+        QCOMPARE(program.label("LabelSelectPage1"), QStringLiteral("快速设置"));
+        QCOMPARE(program.session.ResistanceUnitText, QStringLiteral("Ω"));
+        QSignalSpy changed(&window, &TMainForm::languageChanged);
+        window.ChangeLanguage(1);
+        window.ChangeLanguage(1);
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(window.windowTitle(), QStringLiteral("Load Monitor Software"));
+        QCOMPARE(program.label("LabelSelectPage2"), QStringLiteral("Program"));
+        QCOMPARE(program.label("LabelStatusBarSystem"), QString()); // empty stays empty
+        QCOMPARE(program.session.ResistanceUnitText, QStringLiteral("Oh"));
+    }
+
+    void systemLanguage_data()
+    {
+        QTest::addColumn<int>("autoDetect");
+        QTest::addColumn<int>("manual");
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("language");
+        QTest::newRow("PRC locale") << 1 << 1 << "zh_CN" << 0;
+        QTest::newRow("Taiwan locale") << 1 << 0 << "zh_TW" << 1;
+        QTest::newRow("German locale") << 1 << 0 << "de_DE" << 1;
+        QTest::newRow("manual Chinese") << 0 << 0 << "en_US" << 0;
+        QTest::newRow("manual 5 is English") << 0 << 5 << "zh_CN" << 1;
+    }
+    void systemLanguage()
+    {
+        QFETCH(int, autoDetect);
+        QFETCH(int, manual);
+        QFETCH(QString, locale);
+        QFETCH(int, language);
+        QCOMPARE(GetSysLanguage(autoDetect, manual, QLocale(locale)), language);
+    }
+
+    void minimumSizeAndSmallChanges()
+    {
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")));
+        TMainForm &window = program.window();
+        window.setWindowState(Qt::WindowNoState);
+        window.show();
+        window.resize(1014, 704);
+        QTRY_COMPARE(window.size(), QSize(1014, 704));
+        QWidget *tab = window.findChild<QWidget *>("LabelSelectPage1");
+        const QRect before = tab->geometry();
+        QCOMPARE(before.left(), int(std::nearbyint(0.685 * 1014)));
+        window.resize(1016, 706); // two pixels: only the background follows
+        QTRY_COMPARE(window.findChild<QWidget *>("ImageMainBG")->width(), 1016);
+        QCOMPARE(tab->geometry(), before);
+        window.resize(1019, 709); // three more from the last layout: everything is placed again
+        QTRY_VERIFY(tab->geometry() != before);
+        window.resize(700, 500);
+        QTRY_COMPARE(window.size(), QSize(790, 560));
+    }
+
+    void aboutBox_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("version");
+        QTest::addColumn<QString>("firstLine");
+        QTest::newRow("English") << 1 << "1.53.0.0"
+                                 << "Load Monitor V1.53";
+        QTest::newRow("minor 5") << 1 << "1.5.0"
+                                 << "Load Monitor V1.5";
+        QTest::newRow("minor 50") << 1 << "1.50"
+                                  << "Load Monitor V1.50";
+        QTest::newRow("no version") << 1 << ""
+                                    << "Load Monitor V";
+        QTest::newRow("Chinese") << 0 << "2.1.3"
+                                 << "负载监控软件 V2.1";
+    }
+    void aboutBox()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, version);
+        QFETCH(QString, firstLine);
+        TAboutForm about(language, version);
+        QCOMPARE(about.objectName(), QStringLiteral("TAboutForm"));
+        const QList<ScrollText::Line> lines = about.scrollText()->renderedLines();
+        QCOMPARE(lines.size(), 19);
+        QCOMPARE(lines.at(0).font, QStringLiteral("Title1"));
+        QCOMPARE(lines.at(0).text, firstLine);
+        QCOMPARE(lines.at(4).font, QStringLiteral("Text1")); // a tag holds until the next one
+        QCOMPARE(lines.at(18).font, QStringLiteral("Title2"));
+        QCOMPARE(lines.at(18).text, language == 0 ? QStringLiteral("感谢您选择本公司系列产品！")
+                                                  : QStringLiteral("Thanks for buying products!"));
+        QCOMPARE(about.windowTitle(),
+                 language == 0 ? QStringLiteral("关于负载监控软件") : QStringLiteral("About Load Monitor"));
+    }
+};
+
+QTEST_MAIN(TestMainForm)
+#include "tst_main_form.moc"

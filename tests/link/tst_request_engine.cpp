@@ -1,0 +1,388 @@
+// The request engine against the simulated load over a pseudo-terminal: the frames the load
+// received, the decoding of every answer, the poll pattern, time-outs and a port that goes away.
+
+#include "link/address_map.h"
+#include "link/frames.h"
+#include "link/request_engine.h"
+#include "loadsim_process.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+#include <memory>
+
+namespace {
+
+QStringList hexList(const QList<QByteArray> &frames)
+{
+    QStringList out;
+    for (const QByteArray &f : frames)
+        out << QString::fromLatin1(f.toHex(' ').toUpper());
+    return out;
+}
+
+// Expected frame: the body at `address` with its CRC.
+QString withCrc(int address, const char *body)
+{
+    QByteArray f = hex(body);
+    f.prepend(char(address));
+    const Crc crc = GetCRC(f);
+    f.append(char(crc.low));
+    f.append(char(crc.high));
+    return QString::fromLatin1(f.toHex(' ').toUpper());
+}
+
+using Operation = std::function<void(RequestEngine &)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Operation)
+
+class TestRequestEngine : public QObject
+{
+    Q_OBJECT
+
+    static constexpr int kAddress = 9;
+    std::unique_ptr<LoadSimProcess> m_sim;
+    LoadState m_load;
+    RunFlags m_run;
+    std::unique_ptr<RequestEngine> m_engine;
+
+    // Sends and waits until the load has logged `count` further requests.
+    QStringList requestsOf(const Operation &operation, int count)
+    {
+        m_sim->clearLog();
+        operation(*m_engine);
+        if (!m_sim->waitForRequests(count, 2000))
+            return {QStringLiteral("only %1 requests").arg(m_sim->requests().size())};
+        m_engine->WaitWhileBusy(500);
+        return hexList(m_sim->requests());
+    }
+
+private slots:
+    void init()
+    {
+        m_load = LoadState();
+        m_run = RunFlags();
+        m_sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(m_sim->start({"--address", QString::number(kAddress), "--model", "12", "--baud", "115200"}));
+        m_engine = std::make_unique<RequestEngine>(m_load, m_run);
+        m_engine->setAddress(kAddress);
+        QVERIFY(m_engine->openPort(m_sim->path(), 115200, 0));
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_sim.reset();
+    }
+
+    void operationsSendTheirFrames_data()
+    {
+        QTest::addColumn<Operation>("operation");
+        QTest::addColumn<QStringList>("frames");
+        const auto row = [](const char *name, Operation op, std::initializer_list<const char *> bodies) {
+            QStringList frames;
+            for (const char *b : bodies)
+                frames << withCrc(kAddress, b);
+            QTest::newRow(name) << op << frames;
+        };
+        row("remote on", [](RequestEngine &e) { e.SendLoadSetRemoteState(true, 200); }, {"05 05 00 FF 00"});
+        row("local allowed", [](RequestEngine &e) { e.SendLoadSetRWLockState(true, 200); },
+            {"05 05 01 00 00"});
+        row("trigger", [](RequestEngine &e) { e.SendLoadSetTriggerState(true, 160); }, {"05 05 02 FF 00"});
+        row("remote sense, then apply", [](RequestEngine &e) { e.SendLoadSetSenseState(true, 200, 200); },
+            {"05 05 03 FF 00", "10 0A 00 00 01 02 00 29"});
+        row("input on", [](RequestEngine &e) { e.SendLoadWriteCMD(addr::CmdInputOn, 200); },
+            {"10 0A 00 00 01 02 00 2A"});
+        row("CC 1.5 A, then its command",
+            [](RequestEngine &e) { e.SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdCC, 1.5, 160, 160); },
+            {"10 0A 01 00 02 04 3F C0 00 00", "10 0A 00 00 01 02 00 01"});
+        row("register only with command 0",
+            [](RequestEngine &e) { e.SendLoadWriteXRAMFloat(addr::RegUSet, 0, 12.5, 160, 160); },
+            {"10 0A 03 00 02 04 41 48 00 00"});
+        row("maxima, then apply", [](RequestEngine &e) { e.SendLoadSetVCPMAX(200, 200, 150, 30, 200); },
+            {"10 0A 34 00 06 0C 41 F0 00 00 43 16 00 00 43 48 00 00", "10 0A 00 00 01 02 00 29"});
+        row("battery parameters", [](RequestEngine &e) { e.SendLoadSetBatteryVoltageCapacity(160, 12, 0); },
+            {"10 0A 2E 00 04 08 41 40 00 00 00 00 00 00"});
+        row("dynamic, then start",
+            [](RequestEngine &e) { e.SendLoadSetDynamicModePara(3, 160, 1, 2, 3, 4, 5, 6, 160); },
+            {"10 0A 21 00 0D 1A 3F 80 00 00 40 80 00 00 40 00 00 00 40 A0 00 00 40 40 00 00 40 C0 00 00 00 "
+             "00",
+             "10 0A 00 00 01 02 00 19"});
+    }
+    void operationsSendTheirFrames()
+    {
+        QFETCH(Operation, operation);
+        QFETCH(QStringList, frames);
+        QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
+        QCOMPARE(requestsOf(operation, int(frames.size())), frames);
+        // Each request waited for its own echo: both were answered, nothing is outstanding.
+        QCOMPARE(accepted.size(), frames.size());
+        QCOMPARE(m_engine->linkState().pending, rkNone);
+        QVERIFY(m_engine->linkState().commOk);
+    }
+
+    void decodesEveryAnswer()
+    {
+        QVERIFY(m_sim->command("readings 12.5 2"));
+        QVERIFY(m_sim->command("reg 0A01 1.5"));
+        QVERIFY(m_sim->command("reg 0A03 10"));
+        QVERIFY(m_sim->command("reg 0A05 20"));
+        QVERIFY(m_sim->command("reg 0A07 4"));
+        QVERIFY(m_sim->command("coil 0501 on"));
+        QVERIFY(m_sim->command("coil 0503 on"));
+        QVERIFY(m_sim->command("flag ot on"));
+        QVERIFY(m_sim->command("flag rv on"));
+        RequestEngine &e = *m_engine;
+
+        QSignalSpy model(&e, &RequestEngine::modeModelDecoded);
+        e.SendLoadReadModeAndMODEL(200);
+        QCOMPARE(model.size(), 1);
+        QCOMPARE(model.at(0).at(0).toInt(), 12);
+        QCOMPARE(m_load.modelCode, 12);
+
+        QSignalSpy meas(&e, &RequestEngine::measurementsDecoded);
+        e.SendLoadReadUI(200);
+        QCOMPARE(meas.size(), 1);
+        QCOMPARE(m_load.measV, 12.5);
+        QCOMPARE(m_load.measI, 2.0);
+        QCOMPARE(m_load.measP, 25.0);
+        QCOMPARE(m_load.measR, 6.25);
+
+        QSignalSpy maxima(&e, &RequestEngine::maximaDecoded);
+        e.SendLoadReadVCPMAX(200);
+        QCOMPARE(maxima.size(), 1);
+        QCOMPARE(maxima.at(0).at(0).toDouble(), 500.0); // current
+        QCOMPARE(maxima.at(0).at(1).toDouble(), 150.0); // voltage
+        QCOMPARE(maxima.at(0).at(2).toDouble(), 3600.0);
+
+        e.SendLoadReadPreSetVCRP(200);
+        QCOMPARE(m_load.setValueCC, 1.5);
+        QCOMPARE(m_load.setValueCV, 10.0);
+        QCOMPARE(m_load.setValueCW, 20.0);
+        QCOMPARE(m_load.setValueCR, 4.0);
+
+        m_load.remote = true;
+        e.SendLoadReadRemoteRWLockSenseState(200);
+        QCOMPARE(m_load.remote, false);
+        QCOMPARE(m_load.localAllowed, false);
+        QCOMPARE(m_load.remoteSense, true);
+
+        e.SendLoadWriteCMD(addr::CmdInputOn, 200);
+        e.SendLoadReadOutputState(200);
+        QCOMPARE(m_load.inputOn, true);
+
+        QSignalSpy faults(&e, &RequestEngine::faultsDecoded);
+        e.SendLoadReadOVOCOPOTRVUNREGState(200);
+        QCOMPARE(faults.size(), 1);
+        QCOMPARE(faults.at(0).at(0).toBool(), false);
+        QVERIFY(m_load.faultOT && m_load.faultRV);
+        QVERIFY(!m_load.faultOC && !m_load.faultOV && !m_load.faultOP && !m_load.faultUnreg);
+        QCOMPARE(m_load.inputOn, true);
+        // Over-voltage switches the input off, on the load and in LoadState.
+        QVERIFY(m_sim->command("flag ov on"));
+        e.SendLoadReadOVOCOPOTRVUNREGState(200);
+        QCOMPARE(faults.size(), 2);
+        QCOMPARE(faults.at(1).at(0).toBool(), true);
+        QCOMPARE(m_load.inputOn, false);
+
+        QVERIFY(m_sim->command("reg 0A30 0.125"));
+        QSignalSpy capacity(&e, &RequestEngine::capacityDecoded);
+        e.SendLoadReadBatteryCapacity(200);
+        QCOMPARE(capacity.size(), 1);
+        QCOMPARE(m_load.battCapacity, 0.125);
+    }
+
+    void modeCodes_data()
+    {
+        QTest::addColumn<QString>("wireMode");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("shortActive");
+        QTest::newRow("CC") << "1" << int(ModeCC) << false;
+        QTest::newRow("CV") << "2" << int(ModeCV) << false;
+        QTest::newRow("CW") << "3" << int(ModeCW) << false;
+        QTest::newRow("CR") << "4" << int(ModeCR) << false;
+        QTest::newRow("short keeps the mode") << "26" << int(ModeCR) << true;
+        QTest::newRow("unknown keeps the mode") << "9" << int(ModeCR) << false;
+    }
+    void modeCodes()
+    {
+        QFETCH(QString, wireMode);
+        QFETCH(int, mode);
+        QFETCH(bool, shortActive);
+        m_load.operationMode = ModeCR;
+        m_load.shortActive = !shortActive;
+        QVERIFY(m_sim->command("mode " + wireMode));
+        m_engine->SendLoadReadModeAndMODEL(200);
+        QCOMPARE(int(m_load.operationMode), mode);
+        QCOMPARE(m_load.shortActive, shortActive);
+    }
+
+    // Four 0xFF bytes where a float belongs read as 0.0; elsewhere 0xFF keeps its plain value.
+    void allOnesFloatReadsZero()
+    {
+        LinkState &link = m_engine->linkState();
+        link.pending = rkMeasUI;
+        QByteArray answer = hex("09 03 08 FF FF FF FF 3F C0 00 00");
+        const Crc crc = GetCRC(answer);
+        answer.append(char(crc.low));
+        answer.append(char(crc.high));
+        m_engine->CommLoadReceiveData(answer);
+        QCOMPARE(m_load.measV, 0.0);
+        QCOMPARE(m_load.measI, 1.5);
+
+        link.pending = rkFaultCoils;
+        answer = hex("09 01 01 FF");
+        const Crc coilCrc = GetCRC(answer);
+        answer.append(char(coilCrc.low));
+        answer.append(char(coilCrc.high));
+        m_engine->CommLoadReceiveData(answer);
+        QVERIFY(m_load.faultOC && m_load.faultOV && m_load.faultOP && m_load.faultOT && m_load.faultRV &&
+                m_load.faultUnreg);
+    }
+
+    void resistanceThreshold_data()
+    {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<double>("resistance");
+        QTest::newRow("below 0.0001 A") << "0.00009" << 0.0;
+        // 0.0001 itself travels as the float just below it; the next float above it counts.
+        QTest::newRow("just above 0.0001 A") << "0.00010001" << double(10.0f) / double(0.00010001f);
+        QTest::newRow("negative") << "-1" << 0.0;
+    }
+    void resistanceThreshold()
+    {
+        QFETCH(QString, current);
+        QFETCH(double, resistance);
+        QVERIFY(m_sim->command("readings 10 " + current));
+        m_engine->SendLoadReadUI(200);
+        QCOMPARE(m_load.measR, resistance);
+    }
+
+    void pollPattern_data()
+    {
+        QTest::addColumn<bool>("battery");
+        QTest::addColumn<bool>("autoTest");
+        QTest::addColumn<QString>("pattern"); // one letter a poll: U voltage/current, F flags, C capacity
+        QTest::newRow("plain") << false << false << "UUUUFUUUUUUUUUUUUUUUUUUUFUUUUU";
+        QTest::newRow("automatic test") << false << true << "UUUUUUUUUUUUUUUUUUUUUUUUUUUUUU";
+        QTest::newRow("battery test") << true << false << "CUCUCUCUCUCUCUCUCUCUCUCUCUCUCU";
+    }
+    void pollPattern()
+    {
+        QFETCH(bool, battery);
+        QFETCH(bool, autoTest);
+        QFETCH(QString, pattern);
+        m_run.batteryTestRunning = battery;
+        m_run.autoTestRunning = autoTest;
+        m_sim->clearLog();
+        m_engine->startPolling();
+        QVERIFY(m_sim->waitForRequests(int(pattern.size()), 5000));
+        m_engine->stopPolling();
+        QString seen;
+        const QString ui = withCrc(kAddress, "03 0B 00 00 04");
+        const QString flags = withCrc(kAddress, "01 05 20 00 06");
+        const QString capacity = withCrc(kAddress, "03 0A 30 00 02");
+        for (const QString &f : hexList(m_sim->requests().mid(0, pattern.size())))
+            seen += f == ui ? 'U' : f == flags ? 'F' : f == capacity ? 'C' : '?';
+        QCOMPARE(seen, pattern);
+    }
+
+    void answerInPiecesIsDecodedOnce()
+    {
+        QVERIFY(m_sim->command("readings 5 1"));
+        QVERIFY(m_sim->command("split 4 3"));
+        QSignalSpy meas(m_engine.get(), &RequestEngine::measurementsDecoded);
+        m_engine->SendLoadReadUI(300);
+        QCOMPARE(meas.size(), 1);
+        QCOMPARE(m_load.measV, 5.0);
+        QVERIFY(m_engine->linkState().rxBuffer.isEmpty());
+    }
+
+    void garbageBeforeAnswerTimesOut()
+    {
+        QVERIFY(m_sim->command("readings 7 1"));
+        QVERIFY(m_sim->command("garbage 55 AA"));
+        QSignalSpy meas(m_engine.get(), &RequestEngine::measurementsDecoded);
+        QElapsedTimer clock;
+        clock.start();
+        m_engine->SendLoadReadUI(0);
+        QCOMPARE(m_engine->linkState().pending, rkMeasUI);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->linkState().pending, rkNone, 2000);
+        QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
+        QCOMPARE(meas.size(), 0);
+        // The garbage and the answer behind it stay until the next send empties the buffer.
+        QVERIFY(m_engine->linkState().rxBuffer.startsWith(hex("55 AA")));
+        m_engine->SendLoadReadUI(300);
+        QCOMPARE(meas.size(), 1);
+        QCOMPARE(m_load.measV, 7.0);
+    }
+
+    void commWaitingCountsFromTheFirstUnansweredSend()
+    {
+        m_engine->SendLoadReadUI(200);
+        QVERIFY(m_engine->linkState().commOk);
+        QCOMPARE(m_engine->statusBarCommText(), QStringLiteral("Comm Sucessful"));
+        QVERIFY(m_sim->command("silent on"));
+        QSignalSpy status(m_engine.get(), &RequestEngine::statusBarCommChanged);
+        QElapsedTimer clock;
+        clock.start();
+        m_engine->SendLoadReadUI(0);
+        m_engine->WaitPumping(320); // the first request times out
+        m_engine->SendLoadReadUI(0);
+        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 3000);
+        QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("Comm Waiting..."));
+        // Counted from the second send it would come 800 ms after the first at the earliest.
+        QVERIFY2(clock.elapsed() >= 490 && clock.elapsed() < 780,
+                 qPrintable(QString::number(clock.elapsed())));
+        QVERIFY(!m_engine->linkState().commOk);
+        m_engine->setLanguage(0);
+        QCOMPARE(m_engine->statusBarCommText(), QStringLiteral("通信等待..."));
+    }
+
+    void waitsOfZeroReturnAtOnce()
+    {
+        QVERIFY(m_sim->command("silent on"));
+        m_engine->SendLoadReadUI(0);
+        QElapsedTimer clock;
+        clock.start();
+        m_engine->WaitForReply(0);
+        m_engine->WaitWhileBusy(0);
+        m_engine->WaitPumping(0);
+        QCOMPARE(m_engine->linkState().pending, rkMeasUI);
+        QVERIFY(clock.elapsed() < 100);
+    }
+
+    void closedPortSkipsEverySend()
+    {
+        m_engine->closePort();
+        m_sim->clearLog();
+        QElapsedTimer clock;
+        clock.start();
+        m_engine->SendLoadReadUI(200);
+        m_engine->SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdCC, 1, 160, 160);
+        QVERIFY(clock.elapsed() < 100);
+        QCOMPARE(m_engine->linkState().pending, rkNone);
+        m_engine->WaitPumping(100);
+        QVERIFY(m_sim->requests().isEmpty());
+    }
+
+    void vanishedPeerClosesThePortOnce()
+    {
+        QSignalSpy failed(m_engine.get(), &RequestEngine::portFailed);
+        m_engine->startPolling();
+        m_engine->WaitPumping(100);
+        m_sim.reset(); // the other end of the pseudo-terminal goes away
+        QTRY_VERIFY_WITH_TIMEOUT(!m_engine->isPortOpen(), 2000);
+        QCOMPARE(failed.size(), 1);
+        // No error storm: the port stays closed and quiet, the poll sends nothing.
+        m_engine->WaitPumping(300);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(!m_engine->isPortOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestRequestEngine)
+#include "tst_request_engine.moc"
