@@ -2,8 +2,8 @@
 // pseudo-terminal, a raw port for bytes no master would send, and the load's own log.
 
 #include "loadsim_process.h"
+#include "raw_port.h"
 
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -14,67 +14,19 @@
 
 #include <bit>
 #include <cerrno>
-#include <fcntl.h>
-#include <poll.h>
-#include <termios.h>
-#include <unistd.h>
 
 namespace {
 
 constexpr int kAddress = 7;
 const QStringList kArguments{"--address", "7", "--model", "12"};
+// A voltage/current read at 9600 baud: 8 + 13 characters and one silence, 25.52 ms.
+constexpr qint64 kReadRoundTripUs = 25520;
+constexpr qint64 kRounding = 50;
 
 float floatAt(const std::uint16_t *regs)
 {
     return std::bit_cast<float>(static_cast<std::uint32_t>(regs[0]) << 16 | regs[1]);
 }
-
-// A port opened on the load's pseudo-terminal next to the master, for hand-made bytes.
-class RawPort
-{
-public:
-    explicit RawPort(const QString &path) : m_fd(::open(path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY))
-    {
-        termios tio{};
-        if (m_fd >= 0 && tcgetattr(m_fd, &tio) == 0) {
-            cfmakeraw(&tio);
-            tcsetattr(m_fd, TCSANOW, &tio);
-        }
-    }
-    ~RawPort()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    RawPort(const RawPort &) = delete;
-    RawPort &operator=(const RawPort &) = delete;
-
-    bool isOpen() const { return m_fd >= 0; }
-    bool send(const QByteArray &bytes) const
-    {
-        return ::write(m_fd, bytes.constData(), bytes.size()) == bytes.size();
-    }
-    // Whatever arrives until `count` bytes are in or `timeoutMs` has passed.
-    QByteArray receive(int count, int timeoutMs) const
-    {
-        QByteArray got;
-        QDeadlineTimer deadline(timeoutMs);
-        while (got.size() < count && !deadline.hasExpired()) {
-            pollfd p{m_fd, POLLIN, 0};
-            if (::poll(&p, 1, static_cast<int>(deadline.remainingTime())) <= 0)
-                break;
-            char buf[256];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n <= 0)
-                break;
-            got.append(buf, n);
-        }
-        return got;
-    }
-
-private:
-    int m_fd;
-};
 
 } // namespace
 
@@ -346,7 +298,7 @@ void TestLoadSim::answersPacedByWireTime_data()
     QTest::addColumn<qint64>("roundTripUs"); // 8-byte request, one silence, 13-byte answer
     QTest::addColumn<qint64>("cycleUs");     // plus the silence before the next request is served
 
-    QTest::newRow("9600") << 9600 << qint64(25521) << qint64(29167);
+    QTest::newRow("9600") << 9600 << kReadRoundTripUs << qint64(29167);
     QTest::newRow("19200") << 19200 << qint64(12760) << qint64(14583);
     QTest::newRow("115200, silence 1.75 ms") << 115200 << qint64(3573) << qint64(5323);
 }
@@ -367,14 +319,13 @@ void TestLoadSim::answersPacedByWireTime()
 
     // Lower bounds only, which the load's pacing guarantees however busy the machine is: an
     // answer never leaves before its wire time, and back-to-back requests keep the silence.
-    constexpr qint64 rounding = 50;
     const QList<SimLine> rx = m_sim->lines("RX");
     const QList<SimLine> tx = m_sim->lines("TX");
     for (int i = 0; i < reads; ++i)
-        QVERIFY2(tx[i].us - rx[i].us >= roundTripUs - rounding,
+        QVERIFY2(tx[i].us - rx[i].us >= roundTripUs - kRounding,
                  qPrintable(QString::number(tx[i].us - rx[i].us)));
     const qint64 all = tx[reads - 1].us - rx[0].us;
-    QVERIFY2(all >= roundTripUs + (reads - 1) * cycleUs - rounding, qPrintable(QString::number(all)));
+    QVERIFY2(all >= roundTripUs + (reads - 1) * cycleUs - kRounding, qPrintable(QString::number(all)));
 }
 
 void TestLoadSim::faults_data()
@@ -420,13 +371,13 @@ void TestLoadSim::faults()
     if (logKind == "TXPART") { // the pieces make up the answer, each after the gap
         const QList<SimLine> parts = m_sim->lines("TXPART");
         QCOMPARE(parts[0].bytes + parts[1].bytes + parts[2].bytes, tx[0].bytes);
-        QVERIFY(parts[2].us - rx[0].us >= 25519 + 2 * 5000);
+        QVERIFY(parts[2].us - rx[0].us >= kReadRoundTripUs - kRounding + 2 * 5000);
     } else if (logKind == "CORRUPT") {
         const QByteArray damaged = m_sim->lines("CORRUPT")[0].bytes;
         QCOMPARE(damaged.size(), tx[0].bytes.size());
         QVERIFY(damaged != tx[0].bytes);
     } else if (line.startsWith("delay")) {
-        QVERIFY(tx[0].us - rx[0].us >= 40000 + 25519);
+        QVERIFY(tx[0].us - rx[0].us >= 40000 + kReadRoundTripUs - kRounding);
     }
 }
 
