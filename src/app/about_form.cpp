@@ -1,6 +1,6 @@
 #include "app/about_form.h"
 
-#include "app/language.h"
+#include "common/language.h"
 #include "app/scroll_text.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "app/connect_sequence.h"
 
-#include "app/language.h"
-#include "app/session.h"
+#include "common/language.h"
+#include "common/session.h"
 #include "app/system_para_io.h"
 #include "config/parameter_file.h"
 #include "link/port_discovery.h"

@@ -4,7 +4,7 @@
 // sequence through ConnectSequence and hands the load back to its front panel when it closes.
 // The pages and the front panel are built by their own classes; this shell places them.
 
-#include "app/app_context.h"
+#include "common/app_context.h"
 
 #include <QList>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/language.h"
+#include "common/language.h"
 
 int GetSysLanguage(int autoDetectLanguage, int manualLanguage, const QLocale &systemLocale)
 {

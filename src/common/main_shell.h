@@ -1,0 +1,23 @@
+#pragma once
+// What the main window offers the pages and panels it hosts, without them knowing the window.
+
+#include <QList>
+#include <functional>
+
+class QWidget;
+
+class MainShell
+{
+public:
+    virtual ~MainShell() = default;
+
+    // The main window itself, as parent of dialogs.
+    virtual QWidget *mainWindow() = 0;
+    // Enables or disables every function group of the main window; the controls in `keep` end up
+    // enabled. A function disables the rest with its own panel kept while it runs.
+    virtual void LockFormControls(bool enabled, const QList<QWidget *> &keep = {}) = 0;
+    // Sections with numbers, written again when the decimal separator changed (at close and
+    // before a parameter set is saved), and sections written at every close.
+    virtual void addDecimalRewriter(std::function<void()> writer) = 0;
+    virtual void addCloseWriter(std::function<void()> writer) = 0;
+};
