@@ -3,10 +3,10 @@
 
 #include "app/about_form.h"
 #include "app/connect_sequence.h"
-#include "app/language.h"
+#include "common/language.h"
 #include "app/main_form.h"
 #include "app/scroll_text.h"
-#include "app/session.h"
+#include "common/session.h"
 #include "common/dialogs.h"
 #include "config/parameter_file.h"
 #include "link/frames.h"
