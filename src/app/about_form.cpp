@@ -1,7 +1,7 @@
 #include "app/about_form.h"
 
-#include "common/language.h"
 #include "app/scroll_text.h"
+#include "common/language.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
 #include "app/connect_sequence.h"
 
+#include "app/system_para_io.h"
 #include "common/language.h"
 #include "common/session.h"
-#include "app/system_para_io.h"
 #include "config/parameter_file.h"
 #include "link/port_discovery.h"
 #include "link/request_engine.h"

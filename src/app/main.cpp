@@ -2,10 +2,10 @@
 // It reads no command-line options or environment variables: everything comes from syscfg.ini
 // beside the executable.
 
-#include "common/app_context.h"
 #include "app/error_report.h"
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
+#include "common/app_context.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/load_state.h"

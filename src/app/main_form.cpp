@@ -4,10 +4,10 @@
 #include "app/connect_sequence.h"
 #include "app/error_report.h"
 #include "app/face_pictures.h"
-#include "common/language.h"
-#include "common/session.h"
 #include "app/system_para_io.h"
 #include "common/dialogs.h"
+#include "common/language.h"
+#include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/model_limits.h"
 #include "link/request_engine.h"
@@ -260,6 +260,11 @@ void TMainForm::ChangeLanguage(int language)
     m_statusComm->adjustSize();
     setUpdatesEnabled(true);
     emit languageChanged(language);
+}
+
+void TMainForm::scheduleConnect(int delayMs)
+{
+    m_connect->schedule(delayMs);
 }
 
 void TMainForm::SetPageControlShow(int page)

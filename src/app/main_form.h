@@ -5,6 +5,7 @@
 // The pages and the front panel are built by their own classes; this shell places them.
 
 #include "common/app_context.h"
+#include "common/main_shell.h"
 
 #include <QList>
 #include <QPointer>
@@ -17,7 +18,7 @@ class ImageButton;
 class QLabel;
 class QFrame;
 
-class TMainForm : public QWidget
+class TMainForm : public QWidget, public MainShell
 {
     Q_OBJECT
 
@@ -28,11 +29,13 @@ public:
     AppContext &context() { return m_ctx; }
     ConnectSequence &connectSequence() { return *m_connect; }
 
-    void ChangeLanguage(int language);
+    QWidget *mainWindow() override { return this; }
+    void ChangeLanguage(int language) override;
+    void scheduleConnect(int delayMs) override;
     void SetPageControlShow(int page);
     int currentPage() const { return m_currentPage; }
     // Enables or disables the function groups; the exempt controls end up enabled.
-    void LockFormControls(bool enabled, const QList<QWidget *> &keep = {});
+    void LockFormControls(bool enabled, const QList<QWidget *> &keep = {}) override;
     void SetStatusBarModel();
     void SetLoadOperationMode(int mode);
     // The row of the model table becomes the device maxima.
@@ -40,8 +43,14 @@ public:
 
     // Sections that hold numbers and must be written again when the decimal separator changed,
     // and sections written at every close; the pages register their writers here.
-    void addDecimalRewriter(std::function<void()> writer) { m_decimalRewriters.push_back(std::move(writer)); }
-    void addCloseWriter(std::function<void()> writer) { m_closeWriters.push_back(std::move(writer)); }
+    void addDecimalRewriter(std::function<void()> writer) override
+    {
+        m_decimalRewriters.push_back(std::move(writer));
+    }
+    void addCloseWriter(std::function<void()> writer) override
+    {
+        m_closeWriters.push_back(std::move(writer));
+    }
 
     void ImageButtonSystemSaveClick();
     void ImageButtonSystemOpenClick();

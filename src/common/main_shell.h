@@ -20,4 +20,8 @@ public:
     // before a parameter set is saved), and sections written at every close.
     virtual void addDecimalRewriter(std::function<void()> writer) = 0;
     virtual void addCloseWriter(std::function<void()> writer) = 0;
+    // Applies a language to the main window and the plot window (after the configuration dialog).
+    virtual void ChangeLanguage(int language) = 0;
+    // Runs the connect sequence `delayMs` from now (100 ms after the configuration dialog's OK).
+    virtual void scheduleConnect(int delayMs) = 0;
 };
