@@ -57,6 +57,8 @@ TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *pare
     m_plot->setValueTracking(-5, 155);
     m_plot->statsLegend().setDecimals(4);
     m_plot->cursors().setDecimals(3, 4);
+    m_plot->cursors().attach(PlotCursors::DeltaY, ChannelCurrent);
+    m_plot->cursors().attach(PlotCursors::DeltaX, ChannelCurrent);
     m_plot->cursors().attach(PlotCursors::XYValue, PlotCursors::kAllChannels);
     connect(m_plot, &TrendPlot::channelClicked, this, &TDisplayPlotForm::iPlotPowerClickChannel);
 

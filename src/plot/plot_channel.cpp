@@ -5,7 +5,30 @@
 #include <algorithm>
 #include <cmath>
 
-PlotChannel::PlotChannel(QCPGraph *graph) : m_graph(graph) {}
+namespace {
+
+constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+
+// Hands out the points of one sorted graph in order.
+struct GraphCursor
+{
+    QSharedPointer<QCPGraphDataContainer> data;
+    QCPGraphDataContainer::const_iterator at;
+
+    explicit GraphCursor(QSharedPointer<QCPGraphDataContainer> d) : data(std::move(d)), at(data->constBegin())
+    {
+    }
+    bool done() const { return at == data->constEnd(); }
+};
+
+} // namespace
+
+PlotChannel::PlotChannel(QCPGraph *live, QCPGraph *loaded) : m_graph(live), m_loaded(loaded) {}
+
+bool PlotChannel::owns(const QCPAbstractPlottable *plottable) const
+{
+    return plottable == m_graph || plottable == m_loaded;
+}
 
 void PlotChannel::account(double y)
 {
@@ -35,16 +58,14 @@ void PlotChannel::addValue(double x, double y)
 
 void PlotChannel::addNull(double x)
 {
-    if (!std::isfinite(x))
-        return;
-    m_graph->data()->add(QCPGraphData(x, std::numeric_limits<double>::quiet_NaN()));
+    if (std::isfinite(x))
+        m_graph->data()->add(QCPGraphData(x, kGap));
 }
 
 void PlotChannel::addEmpty(double x)
 {
-    if (!std::isfinite(x))
-        return;
-    m_emptyTimes.insert(std::upper_bound(m_emptyTimes.begin(), m_emptyTimes.end(), x), x);
+    if (std::isfinite(x))
+        m_emptyTimes.insert(std::upper_bound(m_emptyTimes.begin(), m_emptyTimes.end(), x), x);
 }
 
 void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
@@ -55,34 +76,28 @@ void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
     for (const PlotFile::Point &point : points) {
         if (!std::isfinite(point.x))
             continue;
-        switch (point.kind) {
-        case PlotFile::PointKind::Value:
-            if (std::isfinite(point.y)) {
-                drawn.append(QCPGraphData(point.x, point.y));
-                account(point.y);
-            } else {
-                drawn.append(QCPGraphData(point.x, std::numeric_limits<double>::quiet_NaN()));
-            }
-            break;
-        case PlotFile::PointKind::Null:
-            drawn.append(QCPGraphData(point.x, std::numeric_limits<double>::quiet_NaN()));
-            break;
-        case PlotFile::PointKind::Empty:
+        if (point.kind == PlotFile::PointKind::Empty) {
             m_emptyTimes.append(point.x);
             emptiesAdded = true;
-            break;
+        } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
+            drawn.append(QCPGraphData(point.x, point.y));
+            account(point.y);
+        } else {
+            drawn.append(QCPGraphData(point.x, kGap));
         }
     }
     if (emptiesAdded)
         std::stable_sort(m_emptyTimes.begin(), m_emptyTimes.end());
-    // One sorted merge instead of one insertion per point.
-    m_graph->data()->add(drawn, false);
+    // One sort and merge for the whole file instead of one insertion per point.
+    m_loaded->data()->add(drawn, false);
 }
 
 void PlotChannel::clear()
 {
-    m_graph->data()->clear();
-    m_graph->data()->squeeze(true, true);
+    for (QCPGraph *graph : {m_graph, m_loaded}) {
+        graph->data()->clear();
+        graph->data()->squeeze(true, true);
+    }
     m_emptyTimes.clear();
     m_emptyTimes.squeeze();
     m_count = 0;
@@ -101,6 +116,7 @@ bool PlotChannel::isShown() const
 void PlotChannel::setShown(bool shown)
 {
     m_graph->setVisible(shown);
+    m_loaded->setVisible(shown);
 }
 
 QString PlotChannel::title() const
@@ -111,6 +127,7 @@ QString PlotChannel::title() const
 void PlotChannel::setTitle(const QString &title)
 {
     m_graph->setName(title);
+    m_loaded->setName(title);
 }
 
 QColor PlotChannel::colour() const
@@ -120,7 +137,7 @@ QColor PlotChannel::colour() const
 
 qsizetype PlotChannel::pointCount() const
 {
-    return m_graph->data()->size() + m_emptyTimes.size();
+    return m_graph->data()->size() + m_loaded->data()->size() + m_emptyTimes.size();
 }
 
 PlotChannel::Statistics PlotChannel::statistics() const
@@ -138,43 +155,64 @@ PlotChannel::Statistics PlotChannel::statistics() const
 
 bool PlotChannel::timeRange(double &first, double &last) const
 {
-    const QSharedPointer<QCPGraphDataContainer> data = m_graph->data();
-    const bool haveDrawn = !data->isEmpty();
-    const bool haveEmpty = !m_emptyTimes.isEmpty();
-    if (!haveDrawn && !haveEmpty)
-        return false;
-    first = std::numeric_limits<double>::infinity();
-    last = -std::numeric_limits<double>::infinity();
-    if (haveDrawn) {
-        first = data->constBegin()->key;
-        last = (data->constEnd() - 1)->key;
+    bool found = false;
+    auto take = [&](double a, double b) {
+        first = found ? std::min(first, a) : a;
+        last = found ? std::max(last, b) : b;
+        found = true;
+    };
+    for (const QCPGraph *graph : {m_graph, m_loaded}) {
+        const QSharedPointer<QCPGraphDataContainer> data = graph->data();
+        if (!data->isEmpty())
+            take(data->constBegin()->key, (data->constEnd() - 1)->key);
     }
-    if (haveEmpty) {
-        first = std::min(first, m_emptyTimes.constFirst());
-        last = std::max(last, m_emptyTimes.constLast());
+    if (!m_emptyTimes.isEmpty())
+        take(m_emptyTimes.constFirst(), m_emptyTimes.constLast());
+    return found;
+}
+
+bool PlotChannel::nearestPoint(double time, double &pointTime, double &value) const
+{
+    bool found = false;
+    for (const QCPGraph *graph : {m_graph, m_loaded}) {
+        const QSharedPointer<QCPGraphDataContainer> data = graph->data();
+        if (data->isEmpty())
+            continue;
+        auto at = std::lower_bound(data->constBegin(), data->constEnd(), QCPGraphData::fromSortKey(time),
+                                   qcpLessThanSortKey<QCPGraphData>);
+        if (at == data->constEnd() || (at != data->constBegin() && time - (at - 1)->key < at->key - time))
+            --at;
+        if (!found || std::abs(at->key - time) < std::abs(pointTime - time)) {
+            pointTime = at->key;
+            value = at->value;
+            found = true;
+        }
     }
-    return true;
+    return found;
 }
 
 PlotFile::ChannelSource PlotChannel::source() const
 {
-    const QSharedPointer<QCPGraphDataContainer> data = m_graph->data();
-    // Drawn points and empty points merged by time; at equal times the drawn point comes first.
-    return {title(), [data, empties = m_emptyTimes, drawnAt = data->constBegin(),
-                      emptyAt = qsizetype(0)](PlotFile::Point &point) mutable {
-                const bool drawnLeft = drawnAt != data->constEnd();
-                const bool emptyLeft = emptyAt < empties.size();
-                if (!drawnLeft && !emptyLeft)
-                    return false;
-                if (drawnLeft && (!emptyLeft || drawnAt->key <= empties[emptyAt])) {
-                    point.x = drawnAt->key;
-                    point.y = drawnAt->value;
-                    point.kind =
-                        std::isnan(drawnAt->value) ? PlotFile::PointKind::Null : PlotFile::PointKind::Value;
-                    ++drawnAt;
-                } else {
-                    point = {empties[emptyAt++], 0, PlotFile::PointKind::Empty};
+    // Live points, loaded points and empty points merged by time; at equal times in that order.
+    return {title(), [live = GraphCursor(m_graph->data()), loaded = GraphCursor(m_loaded->data()),
+                      empties = m_emptyTimes, emptyAt = qsizetype(0)](PlotFile::Point &point) mutable {
+                GraphCursor *next = nullptr;
+                for (GraphCursor *cursor : {&live, &loaded}) {
+                    if (!cursor->done() && (!next || cursor->at->key < next->at->key))
+                        next = cursor;
                 }
-                return true;
+                const bool emptyLeft = emptyAt < empties.size();
+                if (next && (!emptyLeft || next->at->key <= empties[emptyAt])) {
+                    const bool gap = std::isnan(next->at->value);
+                    point = {next->at->key, gap ? 0.0 : next->at->value,
+                             gap ? PlotFile::PointKind::Null : PlotFile::PointKind::Value};
+                    ++next->at;
+                    return true;
+                }
+                if (emptyLeft) {
+                    point = {empties[emptyAt++], 0, PlotFile::PointKind::Empty};
+                    return true;
+                }
+                return false;
             }};
 }

@@ -3,9 +3,14 @@
 // the figures the legend and the axis tracking need are kept as running values, so nothing ever walks
 // a day's worth of points per sample.
 //
+// Live samples arrive in time order and are appended at the end of one graph. Points loaded from a file
+// go to a second graph with the same pen: a file recorded in a longer session may hold times beyond
+// the live clock, and mixing them into the live graph would turn every later sample into an insertion
+// in the middle of millions of points.
+//
 // Gaps: a null point is stored as a NaN value, which the graph draws as a break in the line. Empty
-// points are not drawn at all (the line joins their neighbours), so they stay out of the graph and are
-// remembered by time only; they are rare (they come from loaded files) and matter only when saving.
+// points are not drawn at all (the line joins their neighbours), so they stay out of the graphs and
+// are remembered by time only; they are rare (they come from loaded files) and matter only when saving.
 
 #include "plot/plot_file.h"
 
@@ -15,6 +20,7 @@
 
 #include <limits>
 
+class QCPAbstractPlottable;
 class QCPGraph;
 
 class PlotChannel
@@ -29,15 +35,16 @@ public:
         double mean = 0;
     };
 
-    explicit PlotChannel(QCPGraph *graph);
+    // `live` takes the samples, `loaded` the points of plot files; both belong to the plot.
+    PlotChannel(QCPGraph *live, QCPGraph *loaded);
 
-    QCPGraph *graph() const { return m_graph; }
+    bool owns(const QCPAbstractPlottable *plottable) const;
 
     // A non-finite value is stored as a gap; a non-finite time cannot be placed and is dropped.
     void addValue(double x, double y);
     void addNull(double x);
     void addEmpty(double x);
-    // Adds points in any order (a loaded file); keeps the graph sorted.
+    // Adds points in any order (a loaded file).
     void addPoints(const QVector<PlotFile::Point> &points);
     void clear();
 
@@ -55,6 +62,8 @@ public:
     Statistics statistics() const;
     // Smallest and largest time of any point; false when the channel is empty.
     bool timeRange(double &first, double &last) const;
+    // The drawn point (value or gap) nearest to `time`; false when there is none. `value` is NaN for a gap.
+    bool nearestPoint(double time, double &pointTime, double &value) const;
 
     // The points in time order, gaps included, for writing a plot file. The channel must not change
     // while the source is in use.
@@ -64,6 +73,7 @@ private:
     void account(double y);
 
     QCPGraph *m_graph;
+    QCPGraph *m_loaded;
     QVector<double> m_emptyTimes; // sorted
 
     qsizetype m_count = 0;

@@ -95,32 +95,23 @@ void PlotCursors::placeLine(Cursor cursor, int line)
     }
 }
 
+// Both axes are linear; fractions run from the left and from the top of the data view.
 double PlotCursors::timeAt(double fraction) const
 {
-    const QRect r = m_plot->axisRect()->rect();
-    return m_plot->xAxis->pixelToCoord(r.left() + fraction * r.width());
+    const QCPRange range = m_plot->xAxis->range();
+    return range.lower + fraction * range.size();
 }
 
 double PlotCursors::valueAt(double fraction) const
 {
-    const QRect r = m_plot->axisRect()->rect();
-    return m_plot->yAxis->pixelToCoord(r.top() + fraction * r.height());
+    const QCPRange range = m_plot->yAxis->range();
+    return range.upper - fraction * range.size();
 }
 
 bool PlotCursors::nearestPoint(int channel, double time, double &pointTime, double &value) const
 {
-    if (channel < 0 || channel >= m_plot->channelCount())
-        return false;
-    const QSharedPointer<QCPGraphDataContainer> data = m_plot->channel(channel).graph()->data();
-    if (data->isEmpty())
-        return false;
-    auto at = std::lower_bound(data->constBegin(), data->constEnd(), QCPGraphData::fromSortKey(time),
-                               qcpLessThanSortKey<QCPGraphData>);
-    if (at == data->constEnd() || (at != data->constBegin() && time - (at - 1)->key < at->key - time))
-        --at;
-    pointTime = at->key;
-    value = at->value;
-    return true;
+    return channel >= 0 && channel < m_plot->channelCount() &&
+           m_plot->channel(channel).nearestPoint(time, pointTime, value);
 }
 
 QString PlotCursors::valueLine(int channel, double time) const

@@ -194,7 +194,7 @@ bool write(QIODevice &device, const QList<ChannelSource> &channels, const QStrin
            QString *error)
 {
     QByteArray out;
-    out.reserve(kWriteChunk + 4096);
+    out.reserve(64 * 1024);
     auto flush = [&]() {
         if (device.write(out) != out.size()) {
             if (error)

@@ -73,12 +73,17 @@ TrendPlot::~TrendPlot() = default;
 
 PlotChannel &TrendPlot::addChannel(const QString &objectName, const QColor &colour)
 {
-    QCPGraph *graph = addGraph();
-    graph->setObjectName(objectName);
-    graph->setPen(QPen(colour, 1));
-    graph->setAdaptiveSampling(true);
-    graph->setSelectable(QCP::stWhole);
-    m_channels.push_back(std::make_unique<PlotChannel>(graph));
+    auto makeGraph = [this, &colour](const QString &name) {
+        QCPGraph *graph = addGraph();
+        graph->setObjectName(name);
+        graph->setPen(QPen(colour, 1));
+        graph->setAdaptiveSampling(true);
+        graph->setSelectable(QCP::stWhole);
+        return graph;
+    };
+    QCPGraph *live = makeGraph(objectName);
+    QCPGraph *loaded = makeGraph(objectName + QStringLiteral(" loaded"));
+    m_channels.push_back(std::make_unique<PlotChannel>(live, loaded));
 
     QList<const PlotChannel *> listed;
     for (const auto &channel : m_channels)
@@ -188,17 +193,13 @@ void TrendPlot::applyTracking()
 
 void TrendPlot::scheduleRefresh()
 {
-    if (!isVisible()) {
-        m_dirty = true;
-        return;
-    }
-    if (!m_refreshTimer.isActive())
+    // A hidden plot is brought up to date when it is shown.
+    if (isVisible() && !m_refreshTimer.isActive())
         m_refreshTimer.start();
 }
 
 void TrendPlot::refresh(QCustomPlot::RefreshPriority priority)
 {
-    m_dirty = false;
     applyTracking();
     replot(priority);
 }
@@ -276,7 +277,7 @@ void TrendPlot::updateInteractions()
 void TrendPlot::onPlottableClick(QCPAbstractPlottable *plottable)
 {
     for (int i = 0; i < channelCount(); ++i) {
-        if (channel(i).graph() == plottable) {
+        if (channel(i).owns(plottable)) {
             emit channelClicked(i);
             return;
         }

@@ -100,7 +100,6 @@ private:
     StatsLegend *m_legend = nullptr;
     PlotCursors *m_cursors = nullptr;
     QTimer m_refreshTimer;
-    bool m_dirty = false;
 
     bool m_tracking = true;
     bool m_settingRange = false;

@@ -4,6 +4,7 @@
 #include "common/dialogs.h"
 #include "plot/display_plot_form.h"
 #include "plot/plot_cursors.h"
+#include "plot/plot_file.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 
@@ -82,6 +83,7 @@ private slots:
     void clearEmptiesTheChannelsOfTheSource_data();
     void clearEmptiesTheChannelsOfTheSource();
     void imagePairsSwapAndDriveThePlot();
+    void cursorsReadTheView();
     void trackingFollowsDataUntilTheOperatorZooms();
     void savesPicture_data();
     void savesPicture();
@@ -307,6 +309,32 @@ void TestDisplayPlotForm::imagePairsSwapAndDriveThePlot()
     QCOMPARE(plot.axesMode(), TrendPlot::AxesMode::Scroll);
 }
 
+void TestDisplayPlotForm::cursorsReadTheView()
+{
+    ScriptedDialogs dialogs;
+    TDisplayPlotForm form(dialogs, 1);
+    form.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
+    feedThreeSamples(form);
+    form.plot().channel(kR).addNull(2.5);
+    showAndWait(form);
+    click(form, QStringLiteral("ImageZoomToFit")); // time 0..2.5, values 2..72
+    PlotCursors &cursors = form.plot().cursors();
+
+    cursors.setPosition(PlotCursors::DeltaX, 0, 0.2);
+    cursors.setPosition(PlotCursors::DeltaX, 1, 0.6);
+    QCOMPARE(cursors.readout(PlotCursors::DeltaX), QStringLiteral("X1=0.500  X2=1.500  ΔX=1.000"));
+    cursors.setPosition(PlotCursors::DeltaY, 0, 0.0);
+    cursors.setPosition(PlotCursors::DeltaY, 1, 1.0);
+    QCOMPARE(cursors.readout(PlotCursors::DeltaY), QStringLiteral("Y1=72.0000  Y2=2.0000  ΔY=70.0000"));
+
+    // The X-Y cursor reads the point of its channel nearest to the line, a gap included.
+    form.plot().channelClicked(kR);
+    cursors.setPosition(PlotCursors::XYValue, 0, 0.44); // 1.1 s
+    QCOMPARE(cursors.readout(PlotCursors::XYValue), QStringLiteral("Resistance(Oh): X=1.000  Y=6.0000"));
+    cursors.setPosition(PlotCursors::XYValue, 0, 0.96); // 2.4 s
+    QCOMPARE(cursors.readout(PlotCursors::XYValue), QStringLiteral("Resistance(Oh): X=2.500  Y=Null"));
+}
+
 void TestDisplayPlotForm::trackingFollowsDataUntilTheOperatorZooms()
 {
     ScriptedDialogs dialogs;
@@ -448,10 +476,23 @@ void TestDisplayPlotForm::plotFilesThroughTheDialogs()
     QCOMPARE(pointCounts(form), (QList<qsizetype>{9, 10, 6, 6}));
     QCOMPARE(form.plot().channel(kP).statistics().mean, 36.0);
 
+    // Loaded and live points are saved together in time order.
+    form.addSample(1.5, 13, 4, 3.25, 52);
+    dialogs.fileAnswers = {path};
+    click(form, QStringLiteral("ImageSave"));
+    const PlotFile::ReadResult saved = PlotFile::read(path, TDisplayPlotForm::ChannelCount);
+    QVERIFY2(saved.ok, qPrintable(saved.error));
+    QCOMPARE(saved.contents.pointCount(), 9 + 10 + 6 + 6 + 4);
+    for (const QVector<PlotFile::Point> &channel : saved.contents.channels) {
+        QVERIFY(std::is_sorted(channel.begin(), channel.end(),
+                               [](const PlotFile::Point &a, const PlotFile::Point &b) { return a.x < b.x; }));
+    }
+    QCOMPARE(saved.contents.channels[kC][6], (PlotFile::Point{1.5, 4, PlotFile::PointKind::Value}));
+
     // Cancelling either dialog changes nothing.
     click(form, QStringLiteral("ImageOpen"));
     click(form, QStringLiteral("ImageSave"));
-    QCOMPARE(pointCounts(form), (QList<qsizetype>{9, 10, 6, 6}));
+    QCOMPARE(pointCounts(form), (QList<qsizetype>{10, 11, 7, 7}));
     for (const ScriptedDialogs::Shown &shown : dialogs.shown)
         QVERIFY(shown.kind != QStringLiteral("error"));
 }

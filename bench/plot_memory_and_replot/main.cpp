@@ -1,0 +1,170 @@
+// Memory per stored sample and full-view replot time of the plots that keep a whole run.
+//
+// For each plot below: resident memory (VmRSS) before and after feeding it N samples (default 3
+// million, about 17 hours at 50 answers a second), divided by N; then the plot is shown offscreen,
+// fitted to all its data, and replotted several times with rpImmediateRefresh. One line per figure:
+//   <plot>.bytes_per_sample=<x>
+//   <plot>.replot_ms=<median>   <plot>.replot_ms_max=<slowest>
+// Goals: at most 80 bytes per sample for the plot window, replot at most 50 ms.
+//
+// usage: bench_plot_memory_and_replot [--samples N] [--runs R] [--only NAME]
+//
+// Another plot is measured by adding a PlotSubject to subjects(): how to make it, feed it one
+// sample, and show it fitted to its data.
+
+#include "common/dialogs.h"
+#include "plot/display_plot_form.h"
+#include "plot/trend_plot.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTextStream>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// One measured reading of the load, as the link reports it.
+struct Sample
+{
+    double seconds;
+    double voltage;
+    double current;
+    double resistance;
+    double power;
+};
+
+// A battery-like discharge with ripple and noise, so adaptive sampling sees realistic data.
+Sample sampleAt(long long index)
+{
+    static unsigned long long noise = 0x9E3779B97F4A7C15ull;
+    noise = noise * 6364136223846793005ull + 1442695040888963407ull;
+    const double jitter = double(noise >> 11) / double(1ull << 53) - 0.5;
+    const double t = double(index) * 0.02;
+    const double v = 12.6 - 2.0 * (t / 60000.0) + 0.05 * std::sin(t * 0.7) + 0.01 * jitter;
+    const double i = 2.0 + 0.5 * std::sin(t * 0.01) + 0.02 * jitter;
+    const double r = i >= 0.0001 ? v / i : 0.0;
+    return {t, v, i, r, v * i};
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    QTextStream in(&status);
+    for (QString line = in.readLine(); !line.isNull(); line = in.readLine()) {
+        if (line.startsWith(QLatin1String("VmRSS:")))
+            return line.section(QLatin1Char(' '), 1, -1, QString::SectionSkipEmpty)
+                .section(QLatin1Char(' '), 0, 0)
+                .toLong();
+    }
+    return -1;
+}
+
+// A plot that keeps a whole run.
+class PlotSubject
+{
+public:
+    virtual ~PlotSubject() = default;
+    virtual void feed(const Sample &sample) = 0;
+    // Shows the plot with all its data in view and returns the widget to replot.
+    virtual QCustomPlot &showFitted() = 0;
+};
+
+// The plot window opened from the V/R/P plot: three of its four channels drawn.
+class PlotWindowSubject : public PlotSubject
+{
+public:
+    PlotWindowSubject() : m_form(m_dialogs, 1) {}
+    void feed(const Sample &s) override
+    {
+        m_form.addSample(s.seconds, s.voltage, s.current, s.resistance, s.power);
+    }
+    QCustomPlot &showFitted() override
+    {
+        m_form.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
+        m_form.show();
+        QApplication::processEvents();
+        m_form.plot().zoomToFit();
+        return m_form.plot();
+    }
+
+private:
+    ScriptedDialogs m_dialogs;
+    TDisplayPlotForm m_form;
+};
+
+struct SubjectKind
+{
+    const char *name;
+    std::function<std::unique_ptr<PlotSubject>()> make;
+};
+
+std::vector<SubjectKind> subjects()
+{
+    return {
+        {"plot_window", [] { return std::make_unique<PlotWindowSubject>(); }},
+    };
+}
+
+void measure(const SubjectKind &kind, long long samples, int runs)
+{
+    // Built before the first reading, so only the samples count.
+    std::unique_ptr<PlotSubject> subject = kind.make();
+    QApplication::processEvents();
+    const long before = residentKiB();
+    for (long long n = 0; n < samples; ++n)
+        subject->feed(sampleAt(n));
+    const long after = residentKiB();
+    std::printf("%s.bytes_per_sample=%.1f\n", kind.name, double(after - before) * 1024.0 / double(samples));
+    std::fflush(stdout);
+
+    QCustomPlot &plot = subject->showFitted();
+    plot.replot(QCustomPlot::rpImmediateRefresh); // first draw fills caches; not counted
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    std::printf("%s.replot_ms=%.1f\n", kind.name, times[times.size() / 2]);
+    std::printf("%s.replot_ms_max=%.1f\n", kind.name, times.back());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    long long samples = 3'000'000;
+    int runs = 10;
+    QString only;
+    const QStringList args = QApplication::arguments();
+    for (int a = 1; a + 1 < args.size(); a += 2) {
+        if (args[a] == QLatin1String("--samples"))
+            samples = std::max(1LL, args[a + 1].toLongLong());
+        else if (args[a] == QLatin1String("--runs"))
+            runs = std::max(1, args[a + 1].toInt());
+        else if (args[a] == QLatin1String("--only"))
+            only = args[a + 1];
+    }
+
+    for (const SubjectKind &kind : subjects()) {
+        if (only.isEmpty() || only == QLatin1String(kind.name))
+            measure(kind, samples, runs);
+    }
+    return 0;
+}
