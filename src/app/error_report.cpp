@@ -1,18 +1,6 @@
 #include "app/error_report.h"
 
-#include "common/dialogs.h"
-
-#include <QLoggingCategory>
 #include <exception>
-
-Q_LOGGING_CATEGORY(lcApp, "loadmon.app")
-
-void MyErrorProc(Dialogs &dialogs, const QString &message)
-{
-    qCWarning(lcApp).noquote() << "error:" << message;
-    QApplication::beep();
-    dialogs.showInfo(QStringLiteral("Error"), message.left(255));
-}
 
 LoadMonApplication::LoadMonApplication(int &argc, char **argv) : QApplication(argc, argv) {}
 

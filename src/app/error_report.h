@@ -1,17 +1,11 @@
 #pragma once
-// MyErrorProc: where an error no handler caught ends. It beeps, shows the message (at most 255
-// characters) in a box captioned "Error", and the program continues.
+// The application object that sends an exception escaping an event handler to MyErrorProc
+// (common/dialogs.h) instead of ending the program.
 
 #include <QApplication>
 #include <QString>
 #include <functional>
 
-class Dialogs;
-
-void MyErrorProc(Dialogs &dialogs, const QString &message);
-
-// The application object: an exception escaping an event handler reaches the error report instead
-// of ending the program.
 class LoadMonApplication : public QApplication
 {
 public:

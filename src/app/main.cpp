@@ -6,6 +6,7 @@
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
 #include "common/app_context.h"
+#include "common/dialogs.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/load_state.h"

@@ -11,6 +11,7 @@
 #include "config/parameter_file.h"
 #include "link/model_limits.h"
 #include "link/request_engine.h"
+#include "panel/front_panel.h"
 #include "widgets/image_button.h"
 
 #include <QCloseEvent>
@@ -66,6 +67,7 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
     setObjectName(QStringLiteral("TMainForm"));
     m_connect = new ConnectSequence(m_ctx.engine, m_ctx.params, m_ctx.session, this);
     buildFace();
+    m_frontPanel = new FrontPanel(m_ctx, *this, this);
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::statusBarCommChanged, m_statusComm, &QLabel::setText);
@@ -83,6 +85,7 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
     connect(m_connect, &ConnectSequence::started, this, [this] { m_statusSystem->clear(); });
     connect(m_connect, &ConnectSequence::modelKnown, this, &TMainForm::SetStatusBarModel);
     connect(m_connect, &ConnectSequence::answered, this, [this] { m_systemButtons[1]->setEnabled(false); });
+    connect(m_connect, &ConnectSequence::switchStatesRead, m_frontPanel, &FrontPanel::showSwitchStates);
     connect(m_connect, &ConnectSequence::connected, this, [this] {
         m_statusSystem->setText(tr2(m_ctx.session.Language, u"系统正常", u"Working Normally"));
         m_statusSystem->adjustSize();
@@ -258,6 +261,7 @@ void TMainForm::ChangeLanguage(int language)
     m_ctx.engine.SetStatusBarComm();
     m_statusSystem->adjustSize();
     m_statusComm->adjustSize();
+    m_frontPanel->ChangeLanguage(language);
     setUpdatesEnabled(true);
     emit languageChanged(language);
 }
@@ -311,7 +315,7 @@ void TMainForm::SetStatusBarModel()
 
 void TMainForm::SetLoadOperationMode(int mode)
 {
-    m_ctx.load.operationMode = std::uint8_t(mode);
+    m_frontPanel->SetLoadOperationMode(mode);
 }
 
 void TMainForm::SetCVCCCWLimit(int modelCode)

@@ -14,6 +14,7 @@
 #include <functional>
 
 class ConnectSequence;
+class FrontPanel;
 class ImageButton;
 class QLabel;
 class QFrame;
@@ -28,6 +29,7 @@ public:
 
     AppContext &context() { return m_ctx; }
     ConnectSequence &connectSequence() { return *m_connect; }
+    FrontPanel &frontPanel() { return *m_frontPanel; }
 
     QWidget *mainWindow() override { return this; }
     void ChangeLanguage(int language) override;
@@ -79,6 +81,7 @@ private:
 
     AppContext &m_ctx;
     ConnectSequence *m_connect = nullptr;
+    FrontPanel *m_frontPanel = nullptr;
     int m_currentPage = -1;
     QSize m_lastLayoutSize{0, 0};
     bool m_closed = false;

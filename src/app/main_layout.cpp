@@ -4,6 +4,7 @@
 
 #include "app/main_form.h"
 
+#include "panel/front_panel.h"
 #include "widgets/image_button.h"
 
 #include <QLabel>
@@ -114,6 +115,7 @@ void TMainForm::FormResize()
     }
     setUpdatesEnabled(false);
     placeRegions(m_background->width(), m_background->height());
+    m_frontPanel->layoutRegions();
     m_lastLayoutSize = size;
     setUpdatesEnabled(true);
 }

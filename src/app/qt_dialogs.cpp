@@ -1,5 +1,6 @@
 #include "app/qt_dialogs.h"
 
+#include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
 
@@ -12,6 +13,16 @@ bool QtDialogs::askYesNo(const QString &title, const QString &text)
 void QtDialogs::showError(const QString &title, const QString &text)
 {
     QMessageBox::critical(m_parent, title, text, QMessageBox::Ok);
+}
+
+void QtDialogs::showWarning(const QString &title, const QString &text)
+{
+    QMessageBox::warning(m_parent, title, text, QMessageBox::Ok);
+}
+
+void QtDialogs::beep()
+{
+    QApplication::beep();
 }
 
 void QtDialogs::showInfo(const QString &title, const QString &text)

@@ -14,7 +14,9 @@ public:
 
     bool askYesNo(const QString &title, const QString &text) override;
     void showError(const QString &title, const QString &text) override;
+    void showWarning(const QString &title, const QString &text) override;
     void showInfo(const QString &title, const QString &text) override;
+    void beep() override;
     QString getOpenFileName(const QString &title, const QString &dir, const QString &filter) override;
     QString getSaveFileName(const QString &title, const QString &dir, const QString &filter) override;
 

@@ -14,11 +14,23 @@ public:
     // Warning box with Yes and No; true for Yes.
     virtual bool askYesNo(const QString &title, const QString &text) = 0;
     virtual void showError(const QString &title, const QString &text) = 0;
+    // Warning box with one OK button.
+    virtual void showWarning(const QString &title, const QString &text) = 0;
     virtual void showInfo(const QString &title, const QString &text) = 0;
     // Empty string when the operator cancels.
     virtual QString getOpenFileName(const QString &title, const QString &dir, const QString &filter) = 0;
     virtual QString getSaveFileName(const QString &title, const QString &dir, const QString &filter) = 0;
+    // The system beep that goes with an error report.
+    virtual void beep() {}
 };
+
+// Where an error no handler caught ends: a beep and a box captioned "Error" with the message (at
+// most 255 characters); the program continues.
+inline void MyErrorProc(Dialogs &dialogs, const QString &message)
+{
+    dialogs.beep();
+    dialogs.showInfo(QStringLiteral("Error"), message.left(255));
+}
 
 // Records every dialog and answers from a script; for tests and for headless use.
 class ScriptedDialogs : public Dialogs
@@ -26,7 +38,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // "question", "error", "info", "open", "save"
+        QString kind; // "question", "error", "warning", "info", "open", "save"
         QString title;
         QString text;
     };
@@ -43,6 +55,10 @@ public:
     void showError(const QString &title, const QString &text) override
     {
         shown.append({QStringLiteral("error"), title, text});
+    }
+    void showWarning(const QString &title, const QString &text) override
+    {
+        shown.append({QStringLiteral("warning"), title, text});
     }
     void showInfo(const QString &title, const QString &text) override
     {

@@ -1,0 +1,143 @@
+#pragma once
+// FrontPanel: the left part of the main window, the instrument itself. It owns the operation mode
+// buttons and the per-mode ranges, the knob with its set-value and keypad displays and the one
+// set-value write, the five state switches and the thirteen lamps, the live displays and the two
+// trend plots with their context menus, and the hidden plot window they feed.
+//
+// Its widgets are children of the main window (or of the main window's region panels) and carry
+// their component names; the main window places the regions, the panel places what is inside
+// them. Pages that follow the mode connect to operationModeChanged().
+
+#include "common/app_context.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <functional>
+
+class Knob;
+class Led;
+class MainShell;
+class QLabel;
+class QWidget;
+class SevenSegmentDisplay;
+class SwitchImage;
+class TDisplayPlotForm;
+class TrendPlot;
+class ImageButton;
+class QPushButton;
+class QMenu;
+
+class FrontPanel : public QObject
+{
+    Q_OBJECT
+
+public:
+    FrontPanel(AppContext &context, MainShell &shell, QWidget *mainWindow);
+    ~FrontPanel() override;
+
+    // ---- modes and limits
+    int operationMode() const;
+    // Makes `mode` (1 CV, 2 CC, 3 CR, 4 CW) current and re-dresses the panel; sends nothing.
+    void SetLoadOperationMode(int mode);
+    // The operator's maximum of a mode (CV_MAX, CC_MAX, CR_MAX, CW_MAX).
+    double modeMax(int mode) const;
+    // "V", "A", ResistanceUnitText or "W".
+    QString modeUnitText(int mode) const;
+    bool CwEntryPending() const { return m_cwEntryPending; }
+    void ImageOperationModeCVClick();
+    void ImageOperationModeCCClick();
+    void ImageOperationModeCRClick();
+    void ImageOperationModeCWClick();
+
+    // ---- set-value entry
+    Knob &knob() const { return *m_knob; }
+    // The one set-value write: the knob position becomes the mode's set value and goes to the load
+    // with the mode command. Dropped while another write is under way.
+    void iKnobVCRPPositionChangeFinished();
+    bool writeGuard() const { return m_writeGuard; }
+    // Puts `value` on the knob (clamped into 0..MAX) and writes it.
+    void applySetValue(double value);
+    QString KeypadEntry() const { return m_keypadEntry; }
+    void keypadButtonClick(int number); // ButtonCustomSetValue1Click .. 12
+    void ButtonCustomSetValueAffirmClick();
+    void RefreshAnalogCustomSetValue();
+
+    // ---- switches and lamps
+    SwitchImage *ImageRemoteState() const { return m_switches[0]; }
+    SwitchImage *ImageOutputState() const { return m_switches[1]; }
+    SwitchImage *ImageShortCircuitState() const { return m_switches[2]; }
+    SwitchImage *ImageRWLockState() const { return m_switches[3]; }
+    SwitchImage *ImageSenseState() const { return m_switches[4]; }
+    void SetImageControlState(SwitchImage *image, bool on);
+    // The five switches show LoadState (after a connect).
+    void showSwitchStates();
+    Led *led(const QString &name) const;
+    // Lit by the dynamic mode while it runs; flashed by its trigger.
+    Led *iLedTran() const { return led(QStringLiteral("iLedTran")); }
+    Led *iLedTrigger() const { return led(QStringLiteral("iLedTrigger")); }
+    void ImageRemoteStateMouseDown(Qt::MouseButton button);
+    void ImageOutputStateMouseDown(Qt::MouseButton button);
+    void ImageShortCircuitStateMouseDown(Qt::MouseButton button);
+    void ImageRWLockStateMouseDown(Qt::MouseButton button);
+    void ImageSenseStateMouseDown(Qt::MouseButton button);
+
+    // ---- readings and plots
+    TrendPlot &iPlotCurrent() const { return *m_plotCurrent; }
+    TrendPlot &iPlotVRP() const { return *m_plotVRP; }
+    TDisplayPlotForm &plotWindow() const { return *m_plotWindow; }
+    void iPlotCurrentDblClick();
+    void iPlotVRPDblClick();
+
+    void ChangeLanguage(int language);
+    // Places the controls inside their regions; the main window calls it after placing them.
+    void layoutRegions();
+
+signals:
+    // The mode changed (also when re-applied): the pages follow it.
+    void operationModeChanged(int mode);
+
+private:
+    void buildModes(QWidget *mainWindow);
+    void buildEntry(QWidget *mainWindow);
+    void buildSwitches(QWidget *mainWindow);
+    void buildReadings(QWidget *mainWindow);
+    void modeClick(int mode);
+    void switchFrame(SwitchImage *image, const std::function<void()> &action);
+    void showReadings(double v, double i, double r, double p);
+    void refreshIndicators();
+    void showLamps(bool tx, bool rx);
+    void showPlotWindow(int source);
+    TrendPlot *makeTrendPlot(QWidget *parent, const QString &name, bool vrp);
+    void buildPlotMenu(TrendPlot *plot, const QString &menuName, const std::function<void()> &display);
+    void applyPlotTexts(int language);
+    double modeSetValue(int mode) const;
+    void storeModeSetValue(int mode, double value);
+    void showKeypadValue(double value);
+
+    AppContext &m_ctx;
+    MainShell &m_shell;
+    QWidget *m_window;
+    int m_language = 1;
+
+    ImageButton *m_modeButtons[4] = {};
+    Knob *m_knob = nullptr;
+    SevenSegmentDisplay *m_realValue = nullptr;
+    SevenSegmentDisplay *m_setValue = nullptr;
+    SevenSegmentDisplay *m_keypadValue = nullptr;
+    SevenSegmentDisplay *m_modeDisplays[4] = {};
+    QLabel *m_realUnit = nullptr;
+    QLabel *m_setUnit = nullptr;
+    QLabel *m_keypadUnit = nullptr;
+    QPushButton *m_keypadButtons[13] = {};
+    SwitchImage *m_switches[5] = {};
+    TrendPlot *m_plotCurrent = nullptr;
+    TrendPlot *m_plotVRP = nullptr;
+    TDisplayPlotForm *m_plotWindow = nullptr;
+
+    bool m_cwEntryPending = false;
+    bool m_writeGuard = false;
+    QString m_keypadEntry;
+    double m_keypadValueShown = 0;
+    QElapsedTimer m_plotClock; // both trend plots take their first point from the same answer
+};

@@ -1,0 +1,116 @@
+// The live displays and the two trend plots of the front panel, with their context menus.
+
+#include "panel/front_panel.h"
+
+#include "link/load_state.h"
+#include "panel/panel_texts.h"
+#include "plot/display_plot_form.h"
+#include "plot/stats_legend.h"
+#include "plot/trend_plot.h"
+#include "widgets/seven_segment_display.h"
+
+#include <QMenu>
+
+TrendPlot *FrontPanel::makeTrendPlot(QWidget *parent, const QString &name, bool vrp)
+{
+    auto *plot = new TrendPlot(parent);
+    plot->setObjectName(name);
+    plot->setBackground(QColor(0x26, 0x2d, 0x36)); // the front panel's plate
+    if (vrp) {
+        plot->addChannel(QStringLiteral("Channel 1"), QColor(0xff, 0xd2, 0x4a));
+        plot->addChannel(QStringLiteral("Channel 2"), QColor(0x4a, 0xc8, 0xff));
+        plot->addChannel(QStringLiteral("Channel 3"), QColor(0xff, 0x6a, 0x6a));
+        plot->setValueTracking(-5, 155);
+    } else {
+        plot->addChannel(QStringLiteral("Channel 1"), QColor(0x6a, 0xff, 0x8a));
+        plot->setValueTracking(-1, 7);
+    }
+    plot->setTimeTracking(0, 100);
+    // The front panel shows no statistics: the plot window does.
+    plot->plotLayout()->take(&plot->statsLegend());
+    plot->plotLayout()->simplify();
+    // The loaded-file graphs never show here; the V/R/P plot lists its three channels.
+    for (int i = 0; i < plot->graphCount(); ++i)
+        plot->graph(i)->removeFromLegend();
+    if (vrp) {
+        for (int c = 0; c < plot->channelCount(); ++c)
+            plot->graph(2 * c)->addToLegend();
+        plot->legend->setVisible(true);
+        plot->legend->setBrush(QColor(0, 0, 0, 160));
+        plot->legend->setTextColor(QColor(0xd8, 0xe2, 0xec));
+        plot->legend->setBorderPen(QPen(QColor(0x55, 0x61, 0x6f)));
+        plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    }
+    // Mouse control of the axes inside the data view is off: the context menu drives them.
+    plot->setInteractions(QCP::Interactions());
+    return plot;
+}
+
+void FrontPanel::buildPlotMenu(TrendPlot *plot, const QString &menuName, const std::function<void()> &display)
+{
+    auto *menu = new QMenu(plot);
+    menu->setObjectName(menuName);
+    const char *const entries[] = {"Resume", "ZoomToFit", "ZoomIn", "ZoomOut", "DisplayPlot"};
+    const std::function<void()> actions[] = {[plot] { plot->resumeTracking(); },
+                                             [plot] { plot->zoomToFit(); }, [plot] { plot->zoomIn(); },
+                                             [plot] { plot->zoomOut(); }, display};
+    for (int i = 0; i < 5; ++i) {
+        if (i == 2 || i == 4)
+            menu->addSeparator();
+        QAction *action = menu->addAction(QString());
+        action->setObjectName(menuName + QLatin1String(entries[i]));
+        connect(action, &QAction::triggered, this, actions[i]);
+    }
+    plot->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(plot, &QWidget::customContextMenuRequested, menu,
+            [plot, menu](const QPoint &at) { menu->popup(plot->mapToGlobal(at)); });
+}
+
+void FrontPanel::applyPlotTexts(int language)
+{
+    const PanelTexts &t = panelTexts(language);
+    const struct
+    {
+        TrendPlot *plot;
+        QString title;
+        QString menu;
+    } plots[] = {{m_plotCurrent, t.plotCurrentTitle, QStringLiteral("PopupMenuPlotCurrent")},
+                 {m_plotVRP, t.plotVRPTitle, QStringLiteral("PopupMenuPlotVRP")}};
+    const char *const entries[] = {"Resume", "ZoomToFit", "ZoomIn", "ZoomOut", "DisplayPlot"};
+    for (const auto &p : plots) {
+        p.plot->setTitle(p.title);
+        p.plot->xAxis->setLabel(t.timeAxis);
+        p.plot->yAxis->setLabel(t.valueAxis);
+        for (int i = 0; i < 5; ++i) {
+            if (auto *action = p.plot->findChild<QAction *>(p.menu + QLatin1String(entries[i])))
+                action->setText(t.menu[i]);
+        }
+    }
+    m_plotCurrent->channel(0).setTitle(t.currentChannel);
+    for (int c = 0; c < 3; ++c)
+        m_plotVRP->channel(c).setTitle(t.vrpChannels[c]);
+    m_plotCurrent->scheduleRefresh();
+    m_plotVRP->scheduleRefresh();
+}
+
+void FrontPanel::showReadings(double v, double i, double r, double p)
+{
+    const double readings[4] = {v, i, r, p};
+    for (int m = 0; m < 4; ++m)
+        m_modeDisplays[m]->setValue(readings[m]);
+    const int mode = operationMode();
+    if (mode >= ModeCV && mode <= ModeCW)
+        m_realValue->setValue(readings[mode - 1]);
+
+    // Time runs from each plot's first point.
+    if (!m_plotClock.isValid())
+        m_plotClock.start();
+    const double t = double(m_plotClock.nsecsElapsed()) / 1e9;
+    m_plotCurrent->channel(0).addValue(t, i);
+    m_plotVRP->channel(0).addValue(t, v);
+    m_plotVRP->channel(1).addValue(t, r);
+    m_plotVRP->channel(2).addValue(t, p);
+    m_plotCurrent->scheduleRefresh();
+    m_plotVRP->scheduleRefresh();
+    m_plotWindow->addMeasurement(v, i, r, p);
+}

@@ -1,0 +1,151 @@
+// The five state switches and the thirteen lamps of the front panel.
+
+#include "panel/front_panel.h"
+
+#include "common/dialogs.h"
+#include "link/address_map.h"
+#include "link/load_state.h"
+#include "link/request_engine.h"
+#include "panel/panel_texts.h"
+#include "widgets/led.h"
+#include "widgets/switch_image.h"
+
+#include <QWidget>
+
+void FrontPanel::SetImageControlState(SwitchImage *image, bool on)
+{
+    if (image != nullptr)
+        image->setOn(on);
+}
+
+void FrontPanel::showSwitchStates()
+{
+    const LoadState &load = m_ctx.load;
+    SetImageControlState(ImageRemoteState(), load.remote);
+    SetImageControlState(ImageOutputState(), load.inputOn);
+    SetImageControlState(ImageShortCircuitState(), load.shortActive);
+    SetImageControlState(ImageRWLockState(), load.localAllowed);
+    SetImageControlState(ImageSenseState(), load.remoteSense);
+}
+
+Led *FrontPanel::led(const QString &name) const
+{
+    return m_window->findChild<Led *>(name);
+}
+
+// Every switch: no second click while it works, the link taken from the poll, the action (its
+// picture changes before its request goes out), the poll back.
+void FrontPanel::switchFrame(SwitchImage *image, const std::function<void()> &action)
+{
+    image->setEnabled(false);
+    {
+        ExclusiveLink link(m_ctx.engine);
+        action();
+    }
+    image->setEnabled(true);
+}
+
+void FrontPanel::ImageRemoteStateMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    switchFrame(ImageRemoteState(), [this] {
+        const bool on = !m_ctx.load.remote;
+        SetImageControlState(ImageRemoteState(), on);
+        m_ctx.engine.SendLoadSetRemoteState(on, 200);
+        m_ctx.load.remote = on;
+    });
+}
+
+void FrontPanel::ImageOutputStateMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    switchFrame(ImageOutputState(), [this] {
+        if (m_ctx.load.inputOn) {
+            SetImageControlState(ImageOutputState(), false);
+            m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOff, 200);
+            m_ctx.load.inputOn = false;
+        } else {
+            SetImageControlState(ImageOutputState(), true);
+            m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
+            iKnobVCRPPositionChangeFinished();
+            m_ctx.load.inputOn = true;
+        }
+    });
+}
+
+void FrontPanel::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    switchFrame(ImageShortCircuitState(), [this] {
+        if (m_ctx.load.shortActive) {
+            // No command ends a short: the mode's set value and command again do.
+            SetImageControlState(ImageShortCircuitState(), false);
+            iKnobVCRPPositionChangeFinished();
+            m_ctx.load.shortActive = false;
+        } else {
+            SetImageControlState(ImageShortCircuitState(), true);
+            m_ctx.engine.SendLoadWriteCMD(addr::CmdShort, 200);
+            m_ctx.load.shortActive = true;
+        }
+    });
+}
+
+void FrontPanel::ImageRWLockStateMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    // The front panel can be locked or released only under PC control.
+    if (m_ctx.load.localAllowed && !m_ctx.load.remote) {
+        m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
+                                  panelTexts(m_language).localOperationWarning);
+        return;
+    }
+    switchFrame(ImageRWLockState(), [this] {
+        const bool allowed = !m_ctx.load.localAllowed;
+        SetImageControlState(ImageRWLockState(), allowed);
+        m_ctx.engine.SendLoadSetRWLockState(allowed, 200);
+        m_ctx.load.localAllowed = allowed;
+    });
+}
+
+void FrontPanel::ImageSenseStateMouseDown(Qt::MouseButton button)
+{
+    if (button != Qt::LeftButton)
+        return;
+    switchFrame(ImageSenseState(), [this] {
+        const bool remote = !m_ctx.load.remoteSense;
+        SetImageControlState(ImageSenseState(), remote);
+        m_ctx.engine.SendLoadSetSenseState(remote, 200, 200);
+        m_ctx.load.remoteSense = remote;
+        // The load drops its input when the sense changes.
+        m_ctx.load.inputOn = false;
+        SetImageControlState(ImageOutputState(), false);
+    });
+}
+
+void FrontPanel::refreshIndicators()
+{
+    const LoadState &load = m_ctx.load;
+    const bool modeLampsDark = load.shortActive || load.faultUnreg || !m_ctx.engine.linkState().commOk;
+    const char *const modeLamps[] = {"iLedCV", "iLedCC", "iLedCR", "iLedCW"};
+    for (int i = 0; i < 4; ++i)
+        led(QLatin1String(modeLamps[i]))
+            ->setActive(!modeLampsDark && load.inputOn && load.operationMode == i + 1);
+    led(QStringLiteral("iLedSense"))->setActive(load.remoteSense);
+    led(QStringLiteral("iLedTrigger"))->setActive(false);
+    led(QStringLiteral("iLedRV"))->setActive(load.faultRV);
+    led(QStringLiteral("iLedOV"))->setActive(load.faultOV);
+    led(QStringLiteral("iLedOC"))->setActive(load.faultOC);
+    led(QStringLiteral("iLedOP"))->setActive(load.faultOP);
+    led(QStringLiteral("iLedOT"))->setActive(load.faultOT);
+    led(QStringLiteral("iLedUnreg"))->setActive(load.faultUnreg);
+}
+
+void FrontPanel::showLamps(bool tx, bool rx)
+{
+    led(QStringLiteral("iLedTX"))->setActive(tx);
+    led(QStringLiteral("iLedRX"))->setActive(rx);
+}
