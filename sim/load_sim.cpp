@@ -55,6 +55,7 @@ template <class... F> struct Overloaded : F...
 {
     using F::operator()...;
 };
+template <class... F> Overloaded(F...) -> Overloaded<F...>; // clang 14 needs the guide
 
 } // namespace
 
