@@ -1,0 +1,284 @@
+#include "quick/dynamic_panel.h"
+
+#include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
+#include "common/main_shell.h"
+#include "common/session.h"
+#include "config/parameter_file.h"
+#include "link/address_map.h"
+#include "link/request_engine.h"
+#include "panel/front_panel.h"
+#include "quick/quick_look.h"
+#include "quick/set_dynamic_form.h"
+#include "widgets/led.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const char16_t *const kOptionTexts[2][3] = {{u"连续", u"脉冲", u"翻转"},
+                                            {u"Continuous", u"Pulse", u"Toggle"}};
+
+void keepSpaceWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
+DynamicPanel::DynamicPanel(AppContext &context, MainShell &shell, FrontPanel &frontPanel, QWidget *panel,
+                           QObject *parent)
+    : QObject(parent), m_ctx(context), m_shell(shell), m_front(frontPanel), m_panel(panel)
+{
+    panel->setStyleSheet(quick_look::groupStyle(panel->objectName()));
+    m_caption = quick_look::caption(panel, QStringLiteral("LabelDynamic"));
+    m_title = quick_look::label(panel, QStringLiteral("LabelDynamicTitle"));
+    m_title->setAlignment(Qt::AlignCenter);
+
+    auto *layout = new QVBoxLayout(panel);
+    quick_look::setGroupMargins(layout);
+    layout->addWidget(m_caption);
+    layout->addWidget(m_title);
+    for (int i = 0; i < DynamicPresets::kPresets; ++i) {
+        buildPreset(i, panel);
+        layout->addWidget(m_presetPanels[i], 1);
+    }
+
+    m_optionPanel = new QFrame(panel);
+    m_optionPanel->setObjectName(QStringLiteral("PanelDynamicOption"));
+    m_optionLabel = quick_look::label(m_optionPanel, QStringLiteral("LabelDynamicOption"));
+    auto *options = new QHBoxLayout(m_optionPanel);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->addWidget(m_optionLabel);
+    for (int i = 0; i < 3; ++i) {
+        m_options[i] = new QRadioButton(m_optionPanel);
+        m_options[i]->setObjectName(QStringLiteral("RadioButtonDynamicOption%1").arg(i + 1));
+        m_options[i]->setFocusPolicy(Qt::NoFocus);
+        options->addWidget(m_options[i]);
+        // clicked comes only from the operator, never from SetDynamicPara's setChecked.
+        connect(m_options[i], &QRadioButton::clicked, this, &DynamicPanel::RadioButtonDynamicOption1Click);
+    }
+    options->addStretch();
+    layout->addWidget(m_optionPanel);
+
+    m_triggerPanel = new QFrame(panel);
+    m_triggerPanel->setObjectName(QStringLiteral("PanelDynamicTrigger"));
+    m_trigger = new QPushButton(m_triggerPanel);
+    m_trigger->setObjectName(QStringLiteral("ButtonDynamicTrigger"));
+    m_trigger->setFocusPolicy(Qt::NoFocus);
+    auto *triggerLayout = new QHBoxLayout(m_triggerPanel);
+    triggerLayout->setContentsMargins(0, 0, 0, 0);
+    triggerLayout->addWidget(m_trigger);
+    keepSpaceWhenHidden(m_triggerPanel);
+    m_triggerPanel->hide();
+    m_stop = new QPushButton(panel);
+    m_stop->setObjectName(QStringLiteral("ButtonDynamicStop"));
+    m_stop->setFocusPolicy(Qt::NoFocus);
+    m_stop->setEnabled(false);
+    auto *runRow = new QHBoxLayout;
+    runRow->addWidget(m_triggerPanel, 1);
+    runRow->addWidget(m_stop, 1);
+    layout->addLayout(runRow);
+
+    connect(m_trigger, &QPushButton::clicked, this, &DynamicPanel::ButtonDynamicTriggerClick);
+    connect(m_stop, &QPushButton::clicked, this, &DynamicPanel::ButtonDynamicStopClick);
+}
+
+void DynamicPanel::buildPreset(int index, QWidget *parent)
+{
+    const int number = index + 1;
+    auto *frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("PanelDynamic%1").arg(number));
+    // The running mark lies under the button; hiding the button uncovers it.
+    auto *mark = new QFrame(frame);
+    mark->setObjectName(QStringLiteral("ImageDynamicON%1").arg(number));
+    mark->setStyleSheet(QStringLiteral("QFrame#%1 { border: 1px solid #141a20; border-radius: 3px; "
+                                       "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #3fbf5a, "
+                                       "stop:1 #1f7a33); }")
+                            .arg(mark->objectName()));
+    auto *label = quick_look::label(frame, QStringLiteral("LabelDynamicON%1").arg(number));
+    label->setStyleSheet(QStringLiteral("color: #ffffff; font-weight: bold;"));
+    auto *button = new QPushButton(frame);
+    button->setObjectName(QStringLiteral("ButtonDynamic%1").arg(number));
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    button->installEventFilter(this);
+    auto *stack = new QGridLayout(frame);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->addWidget(mark, 0, 0);
+    stack->addWidget(label, 0, 0, Qt::AlignCenter);
+    stack->addWidget(button, 0, 0);
+    button->raise();
+    connect(button, &QPushButton::clicked, this, [this, number] { SetLoadDynamicMode(number); });
+
+    m_presetPanels[index] = frame;
+    m_runningMarks[index] = mark;
+    m_runningLabels[index] = label;
+    m_presetButtons[index] = button;
+}
+
+bool DynamicPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        for (int i = 0; i < DynamicPresets::kPresets; ++i) {
+            if (watched == m_presetButtons[i] && press->button() == Qt::RightButton) {
+                if (m_presetButtons[i]->isEnabled())
+                    ButtonDynamicMouseDown(i + 1, press->button());
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void DynamicPanel::ReadDynamicPara()
+{
+    m_presets.ReadDynamicPara(m_ctx.params);
+}
+
+void DynamicPanel::WriteDynamicPara()
+{
+    m_presets.WriteDynamicPara(m_ctx.params);
+}
+
+void DynamicPanel::SetDynamicPara()
+{
+    for (int number = 1; number <= DynamicPresets::kPresets; ++number) {
+        const QString caption = dynamicCaption(m_ctx.params.decimalRules(), m_presets.preset(number));
+        m_presetButtons[number - 1]->setText(caption);
+        m_runningLabels[number - 1]->setText(caption);
+    }
+    m_options[m_presets.DynamicTrigger]->setChecked(true);
+    SetLabelDynamicPosition();
+}
+
+void DynamicPanel::SetLabelDynamicPosition()
+{
+    // The layout keeps each running label centred in its panel at any size; this settles the
+    // label's size to its new text so the centre is that of the text.
+    for (QLabel *label : m_runningLabels)
+        label->adjustSize();
+}
+
+void DynamicPanel::SetLoadDynamicMode(int number)
+{
+    // A second click while the first start still waits for the load would start twice.
+    if (m_starting || m_runningPreset != 0)
+        return;
+    RequestEngine &engine = m_ctx.engine;
+    if (engine.MessageDlgCommFailed(m_ctx.dialogs))
+        return;
+    m_starting = true;
+    engine.linkState().pollEnabled = false;
+    engine.WaitWhileBusy(200);
+
+    if (!m_ctx.load.inputOn) {
+        const int language = m_ctx.session.Language;
+        const bool yes = m_ctx.dialogs.askYesNo(
+            tr2(language, u"警告", u"Warning"),
+            tr2(language, u"当前是输入关闭状态！\r\n是否输入打开？",
+                u"The input state is OFF presently.\r\nDo you want to turn ON and continue?"));
+        if (!yes) {
+            engine.linkState().pollEnabled = true;
+            m_starting = false;
+            return;
+        }
+        engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
+        m_ctx.load.inputOn = true;
+        m_front.SetImageControlState(m_front.ImageOutputState(), true);
+    }
+
+    m_shell.LockFormControls(false, {m_panel});
+    const DynamicPreset &p = m_presets.preset(number);
+    // The values go out as stored, also a level above CC_MAX read from the file.
+    engine.SendLoadSetDynamicModePara(m_presets.DynamicTrigger, 160, p.LevelA, p.WidthA, p.Rising, p.LevelB,
+                                      p.WidthB, p.Falling, 160);
+    engine.linkState().pollEnabled = true;
+
+    m_runningPreset = number;
+    m_starting = false;
+    m_stop->setEnabled(true);
+    if (Led *lamp = m_front.iLedTran())
+        lamp->setActive(true);
+    m_triggerPanel->setVisible(m_presets.DynamicTrigger == 1 || m_presets.DynamicTrigger == 2);
+    m_presetButtons[number - 1]->hide();
+    for (QFrame *frame : m_presetPanels)
+        frame->setEnabled(false);
+    m_optionPanel->setEnabled(false);
+}
+
+void DynamicPanel::ButtonDynamicMouseDown(int number, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    m_presetIndex = number;
+    ModifyDynamicPara();
+}
+
+void DynamicPanel::ModifyDynamicPara()
+{
+    TSetDynamicForm form(m_ctx.session.Language, m_ctx.params.systemPara().CC_MAX,
+                         m_presets.preset(m_presetIndex), m_panel->window());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    m_presets.preset(m_presetIndex) = form.preset();
+    WriteDynamicPara();
+    SetDynamicPara();
+}
+
+void DynamicPanel::RadioButtonDynamicOption1Click()
+{
+    const int option = m_options[0]->isChecked() ? 0 : m_options[1]->isChecked() ? 1 : 2;
+    if (option == m_presets.DynamicTrigger)
+        return;
+    m_presets.DynamicTrigger = option;
+    WriteDynamicPara();
+}
+
+void DynamicPanel::ButtonDynamicTriggerClick()
+{
+    if (Led *lamp = m_front.iLedTrigger())
+        lamp->setActive(true); // the lamp refresh puts it out again
+    ExclusiveLink link(m_ctx.engine);
+    m_ctx.engine.SendLoadSetTriggerState(true, 160);
+}
+
+void DynamicPanel::ButtonDynamicStopClick()
+{
+    m_shell.LockFormControls(true);
+    m_stop->setEnabled(false);
+    m_triggerPanel->hide();
+    for (QPushButton *button : m_presetButtons)
+        button->show();
+    for (QFrame *frame : m_presetPanels)
+        frame->setEnabled(true);
+    m_optionPanel->setEnabled(true);
+    if (Led *lamp = m_front.iLedTran())
+        lamp->setActive(false);
+    m_runningPreset = 0;
+    // The load leaves the dynamic mode when it gets the front panel's set value and mode again.
+    m_front.iKnobVCRPPositionChangeFinished();
+}
+
+void DynamicPanel::ChangeLanguage(int language)
+{
+    m_caption->setText(tr2(language, u"动态", u"Transition"));
+    m_title->setText(tr2(language, u"电流A  脉宽A  上升沿  电流B  脉宽B  下降沿",
+                         u"LevelA WidthA Rising LevelB WidthB Falling"));
+    m_optionLabel->setText(tr2(language, u"触发", u"Trigger Set"));
+    for (int i = 0; i < 3; ++i)
+        m_options[i]->setText(QString::fromUtf16(kOptionTexts[language == LangChinese ? 0 : 1][i]));
+    m_trigger->setText(tr2(language, u"触发一次", u"Trigger"));
+    m_stop->setText(tr2(language, u"停止动态", u"Stop"));
+}

@@ -1,0 +1,108 @@
+#include "quick/hot_key_panel.h"
+
+#include "common/app_context.h"
+#include "common/language.h"
+#include "common/session.h"
+#include "config/parameter_file.h"
+#include "panel/front_panel.h"
+#include "quick/quick_look.h"
+#include "quick/set_hot_key_form.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+HotKeyPanel::HotKeyPanel(AppContext &context, FrontPanel &frontPanel, QWidget *panel, QObject *parent)
+    : QObject(parent), m_ctx(context), m_front(frontPanel), m_panel(panel)
+{
+    panel->setStyleSheet(quick_look::groupStyle(panel->objectName()));
+    m_caption = quick_look::caption(panel, QStringLiteral("LabelHotKey"));
+    auto *grid = new QGridLayout;
+    grid->setSpacing(4);
+    for (int i = 0; i < HotKeys::kButtons; ++i) {
+        auto *button = new QPushButton(QStringLiteral("0 A"), panel);
+        button->setObjectName(QStringLiteral("ButtonHotKey%1").arg(i + 1));
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        button->installEventFilter(this);
+        m_buttons[i] = button;
+        grid->addWidget(button, i / 4, i % 4);
+        const int number = i + 1;
+        connect(button, &QPushButton::clicked, this, [this, number] { ButtonHotKeyClick(number); });
+    }
+    auto *layout = new QVBoxLayout(panel);
+    quick_look::setGroupMargins(layout);
+    layout->addWidget(m_caption);
+    layout->addLayout(grid, 1);
+}
+
+bool HotKeyPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    // The buttons answer a left click themselves; a right press edits the value.
+    if (event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        for (int i = 0; i < HotKeys::kButtons; ++i) {
+            if (watched == m_buttons[i] && press->button() == Qt::RightButton) {
+                if (m_buttons[i]->isEnabled())
+                    ButtonHotKeyMouseDown(i + 1, press->button());
+                return true;
+            }
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void HotKeyPanel::ReadHotKeyPara()
+{
+    m_hotKeys.ReadHotKeyPara(m_ctx.params);
+}
+
+void HotKeyPanel::WriteHotKeyPara()
+{
+    m_hotKeys.WriteHotKeyPara(m_ctx.params);
+}
+
+void HotKeyPanel::SetHotKeyPara()
+{
+    const int mode = m_front.operationMode();
+    const QString unit = m_front.modeUnitText(mode);
+    for (int number = 1; number <= HotKeys::kButtons; ++number)
+        m_buttons[number - 1]->setText(
+            hotKeyCaption(m_ctx.params.decimalRules(), m_hotKeys.at(mode, number), unit));
+}
+
+void HotKeyPanel::ButtonHotKeyClick(int number)
+{
+    // The caption is what counts: the unit after the number is dropped, and the knob holds the
+    // value within 0 .. MAX of the mode.
+    m_front.applySetValue(m_ctx.params.IniNumber(m_buttons[number - 1]->text()));
+}
+
+void HotKeyPanel::ButtonHotKeyMouseDown(int number, Qt::MouseButton button)
+{
+    if (button != Qt::RightButton)
+        return;
+    m_hotKeyIndex = number;
+    ModifyHotKeyPara();
+}
+
+void HotKeyPanel::ModifyHotKeyPara()
+{
+    const int mode = m_front.operationMode();
+    TSetHotKeyForm form(m_ctx.session.Language, mode, m_front.modeUnitText(mode), m_front.modeMax(mode),
+                        m_hotKeys.at(mode, m_hotKeyIndex), m_panel->window());
+    if (form.exec() != QDialog::Accepted)
+        return;
+    m_hotKeys.at(mode, m_hotKeyIndex) = form.value();
+    WriteHotKeyPara();
+    SetHotKeyPara();
+}
+
+void HotKeyPanel::ChangeLanguage(int language)
+{
+    m_caption->setText(tr2(language, u"热键", u"HotKey"));
+    // The resistance unit follows the language.
+    SetHotKeyPara();
+}

@@ -1,0 +1,328 @@
+#include "quick/voltage_scan_panel.h"
+
+#include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
+#include "common/main_shell.h"
+#include "common/session.h"
+#include "common/shared_functions.h"
+#include "config/parameter_file.h"
+#include "link/request_engine.h"
+#include "panel/front_panel.h"
+#include "program/program_run_gauge.h"
+#include "quick/quick_look.h"
+#include "widgets/knob.h"
+#include "widgets/numeric_input.h"
+#include "widgets/seven_segment_display.h"
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr const char *kInputNames[4] = {"Start", "Stop", "Step", "Delay"};
+const char16_t *const kInputTexts[2][4] = {{u"开始值", u"停止值", u"电压步进", u"延时"},
+                                           {u"Begin Value", u"End Value", u"Step Value", u"Delay Time"}};
+const char16_t *const kScanningTexts[2][3] = {{u"所有步骤", u"当前步骤", u"当前扫描"},
+                                              {u"All Steps", u"Current Step", u"Current Scanning"}};
+
+// The first step runs at once only when the delay is this long or longer.
+constexpr double kImmediateFirstStepDelay = 1.0;
+// A scan point counts as written when the set-value display holds it to this much.
+constexpr double kWrittenTolerance = 0.0001;
+
+NumericInput *makeInput(QWidget *parent, const char *name, int decimals)
+{
+    auto *input = new NumericInput(parent);
+    input->setObjectName(QStringLiteral("iAnalogVoltageScan") + QLatin1String(name));
+    input->setDecimals(decimals);
+    input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    return input;
+}
+
+void keepSpaceWhenHidden(QWidget *widget)
+{
+    QSizePolicy policy = widget->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    widget->setSizePolicy(policy);
+}
+
+} // namespace
+
+VoltageScanPanel::VoltageScanPanel(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
+                                   ProgramRunGauge &gauge, QWidget *panel, QObject *parent)
+    : QObject(parent), m_ctx(context), m_shell(shell), m_front(frontPanel), m_gauge(gauge), m_panel(panel)
+{
+    panel->setStyleSheet(quick_look::groupStyle(panel->objectName()));
+    m_caption = quick_look::caption(panel, QStringLiteral("LabelVoltageScan"));
+
+    m_start = makeInput(panel, kInputNames[0], 3);
+    m_stop = makeInput(panel, kInputNames[1], 3);
+    m_step = makeInput(panel, kInputNames[2], 3);
+    m_delay = makeInput(panel, kInputNames[3], 2);
+    m_delay->setRange(0.1, 86400.0);
+    NumericInput *inputs[4] = {m_start, m_stop, m_step, m_delay};
+
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    for (int i = 0; i < 4; ++i) {
+        m_inputLabels[i] =
+            quick_look::label(panel, QStringLiteral("bsLabelVoltageScan") + QLatin1String(kInputNames[i]));
+        m_unitLabels[i] = quick_look::label(
+            panel, QStringLiteral("LabelVoltageScan%1Unit").arg(QLatin1String(kInputNames[i])));
+        m_unitLabels[i]->setMinimumWidth(18);
+        grid->addWidget(m_inputLabels[i], i, 0);
+        grid->addWidget(inputs[i], i, 1);
+        grid->addWidget(m_unitLabels[i], i, 2);
+    }
+    m_unitLabels[3]->setText(QStringLiteral("S"));
+
+    m_runButton = new QPushButton(panel);
+    m_runButton->setObjectName(QStringLiteral("ButtonVoltageRun"));
+    m_pauseButton = new QPushButton(panel);
+    m_pauseButton->setObjectName(QStringLiteral("ButtonVoltagePause"));
+    m_pauseButton->hide();
+    m_stopButton = new QPushButton(panel);
+    m_stopButton->setObjectName(QStringLiteral("ButtonVoltageStop"));
+    m_stopButton->setEnabled(false);
+    for (QPushButton *button : {m_runButton, m_pauseButton, m_stopButton}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    // Run and Pause share one place: Run while idle, Pause while running.
+    grid->addWidget(m_runButton, 0, 3, 2, 1);
+    grid->addWidget(m_pauseButton, 0, 3, 2, 1);
+    grid->addWidget(m_stopButton, 2, 3, 2, 1);
+    grid->setColumnStretch(1, 3);
+    grid->setColumnStretch(3, 2);
+
+    m_scanning = new QFrame(panel);
+    m_scanning->setObjectName(QStringLiteral("PanelVoltageScanning"));
+    const char *const scanningNames[3] = {"bsLabelVoltageScanStepCount", "bsLabelVoltageScanStepNow",
+                                          "bsLabelVoltageScanVoltageStepNow"};
+    for (int i = 0; i < 3; ++i)
+        m_scanningLabels[i] = quick_look::label(m_scanning, QLatin1String(scanningNames[i]));
+    m_stepCountValue = quick_look::label(m_scanning, QStringLiteral("LabelVoltageScanStepCountValue"));
+    m_stepNowValue = quick_look::label(m_scanning, QStringLiteral("LabelVoltageScanStepNowValue"));
+    m_stepDisplay = new SevenSegmentDisplay(m_scanning);
+    m_stepDisplay->setObjectName(QStringLiteral("iAnalogVoltageScanStepNow"));
+    m_stepDisplay->setDigitCount(9);
+    m_stepDisplay->setDecimals(4);
+    m_stepDisplay->setMinimumHeight(18);
+    auto *scanning = new QGridLayout(m_scanning);
+    scanning->setContentsMargins(0, 0, 0, 0);
+    scanning->setVerticalSpacing(1);
+    scanning->addWidget(m_scanningLabels[0], 0, 0);
+    scanning->addWidget(m_stepCountValue, 0, 1);
+    scanning->addWidget(m_scanningLabels[1], 0, 2);
+    scanning->addWidget(m_stepNowValue, 0, 3);
+    scanning->addWidget(m_scanningLabels[2], 1, 0);
+    scanning->addWidget(m_stepDisplay, 1, 1, 1, 3);
+    scanning->setColumnStretch(1, 1);
+    scanning->setColumnStretch(3, 1);
+    keepSpaceWhenHidden(m_scanning);
+    m_scanning->hide();
+
+    auto *layout = new QVBoxLayout(panel);
+    quick_look::setGroupMargins(layout);
+    layout->addWidget(m_caption);
+    layout->addLayout(grid, 1);
+    layout->addWidget(m_scanning);
+
+    m_timer.setObjectName(QStringLiteral("TimerVoltageScan"));
+    m_timer.setInterval(500);
+    // A point is held for its whole delay: a coarse timer may end it up to 5 % early.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &VoltageScanPanel::TimerVoltageScanTimer);
+    connect(m_runButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltageRunClick);
+    connect(m_pauseButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltagePauseClick);
+    connect(m_stopButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltageStopClick);
+
+    // Only the operator's edits are stored: what SetScanPara shows never echoes back into the file.
+    const std::pair<NumericInput *, double ScanModeSettings::*> fields[4] = {
+        {m_start, &ScanModeSettings::Start},
+        {m_stop, &ScanModeSettings::Stop},
+        {m_step, &ScanModeSettings::Step},
+        {m_delay, &ScanModeSettings::Delay}};
+    for (const auto &[input, field] : fields) {
+        connect(input, &NumericInput::valueChangedByUser, this,
+                [this, field = field](double value) { inputChangedByUser(field, value); });
+    }
+}
+
+void VoltageScanPanel::ReadScanPara()
+{
+    m_settings.ReadScanPara(m_ctx.params);
+}
+
+void VoltageScanPanel::WriteScanPara()
+{
+    m_settings.WriteScanPara(m_ctx.params);
+}
+
+void VoltageScanPanel::SetScanPara()
+{
+    const int mode = m_front.operationMode();
+    const double maximum = m_front.modeMax(mode);
+    const ScanModeSettings &stored = m_settings.mode(mode);
+    const std::pair<NumericInput *, double> bounded[3] = {
+        {m_start, stored.Start}, {m_stop, stored.Stop}, {m_step, stored.Step}};
+    for (const auto &[input, value] : bounded) {
+        const QSignalBlocker blocker(input);
+        input->setRange(0.0, maximum);
+        input->setValue(value);
+    }
+    {
+        const QSignalBlocker blocker(m_delay);
+        m_delay->setValue(stored.Delay);
+    }
+    showUnits();
+}
+
+void VoltageScanPanel::showUnits()
+{
+    const QString unit = m_front.modeUnitText(m_front.operationMode());
+    for (int i = 0; i < 3; ++i)
+        m_unitLabels[i]->setText(unit);
+}
+
+void VoltageScanPanel::inputChangedByUser(double ScanModeSettings::*field, double value)
+{
+    m_settings.mode(m_front.operationMode()).*field = value;
+    WriteScanPara();
+}
+
+void VoltageScanPanel::ButtonVoltageRunClick()
+{
+    if (m_running)
+        return;
+    if (m_ctx.engine.MessageDlgCommFailed(m_ctx.dialogs))
+        return;
+    const double start = m_start->value();
+    const double stop = m_stop->value();
+    const double step = m_step->value();
+    const double delay = m_delay->value();
+    const int language = m_ctx.session.Language;
+    if (start >= stop) {
+        m_ctx.dialogs.showError(tr2(language, u"错误", u"Error"),
+                                tr2(language, u"停止值要大于开始值，请重新设置！",
+                                    u"Ending value should be bigger than beginning value, please reset it."));
+        return;
+    }
+    if (!(step > 0)) {
+        m_ctx.dialogs.showError(tr2(language, u"错误", u"Error"),
+                                tr2(language, u"步进要大于0，请重新设置！",
+                                    u"The step value should be bigger than 0, please reset it."));
+        return;
+    }
+
+    m_gauge.SetGaugeProgressPara(true, 0);
+    m_plan = ScanPlan::make(start, stop, step);
+    m_stepNow = 1;
+    m_stepCountValue->setText(QString::number(m_plan.ScanStepCount));
+    m_stepNowValue->setText(QString::number(1));
+    m_stepDisplay->setValue(start);
+
+    m_scanning->show();
+    m_paused = false;
+    showPauseCaption();
+    m_pauseButton->show();
+    m_runButton->hide();
+    m_stopButton->setEnabled(true);
+
+    QWidget *window = m_shell.mainWindow();
+    m_shell.LockFormControls(false, {m_panel, window->findChild<QWidget *>(QStringLiteral("iPlotVRP")),
+                                     window->findChild<QWidget *>(QStringLiteral("iPlotCurrent"))});
+    m_running = true;
+    // The set-value write guards itself and always releases its guard when it returns, so a write
+    // still under way when Run was pressed ends on its own; it is not cleared from here, which would
+    // let two writes share the line.
+    if (delay >= kImmediateFirstStepDelay)
+        TimerVoltageScanTimer();
+    // The first step waits for the load: Stop or Pause pressed meanwhile keep the clock off.
+    if (m_running && !m_paused)
+        ResetTimer(&m_timer, true, int(delay * 1000.0));
+}
+
+void VoltageScanPanel::TimerVoltageScanTimer()
+{
+    if (!m_running) {
+        ButtonVoltageStopClick();
+        return;
+    }
+    const std::int32_t count = m_plan.ScanStepCount;
+    if (m_stepNow > count)
+        m_stepNow = count;
+    m_gauge.SetGaugeProgressPara(true, double(m_stepNow) / double(count));
+    m_stepDisplay->setValue(m_plan.valueOf(m_stepNow));
+    Knob &knob = m_front.knob();
+    knob.setPosition(m_stepDisplay->value());
+    m_stepNowValue->setText(QString::number(m_stepNow));
+    ++m_stepNow;
+    m_front.iKnobVCRPPositionChangeFinished();
+    if (m_stepNow <= count)
+        return;
+
+    // The last point: a write still under way elsewhere drops it, so it is compared with what the
+    // set-value display shows and written once more if it did not get through.
+    const auto *written =
+        m_shell.mainWindow()->findChild<SevenSegmentDisplay *>(QStringLiteral("iAnalogVCRPSetValue"));
+    if (written != nullptr && std::abs(knob.position() - written->value()) >= kWrittenTolerance) {
+        knob.setPosition(m_plan.Stop);
+        m_front.iKnobVCRPPositionChangeFinished();
+    }
+    ButtonVoltageStopClick();
+}
+
+void VoltageScanPanel::ButtonVoltagePauseClick()
+{
+    if (!m_running)
+        return;
+    m_paused = !m_paused;
+    showPauseCaption();
+    if (m_paused)
+        m_timer.stop();
+    else
+        m_timer.start(); // the next point follows one full delay after the resume
+}
+
+void VoltageScanPanel::ButtonVoltageStopClick()
+{
+    m_stopButton->setEnabled(false);
+    m_running = false;
+    m_timer.stop();
+    m_scanning->hide();
+    m_pauseButton->hide();
+    m_runButton->show();
+    m_gauge.SetGaugeProgressPara(false, 0);
+    m_shell.LockFormControls(true);
+}
+
+void VoltageScanPanel::showPauseCaption()
+{
+    m_pauseButton->setText(m_paused ? tr2(m_language, u"继续", u"Resume")
+                                    : tr2(m_language, u"暂停", u"Pause"));
+}
+
+void VoltageScanPanel::ChangeLanguage(int language)
+{
+    m_language = language;
+    m_caption->setText(tr2(language, u"扫描", u"Scan"));
+    const int column = language == LangChinese ? 0 : 1;
+    for (int i = 0; i < 4; ++i)
+        m_inputLabels[i]->setText(QString::fromUtf16(kInputTexts[column][i]));
+    for (int i = 0; i < 3; ++i)
+        m_scanningLabels[i]->setText(QString::fromUtf16(kScanningTexts[column][i]));
+    m_runButton->setText(tr2(language, u"运行", u"Run"));
+    m_stopButton->setText(tr2(language, u"停止", u"Stop"));
+    showPauseCaption();
+    showUnits();
+}

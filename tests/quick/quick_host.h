@@ -1,0 +1,166 @@
+#pragma once
+// A stand-in for the main window around the quick-set page: the region frames the front panel and
+// the page fill, a real FrontPanel, the run gauge, and a MainShell that records what the page asks
+// of the main window. The program's objects use a parameter file in a temporary folder and, when
+// a load is given, talk to it over its pseudo-terminal (without polling, so the load's log holds
+// exactly the page's requests).
+
+#include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
+#include "common/main_shell.h"
+#include "common/session.h"
+#include "config/parameter_file.h"
+#include "link/request_engine.h"
+#include "panel/front_panel.h"
+#include "program/program_run_gauge.h"
+#include "quick/quick_set_page.h"
+
+#include <QFile>
+#include <QFrame>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class QuickHost : public MainShell
+{
+public:
+    struct Lock
+    {
+        bool enabled;
+        QStringList keep;
+    };
+
+    // `iniText`: the starting syscfg.ini; `systemDecimal`: the system's separator.
+    explicit QuickHost(const QString &iniText, const QString &systemDecimal = QStringLiteral("."))
+        : dir(QStringLiteral("/tmp/lqXXXXXX"))
+    {
+        QFile ini(dir.filePath(QStringLiteral("syscfg.ini")));
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(iniText.toUtf8());
+        ini.close();
+        params = std::make_unique<ParameterFile>(ini.fileName(), systemDecimal);
+        params->ReadSysDecimalPara();
+        params->ReadSystemPara();
+        load.operationMode = params->systemPara().OperationMode;
+        engine = std::make_unique<RequestEngine>(load, run);
+        context = std::make_unique<AppContext>(AppContext{*params, load, run, *engine, dialogs, session});
+    }
+
+    ~QuickHost() override
+    {
+        // The page's writers must not outlive it.
+        rewriters.clear();
+        delete window;
+    }
+
+    // Builds the window, the front panel and the page in `language`.
+    void build(int language = LangEnglish)
+    {
+        session.Language = language;
+        session.ResistanceUnitText = ResistanceUnitText(language);
+        engine->setLanguage(language);
+        window = new QWidget;
+        window->resize(1014, 704);
+        for (const char *name :
+             {"PanelOperationModeMain", "PanelControlStateMain", "PanelCustomSetValueMain", "PanelHotKeyMain",
+              "PanelDynamicMain", "PanelVoltageScanMain", "PanelProgramRunGuage"}) {
+            auto *frame = new QFrame(window);
+            frame->setObjectName(QLatin1String(name));
+        }
+        front = new FrontPanel(*context, *this, window);
+        front->SetLoadOperationMode(load.operationMode);
+        gauge =
+            new ProgramRunGauge(window->findChild<QWidget *>(QStringLiteral("PanelProgramRunGuage")), window);
+        page = new QuickSetPage(*context, *this, *front, *gauge, window);
+        const QList<QPair<const char *, QRect>> places = {{"PanelHotKeyMain", QRect(700, 100, 290, 130)},
+                                                          {"PanelDynamicMain", QRect(700, 240, 290, 210)},
+                                                          {"PanelVoltageScanMain", QRect(700, 460, 290, 170)},
+                                                          {"PanelProgramRunGuage", QRect(700, 670, 290, 20)}};
+        for (const auto &[name, rect] : places)
+            window->findChild<QWidget *>(QLatin1String(name))->setGeometry(rect);
+    }
+
+    // Opens the load's port and lets it answer once, so the link counts as up.
+    bool connectTo(const QString &path)
+    {
+        if (!engine->openPort(path, 115200, 0))
+            return false;
+        engine->SendLoadReadModeAndMODEL(300);
+        return engine->linkState().commOk;
+    }
+
+    template <typename T = QWidget> T *find(const char *name) const
+    {
+        return window->findChild<T *>(QLatin1String(name));
+    }
+
+    QString iniText() const
+    {
+        QFile ini(params->iniPath());
+        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
+    }
+    void writeIni(const QString &text)
+    {
+        QFile ini(params->iniPath());
+        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            ini.write(text.toUtf8());
+    }
+
+    // ---- MainShell
+    QWidget *mainWindow() override { return window; }
+    void LockFormControls(bool enabled, const QList<QWidget *> &keep = {}) override
+    {
+        Lock lock{enabled, {}};
+        for (QWidget *w : keep)
+            lock.keep << (w != nullptr ? w->objectName() : QStringLiteral("null"));
+        locks.append(lock);
+        for (const char *name :
+             {"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelCustomSetValueMain", "PanelControlStateMain",
+              "PanelOperationModeMain", "PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain"}) {
+            QWidget *group = window->findChild<QWidget *>(QLatin1String(name));
+            if (group != nullptr && !keep.contains(group))
+                group->setEnabled(enabled);
+        }
+        for (QWidget *w : keep) {
+            if (w != nullptr)
+                w->setEnabled(true);
+        }
+    }
+    void addDecimalRewriter(std::function<void()> writer) override { rewriters.push_back(std::move(writer)); }
+    void addCloseWriter(std::function<void()> writer) override { closeWriters.push_back(std::move(writer)); }
+    void ChangeLanguage(int language) override
+    {
+        languagesApplied << language;
+        session.ResistanceUnitText = ResistanceUnitText(language);
+        if (page != nullptr)
+            page->ChangeLanguage(language);
+    }
+    void scheduleConnect(int delayMs) override
+    {
+        connects << delayMs;
+        if (onScheduleConnect)
+            onScheduleConnect(delayMs);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ParameterFile> params;
+    LoadState load;
+    RunFlags run;
+    Session session;
+    ScriptedDialogs dialogs;
+    std::unique_ptr<RequestEngine> engine;
+    std::unique_ptr<AppContext> context;
+    QWidget *window = nullptr;
+    FrontPanel *front = nullptr;
+    ProgramRunGauge *gauge = nullptr;
+    QuickSetPage *page = nullptr;
+
+    QList<Lock> locks;
+    QList<int> languagesApplied;
+    QList<int> connects;
+    std::function<void(int)> onScheduleConnect;
+    std::vector<std::function<void()>> rewriters;
+    std::vector<std::function<void()>> closeWriters;
+};
