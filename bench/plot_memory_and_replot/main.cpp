@@ -7,14 +7,34 @@
 //   <plot>.replot_ms=<median>   <plot>.replot_ms_max=<slowest>
 // Goals: at most 80 bytes per sample for the plot window, replot at most 50 ms.
 //
-// usage: bench_plot_memory_and_replot [--samples N] [--runs R] [--only NAME]
+// all_plots is the whole program: the main window's two trend plots and the plot window, fed
+// through the link's measurement signal as every answer is; its bytes per sample are per answer
+// (eight stored points: current on the front, voltage, resistance and power on the front, all
+// four in the plot window).
+//
+// Then the share of one core the GUI thread uses while the main window polls loadsim at
+// 115200 baud for a few seconds, shown on an offscreen screen:
+//   gui_cpu_share_115200_percent=<x>   polls_per_s=<y>
+// Goal: under 10 %.
+//
+// usage: bench_plot_memory_and_replot [--samples N] [--runs R] [--only NAME] [--cpu-seconds S]
 //
 // Another plot is measured by adding a PlotSubject to subjects(): how to make it, feed it one
 // sample, and show it fitted to its data.
 
+#include "app/main_form.h"
+#include "common/app_context.h"
 #include "common/dialogs.h"
+#include "common/session.h"
+#include "config/parameter_file.h"
+#include "link/request_engine.h"
+#include "panel/front_panel.h"
 #include "plot/display_plot_form.h"
 #include "plot/trend_plot.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <ctime>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -101,6 +121,100 @@ private:
     TDisplayPlotForm m_form;
 };
 
+// The whole program's plots: a main window whose link reports every sample.
+class Program
+{
+public:
+    explicit Program(const QString &port)
+        : m_params(m_dir.filePath(QStringLiteral("syscfg.ini")), QStringLiteral(".")), m_engine(m_load, m_run)
+    {
+        QFile ini(m_params.iniPath());
+        if (ini.open(QIODevice::WriteOnly))
+            ini.write(QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=115200\n").arg(port).toUtf8());
+        ini.close();
+        m_window = std::make_unique<TMainForm>(m_context);
+    }
+    TMainForm &window() { return *m_window; }
+    RequestEngine &engine() { return m_engine; }
+
+private:
+    QTemporaryDir m_dir{QStringLiteral("/tmp/lmXXXXXX")};
+    ParameterFile m_params;
+    LoadState m_load;
+    RunFlags m_run;
+    Session m_session;
+    ScriptedDialogs m_dialogs;
+    RequestEngine m_engine;
+    AppContext m_context{m_params, m_load, m_run, m_engine, m_dialogs, m_session};
+    std::unique_ptr<TMainForm> m_window;
+};
+
+class AllPlotsSubject : public PlotSubject
+{
+public:
+    AllPlotsSubject() : m_program(QStringLiteral("/dev/null/no-port")) {}
+    void feed(const Sample &s) override
+    {
+        emit m_program.engine().measurementsDecoded(s.voltage, s.current, s.resistance, s.power);
+    }
+    QCustomPlot &showFitted() override
+    {
+        m_program.window().show();
+        QApplication::processEvents();
+        TrendPlot &plot = m_program.window().frontPanel().iPlotVRP();
+        plot.zoomToFit();
+        return plot;
+    }
+
+private:
+    Program m_program;
+};
+
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+void measureCpuShare(int seconds)
+{
+    QProcess sim;
+    sim.setProgram(QApplication::applicationDirPath() + QStringLiteral("/loadsim"));
+    sim.setArguments({QStringLiteral("--baud"), QStringLiteral("115200")});
+    sim.start();
+    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+        std::fprintf(stderr, "loadsim did not start\n");
+        return;
+    }
+    const QString path = QString::fromLocal8Bit(sim.readLine()).trimmed();
+    QObject::connect(&sim, &QProcess::readyReadStandardOutput, &sim, [&sim] { sim.readAllStandardOutput(); });
+
+    Program program(path);
+    program.window().show();
+    RequestEngine &engine = program.engine();
+    for (int i = 0; i < 100 && !engine.isPolling(); ++i)
+        engine.WaitPumping(50);
+    if (!engine.isPolling()) {
+        std::fprintf(stderr, "the main window did not connect to loadsim\n");
+        return;
+    }
+    long long answers = 0;
+    QObject::connect(&engine, &RequestEngine::answerAccepted, [&answers] { ++answers; });
+    QElapsedTimer wall;
+    wall.start();
+    const double cpuBefore = threadCpuSeconds();
+    engine.WaitPumping(seconds * 1000);
+    const double cpu = threadCpuSeconds() - cpuBefore;
+    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    std::printf("gui_cpu_share_115200_percent=%.1f\n", 100.0 * cpu / elapsed);
+    std::printf("polls_per_s=%.1f\n", double(answers) / elapsed);
+    std::fflush(stdout);
+    program.window().close();
+    sim.terminate();
+    sim.waitForFinished(3000);
+}
+
 struct SubjectKind
 {
     const char *name;
@@ -111,6 +225,7 @@ std::vector<SubjectKind> subjects()
 {
     return {
         {"plot_window", [] { return std::make_unique<PlotWindowSubject>(); }},
+        {"all_plots", [] { return std::make_unique<AllPlotsSubject>(); }},
     };
 }
 
@@ -152,6 +267,7 @@ int main(int argc, char **argv)
     long long samples = 3'000'000;
     int runs = 10;
     QString only;
+    int cpuSeconds = 5;
     const QStringList args = QApplication::arguments();
     for (int a = 1; a + 1 < args.size(); a += 2) {
         if (args[a] == QLatin1String("--samples"))
@@ -160,11 +276,15 @@ int main(int argc, char **argv)
             runs = std::max(1, args[a + 1].toInt());
         else if (args[a] == QLatin1String("--only"))
             only = args[a + 1];
+        else if (args[a] == QLatin1String("--cpu-seconds"))
+            cpuSeconds = std::max(1, args[a + 1].toInt());
     }
 
     for (const SubjectKind &kind : subjects()) {
         if (only.isEmpty() || only == QLatin1String(kind.name))
             measure(kind, samples, runs);
     }
+    if (only.isEmpty() || only == QLatin1String("cpu"))
+        measureCpuShare(cpuSeconds);
     return 0;
 }
