@@ -1,0 +1,417 @@
+#include "config/dialog/sys_config_form.h"
+
+#include "common/language.h"
+#include "common/main_shell.h"
+#include "common/session.h"
+#include "config/parameter_file.h"
+#include "link/load_state.h"
+#include "link/port_discovery.h"
+#include "panel/front_panel.h"
+#include "widgets/integer_input.h"
+#include "widgets/numeric_input.h"
+
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QResizeEvent>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// The sixteen mode values in the order of the pages: per mode the arrow-key, page-key and wheel
+// steps, then the maximum.
+struct ModeValue
+{
+    const char *key;
+    double SystemPara::*member;
+};
+constexpr ModeValue kModeFields[16] = {
+    {"CV_DirectKey", &SystemPara::CV_DirectKey},     {"CV_PageUpDown", &SystemPara::CV_PageUpDown},
+    {"CV_MouseScroll", &SystemPara::CV_MouseScroll}, {"CV_MAX", &SystemPara::CV_MAX},
+    {"CC_DirectKey", &SystemPara::CC_DirectKey},     {"CC_PageUpDown", &SystemPara::CC_PageUpDown},
+    {"CC_MouseScroll", &SystemPara::CC_MouseScroll}, {"CC_MAX", &SystemPara::CC_MAX},
+    {"CR_DirectKey", &SystemPara::CR_DirectKey},     {"CR_PageUpDown", &SystemPara::CR_PageUpDown},
+    {"CR_MouseScroll", &SystemPara::CR_MouseScroll}, {"CR_MAX", &SystemPara::CR_MAX},
+    {"CW_DirectKey", &SystemPara::CW_DirectKey},     {"CW_PageUpDown", &SystemPara::CW_PageUpDown},
+    {"CW_MouseScroll", &SystemPara::CW_MouseScroll}, {"CW_MAX", &SystemPara::CW_MAX},
+};
+
+constexpr const char *kModeNames[4] = {"CV", "CC", "CR", "CW"};
+constexpr double kLargestStep = 10.0;
+
+const char16_t *const kStepTexts[2][3] = {{u"方向键", u"翻页键", u"鼠标滚动"},
+                                          {u"Key-Arrow", u"Key-Page", u"Mouse-Wheel"}};
+const char16_t *const kMaxTexts[2][4] = {{u"最大电压", u"最大电流", u"最大电阻", u"最大功率"},
+                                         {u"Max Voltage", u"Max Current", u"Max Res.", u"Max Power"}};
+const char16_t *const kCommTexts[2][5] = {{u"通信端口", u"地址", u"波特率", u"端口", u"校验位"},
+                                          {u"Comm Set", u"Address", u"BaudRate", u"CommPort", u"Parity"}};
+
+// Rounded to three decimals, ties to even.
+double roundedTo3(double value)
+{
+    return std::nearbyint(value * 1000.0) / 1000.0;
+}
+
+// A maximum differs from its input by 0.001 or more; the margin keeps a change of exactly 0.001 a
+// change although the two doubles differ by a hair less.
+bool maximumChanged(double stored, double entered)
+{
+    return std::abs(stored - entered) >= TSysConfigForm::kMaximumChange - 1e-9;
+}
+
+QString tabStyle(const QString &name)
+{
+    return QStringLiteral("QFrame#%1 { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #ffffff, "
+                          "stop:1 #dfe6ee); border: 1px solid #8a98a8; border-bottom: 2px solid #ffb000; }")
+        .arg(name);
+}
+
+} // namespace
+
+TSysConfigForm::TSysConfigForm(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
+                               std::function<void(const QString &)> errorReport, QWidget *parent)
+    : QDialog(parent), m_ctx(context), m_shell(shell), m_front(frontPanel),
+      m_errorReport(std::move(errorReport))
+{
+    setObjectName(QStringLiteral("TSysConfigForm"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+
+    m_background = new QFrame(this);
+    m_background->setObjectName(QStringLiteral("ImageConfigBG"));
+    m_background->setStyleSheet(
+        QStringLiteral("QFrame#ImageConfigBG { background: qlineargradient(x1:0, y1:0, "
+                       "x2:0, y2:1, stop:0 #f4f6f9, stop:1 #dde3ea); }"));
+    buildComm();
+    buildLanguage();
+    buildModePages();
+
+    m_ok = new QPushButton(this);
+    m_ok->setObjectName(QStringLiteral("ButtonOk"));
+    m_ok->setDefault(true);
+    m_cancel = new QPushButton(this);
+    m_cancel->setObjectName(QStringLiteral("ButtonCancel"));
+    connect(m_ok, &QPushButton::clicked, this, &TSysConfigForm::ButtonOkClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TSysConfigForm::ButtonCancelClick);
+
+    auto *left = new QVBoxLayout;
+    left->addWidget(findChild<QFrame *>(QStringLiteral("PanelComm")));
+    left->addWidget(findChild<QFrame *>(QStringLiteral("PanelLanguage")));
+    left->addStretch();
+    auto *right = new QVBoxLayout;
+    right->setSpacing(0);
+    auto *tabs = new QGridLayout;
+    tabs->setSpacing(2);
+    for (int page = 0; page < 4; ++page) {
+        tabs->addWidget(m_tabImages[page], 0, page);
+        tabs->addWidget(m_tabLabels[page], 0, page);
+    }
+    right->addLayout(tabs);
+    // The four pages share one place; only the chosen one is shown.
+    auto *pages = new QGridLayout;
+    for (QFrame *panel : m_modePanels)
+        pages->addWidget(panel, 0, 0);
+    right->addLayout(pages);
+    right->addStretch();
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    right->addSpacing(10);
+    right->addLayout(buttons);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(12, 12, 12, 12);
+    layout->setSpacing(14);
+    layout->addLayout(left);
+    layout->addLayout(right, 1);
+
+    m_timerEnumComPorts.setObjectName(QStringLiteral("TimerEnumComPorts"));
+    m_timerEnumComPorts.setSingleShot(true);
+    m_timerEnumComPorts.setInterval(10);
+    connect(&m_timerEnumComPorts, &QTimer::timeout, this, &TSysConfigForm::TimerEnumComPortsTimer);
+
+    FormCreate();
+}
+
+void TSysConfigForm::buildComm()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("PanelComm"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    const char *const names[5] = {"LabelComm", "LabelComm1", "LabelComm2", "LabelComm3", "LabelComm4"};
+    for (int i = 0; i < 5; ++i) {
+        m_commLabels[i] = new QLabel(panel);
+        m_commLabels[i]->setObjectName(QLatin1String(names[i]));
+    }
+    m_commLabels[0]->setStyleSheet(QStringLiteral("font-weight: bold;"));
+
+    m_port = new QComboBox(panel);
+    m_port->setObjectName(QStringLiteral("ComboBoxCommPort"));
+    m_port->setEditable(true);
+    m_port->setInsertPolicy(QComboBox::NoInsert);
+    m_port->setMinimumWidth(140);
+    m_baud = new QComboBox(panel);
+    m_baud->setObjectName(QStringLiteral("ComboBoxCommBaud"));
+    m_baud->setEditable(true);
+    m_baud->setInsertPolicy(QComboBox::NoInsert);
+    m_baud->addItems({QStringLiteral("2400"), QStringLiteral("9600"), QStringLiteral("14400"),
+                      QStringLiteral("28800"), QStringLiteral("57600"), QStringLiteral("115200")});
+    m_parity = new QComboBox(panel);
+    m_parity->setObjectName(QStringLiteral("ComboBoxCommParity"));
+    m_parity->addItems({QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even")});
+    m_address = new IntegerInput(panel);
+    m_address->setObjectName(QStringLiteral("SpinEditLoadAddress"));
+    m_address->setRange(0, 255);
+    m_address->setSingleStep(1);
+
+    auto *grid = new QGridLayout(panel);
+    grid->addWidget(m_commLabels[0], 0, 0, 1, 2);
+    grid->addWidget(m_commLabels[3], 1, 0);
+    grid->addWidget(m_port, 1, 1);
+    grid->addWidget(m_commLabels[2], 2, 0);
+    grid->addWidget(m_baud, 2, 1);
+    grid->addWidget(m_commLabels[4], 3, 0);
+    grid->addWidget(m_parity, 3, 1);
+    grid->addWidget(m_commLabels[1], 4, 0);
+    grid->addWidget(m_address, 4, 1);
+}
+
+void TSysConfigForm::buildLanguage()
+{
+    auto *panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("PanelLanguage"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    m_languageLabel = new QLabel(panel);
+    m_languageLabel->setObjectName(QStringLiteral("LabelLanguage"));
+    m_languageLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    const auto radio = [panel](const char *name) {
+        auto *button = new QRadioButton(panel);
+        button->setObjectName(QLatin1String(name));
+        return button;
+    };
+    m_autoLanguage = radio("RadioLanguageOptionSet1");
+    m_manualLanguage = radio("RadioLanguageOptionSet2");
+    m_chinese = radio("RadioLanguageOptionChinese");
+    m_english = radio("RadioLanguageOptionEnglish");
+    // Two independent pairs in one panel.
+    m_setGroup = new QButtonGroup(panel);
+    m_setGroup->addButton(m_autoLanguage);
+    m_setGroup->addButton(m_manualLanguage);
+    m_languageGroup = new QButtonGroup(panel);
+    m_languageGroup->addButton(m_chinese);
+    m_languageGroup->addButton(m_english);
+    connect(m_autoLanguage, &QRadioButton::toggled, this, &TSysConfigForm::RadioLanguageOptionSet1Click);
+
+    auto *grid = new QGridLayout(panel);
+    grid->addWidget(m_languageLabel, 0, 0, 1, 2);
+    grid->addWidget(m_autoLanguage, 1, 0);
+    grid->addWidget(m_manualLanguage, 1, 1);
+    grid->addWidget(m_chinese, 2, 0);
+    grid->addWidget(m_english, 2, 1);
+}
+
+void TSysConfigForm::buildModePages()
+{
+    for (int page = 0; page < 4; ++page) {
+        const QString mode = QLatin1String(kModeNames[page]);
+        m_tabImages[page] = new QFrame(this);
+        m_tabImages[page]->setObjectName(QStringLiteral("ImageSelectPage%1").arg(page + 1));
+        m_tabImages[page]->setStyleSheet(tabStyle(m_tabImages[page]->objectName()));
+        m_tabLabels[page] = new QLabel(mode, this);
+        m_tabLabels[page]->setObjectName(QStringLiteral("LabelSelectModePage%1").arg(page + 1));
+        m_tabLabels[page]->setAlignment(Qt::AlignCenter);
+        m_tabLabels[page]->setMinimumHeight(26);
+        m_tabLabels[page]->installEventFilter(this);
+
+        auto *panel = new QFrame(this);
+        panel->setObjectName(QStringLiteral("Panel%1Main").arg(mode));
+        panel->setFrameShape(QFrame::StyledPanel);
+        auto *grid = new QGridLayout(panel);
+        for (int row = 0; row < 4; ++row) {
+            const int index = page * 4 + row;
+            const QString key = QLatin1String(kModeFields[index].key);
+            m_valueLabels[index] = new QLabel(panel);
+            m_valueLabels[index]->setObjectName(QStringLiteral("Label") + key);
+            auto *input = new NumericInput(panel);
+            input->setObjectName(QStringLiteral("iAnalog") + key);
+            input->setDecimals(3);
+            input->setMinimumWidth(120);
+            if (row < 3)
+                input->setRange(0.0, kLargestStep);
+            m_inputs[index] = input;
+            m_unitLabels[index] = new QLabel(panel);
+            m_unitLabels[index]->setObjectName(QStringLiteral("Label") + key + QStringLiteral("Unit"));
+            m_unitLabels[index]->setMinimumWidth(20);
+            grid->addWidget(m_valueLabels[index], row, 0);
+            grid->addWidget(input, row, 1);
+            grid->addWidget(m_unitLabels[index], row, 2);
+        }
+        m_modePanels[page] = panel;
+    }
+}
+
+void TSysConfigForm::FormCreate()
+{
+    m_background->lower();
+    SetModePageControlShow(0);
+
+    const SystemPara &sys = m_ctx.params.systemPara();
+    m_port->setEditText(sys.CommPort);
+    m_baud->setEditText(QString::number(sys.CommBaud));
+    m_address->setValue(sys.LoadAddress);
+    m_parity->setCurrentIndex(sys.CommParity >= 0 && sys.CommParity < m_parity->count() ? sys.CommParity : 0);
+
+    m_autoLanguage->setChecked(sys.AutoDetectLanguage);
+    m_manualLanguage->setChecked(!sys.AutoDetectLanguage);
+    m_chinese->setChecked(sys.ManualLanguage == 0);
+    m_english->setChecked(sys.ManualLanguage != 0);
+
+    // The operator's maxima are bounded by the connected model's; with no model read yet (0) the
+    // range is open. CR has no device bound.
+    const Session &session = m_ctx.session;
+    m_inputs[3]->setRange(0.0, session.DeviceMaxVoltage);
+    m_inputs[7]->setRange(0.0, session.DeviceMaxCurrent);
+    m_inputs[15]->setRange(0.0, session.DeviceMaxPower);
+    for (int i = 0; i < kModeValues; ++i)
+        m_inputs[i]->setValue(sys.*kModeFields[i].member);
+
+    m_timerEnumComPorts.start();
+    RadioLanguageOptionSet1Click();
+    ChangeLanguage(session.Language);
+}
+
+bool TSysConfigForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        for (int page = 0; page < 4; ++page) {
+            if (watched == m_tabLabels[page]) {
+                if (page != m_modePage)
+                    SetModePageControlShow(page);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TSysConfigForm::SetModePageControlShow(int page)
+{
+    if (page < 0 || page > 3)
+        return;
+    for (int p = 0; p < 4; ++p) {
+        const bool shown = p == page;
+        m_modePanels[p]->setVisible(shown);
+        m_tabImages[p]->setVisible(shown);
+        m_tabLabels[p]->setCursor(shown ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    }
+    m_modePanels[page]->raise();
+    m_modePage = page;
+}
+
+void TSysConfigForm::RadioLanguageOptionSet1Click()
+{
+    // The manual choice keeps its state while automatic detection is on.
+    const bool manual = !m_autoLanguage->isChecked();
+    m_chinese->setEnabled(manual);
+    m_english->setEnabled(manual);
+}
+
+void TSysConfigForm::TimerEnumComPortsTimer()
+{
+    m_timerEnumComPorts.stop();
+    // Filling the empty list would show its first entry: the stored text stays what is shown.
+    const QString shown = m_port->currentText();
+    QStringList ports;
+    EnumComPorts(ports);
+    m_port->addItems(ports);
+    m_port->setEditText(ports.contains(shown) ? shown : portNameOf(shown));
+}
+
+void TSysConfigForm::ButtonOkClick()
+{
+    const int language = m_ctx.session.Language;
+    // The baud rate is the one value that can fail to convert; it is checked before anything is
+    // taken over, so a refused OK leaves memory and file as they were.
+    const QString baudText = m_baud->currentText();
+    bool converted = false;
+    const int baud = baudText.trimmed().toInt(&converted, 10);
+    if (!converted) {
+        m_errorReport(
+            tr2(language, u"'%1' 不是有效的整数值", u"'%1' is not a valid integer value").arg(baudText));
+        return;
+    }
+
+    SystemPara &sys = m_ctx.params.systemPara();
+    sys.CommPort = m_port->currentText();
+    sys.CommBaud = std::max(baud, 1200);
+    sys.CommParity = m_parity->currentIndex();
+    sys.LoadAddress = quint8(m_address->value());
+    sys.AutoDetectLanguage = m_autoLanguage->isChecked();
+    sys.ManualLanguage = m_chinese->isChecked() ? 0 : 1;
+
+    // A change that an earlier OK left for a connect that has not happened yet stays pending: the
+    // next connect would otherwise read the load's old maxima over it.
+    const bool maximaChanged = maximumChanged(sys.CV_MAX, m_inputs[3]->value()) ||
+                               maximumChanged(sys.CC_MAX, m_inputs[7]->value()) ||
+                               maximumChanged(sys.CW_MAX, m_inputs[15]->value());
+    m_ctx.session.WriteMaximaPending = m_ctx.session.WriteMaximaPending || maximaChanged;
+    for (int i = 0; i < kModeValues; ++i)
+        sys.*kModeFields[i].member = roundedTo3(m_inputs[i]->value());
+
+    sys.OperationMode = m_ctx.load.operationMode;
+    if (!m_ctx.params.WriteSystemPara())
+        m_errorReport(tr2(language, u"参数文件写入失败：%1", u"The parameter file could not be written: %1")
+                          .arg(m_ctx.params.iniPath()));
+
+    m_ctx.session.Language = GetSysLanguage(sys.AutoDetectLanguage ? 1 : 0, sys.ManualLanguage);
+    m_shell.ChangeLanguage(m_ctx.session.Language);
+    m_front.SetLoadOperationMode(m_ctx.load.operationMode);
+    hide();
+    accept();
+    m_shell.scheduleConnect(100);
+}
+
+void TSysConfigForm::ButtonCancelClick()
+{
+    reject();
+}
+
+void TSysConfigForm::ChangeLanguage(int language)
+{
+    const int column = language == LangChinese ? 0 : 1;
+    setWindowTitle(tr2(language, u"系统配置", u"System Config"));
+    for (int i = 0; i < 5; ++i)
+        m_commLabels[i]->setText(QString::fromUtf16(kCommTexts[column][i]));
+    m_languageLabel->setText(tr2(language, u"语言设置", u"Language"));
+    m_autoLanguage->setText(tr2(language, u"自动设置", u"Auto Detect"));
+    m_manualLanguage->setText(tr2(language, u"手动设置", u"Manual  Set"));
+    m_chinese->setText(tr2(language, u"中文", u"Chinese"));
+    m_english->setText(tr2(language, u"英文", u"English"));
+    const QString units[4] = {QStringLiteral("V"), QStringLiteral("A"), ResistanceUnitText(language),
+                              QStringLiteral("W")};
+    for (int page = 0; page < 4; ++page) {
+        for (int row = 0; row < 4; ++row) {
+            const int index = page * 4 + row;
+            m_valueLabels[index]->setText(
+                QString::fromUtf16(row < 3 ? kStepTexts[column][row] : kMaxTexts[column][page]));
+            // The steps are in the mode's unit as well.
+            m_unitLabels[index]->setText(units[page]);
+        }
+    }
+    m_ok->setText(tr2(language, u"确定", u"OK"));
+    m_cancel->setText(tr2(language, u"取消", u"Cancel"));
+}
+
+void TSysConfigForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    m_background->setGeometry(rect());
+}
