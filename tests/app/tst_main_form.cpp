@@ -12,12 +12,15 @@
 #include "link/frames.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
+#include "panel/front_panel.h"
 #include "program_fixture.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 class TestMainForm : public QObject
@@ -269,6 +272,56 @@ private slots:
         QTRY_VERIFY(tab->geometry() != before);
         window.resize(700, 500);
         QTRY_COMPARE(window.size(), QSize(790, 560));
+    }
+
+    void saveAndOpenParameterSets()
+    {
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")) +
+                        QStringLiteral("OperationMode=3\n[Other]\nKeep=1\n"));
+        TMainForm &window = program.window();
+        const QString set = program.dir->filePath(QStringLiteral("bench.Par"));
+        program.dialogs.fileAnswers = {set};
+        QTest::mouseClick(window.findChild<QWidget *>("ImageButtonSystemSave"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.shown.last().kind, QStringLiteral("save"));
+        QCOMPARE(program.dialogs.shown.last().title, QStringLiteral("Save System Config As"));
+        QFile saved(set);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(saved.readAll());
+        QVERIFY(text.contains("Keep=1"));
+        QVERIFY(text.contains("PreSysDecimal=."));
+
+        // Opening it again brings back its mode, replacing what the program changed since.
+        program.window().frontPanel().SetLoadOperationMode(ModeCV);
+        program.params->systemPara().OperationMode = ModeCV;
+        program.params->WriteSystemPara();
+        QSignalSpy opened(&window, &TMainForm::parameterSetOpened);
+        program.dialogs.fileAnswers = {set};
+        QTest::mouseClick(window.findChild<QWidget *>("ImageButtonSystemOpen"), Qt::LeftButton);
+        QCOMPARE(program.dialogs.shown.last().title, QStringLiteral("Open System Config File"));
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(int(program.load.operationMode), int(ModeCR));
+        QVERIFY(program.iniText().contains("OperationMode=3"));
+
+        // A cancelled dialog does nothing.
+        const int before = int(program.dialogs.shown.size());
+        QTest::mouseClick(window.findChild<QWidget *>("ImageButtonSystemOpen"), Qt::LeftButton);
+        QCOMPARE(int(program.dialogs.shown.size()), before + 1);
+        QCOMPARE(opened.size(), 1);
+    }
+
+    void helpButtonRightClickOpensAbout()
+    {
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")));
+        TMainForm &window = program.window();
+        QString shown;
+        QTimer::singleShot(100, [&shown] {
+            if (QWidget *modal = QApplication::activeModalWidget()) {
+                shown = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
+                modal->close();
+            }
+        });
+        QTest::mousePress(window.findChild<QWidget *>("ImageButtonSystemHelp"), Qt::RightButton);
+        QCOMPARE(shown, QStringLiteral("TAboutForm|About Load Monitor"));
     }
 
     void aboutBox_data()
