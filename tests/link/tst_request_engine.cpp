@@ -1,6 +1,7 @@
 // The request engine against the simulated load over a pseudo-terminal: the frames the load
 // received, the decoding of every answer, the poll pattern, time-outs and a port that goes away.
 
+#include "common/dialogs.h"
 #include "link/address_map.h"
 #include "link/frames.h"
 #include "link/request_engine.h"
@@ -340,6 +341,23 @@ private slots:
         QVERIFY(!m_engine->linkState().commOk);
         m_engine->setLanguage(0);
         QCOMPARE(m_engine->statusBarCommText(), QStringLiteral("通信等待..."));
+    }
+
+    void commFailedDialogOnlyWhenSilent()
+    {
+        ScriptedDialogs dialogs;
+        m_engine->SendLoadReadUI(200);
+        QVERIFY(!m_engine->MessageDlgCommFailed(dialogs));
+        QVERIFY(dialogs.shown.isEmpty());
+        m_engine->linkState().commOk = false;
+        QVERIFY(m_engine->MessageDlgCommFailed(dialogs));
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown.at(0).kind, QStringLiteral("error"));
+        QCOMPARE(dialogs.shown.at(0).text,
+                 QStringLiteral("Communction failed,please retry it after debugging."));
+        m_engine->setLanguage(0);
+        QVERIFY(m_engine->MessageDlgCommFailed(dialogs));
+        QCOMPARE(dialogs.shown.at(1).text, QStringLiteral("通讯失败，请排除故障后再试！"));
     }
 
     void waitsOfZeroReturnAtOnce()
