@@ -57,18 +57,19 @@ DynamicPanel::DynamicPanel(AppContext &context, MainShell &shell, FrontPanel &fr
     m_optionPanel = new QFrame(panel);
     m_optionPanel->setObjectName(QStringLiteral("PanelDynamicOption"));
     m_optionLabel = quick_look::label(m_optionPanel, QStringLiteral("LabelDynamicOption"));
-    auto *options = new QHBoxLayout(m_optionPanel);
+    // The caption above the three choices: at the window's smallest size one row cannot hold all four.
+    auto *options = new QGridLayout(m_optionPanel);
     options->setContentsMargins(0, 0, 0, 0);
-    options->addWidget(m_optionLabel);
+    options->setVerticalSpacing(1);
+    options->addWidget(m_optionLabel, 0, 0, 1, 3);
     for (int i = 0; i < 3; ++i) {
         m_options[i] = new QRadioButton(m_optionPanel);
         m_options[i]->setObjectName(QStringLiteral("RadioButtonDynamicOption%1").arg(i + 1));
         m_options[i]->setFocusPolicy(Qt::NoFocus);
-        options->addWidget(m_options[i]);
+        options->addWidget(m_options[i], 1, i);
         // clicked comes only from the operator, never from SetDynamicPara's setChecked.
         connect(m_options[i], &QRadioButton::clicked, this, &DynamicPanel::RadioButtonDynamicOption1Click);
     }
-    options->addStretch();
     layout->addWidget(m_optionPanel);
 
     m_triggerPanel = new QFrame(panel);
