@@ -340,19 +340,9 @@ void TMainForm::ImageButtonSystemSaveClick()
         QStringLiteral("Param files (*.Par)"));
     if (file.isEmpty())
         return;
-    try {
-        // Numbers still in the old separator would not read back once the file records the new
-        // one: write those sections again first, as the close does.
-        if (m_ctx.params.decimalChanged()) {
-            WriteSystemPara(m_ctx.params, m_ctx.load);
-            for (const auto &writer : m_decimalRewriters)
-                writer();
-        }
-        for (const auto &writer : m_closeWriters)
-            writer();
-        m_ctx.params.WriteSysDecimalPara();
-    } catch (const std::exception &) {
-    }
+    // Numbers still in the old separator would not read back once the file records the new one:
+    // the sections are written again first, as at close.
+    writeSectionsForClose();
     m_ctx.params.saveParameterSet(file);
 }
 
@@ -407,6 +397,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
         engine.flushOutput(500);
     }
     engine.stopPolling();
+    writeSectionsForClose();
+}
+
+void TMainForm::writeSectionsForClose()
+{
+    // Errors here must not stop the close or the save.
     try {
         if (m_ctx.params.decimalChanged()) {
             WriteSystemPara(m_ctx.params, m_ctx.load);

@@ -78,6 +78,9 @@ private:
     void FormResize();
     void placeRegions(int W, int H);
     void showError(const QString &message);
+    // Sections in the current separator when it changed, the sections written at every close, and
+    // the separator itself.
+    void writeSectionsForClose();
 
     AppContext &m_ctx;
     ConnectSequence *m_connect = nullptr;
