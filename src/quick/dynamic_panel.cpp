@@ -11,6 +11,7 @@
 #include "panel/front_panel.h"
 #include "quick/quick_look.h"
 #include "quick/set_dynamic_form.h"
+#include "quick/write_failure.h"
 #include "widgets/led.h"
 
 #include <QFrame>
@@ -150,7 +151,8 @@ void DynamicPanel::ReadDynamicPara()
 
 void DynamicPanel::WriteDynamicPara()
 {
-    m_presets.WriteDynamicPara(m_ctx.params);
+    if (!m_presets.WriteDynamicPara(m_ctx.params))
+        reportWriteFailure(m_ctx);
 }
 
 void DynamicPanel::SetDynamicPara()

@@ -7,6 +7,7 @@
 #include "panel/front_panel.h"
 #include "quick/quick_look.h"
 #include "quick/set_hot_key_form.h"
+#include "quick/write_failure.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -61,7 +62,8 @@ void HotKeyPanel::ReadHotKeyPara()
 
 void HotKeyPanel::WriteHotKeyPara()
 {
-    m_hotKeys.WriteHotKeyPara(m_ctx.params);
+    if (!m_hotKeys.WriteHotKeyPara(m_ctx.params))
+        reportWriteFailure(m_ctx);
 }
 
 void HotKeyPanel::SetHotKeyPara()

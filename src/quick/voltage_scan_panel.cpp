@@ -11,6 +11,7 @@
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_look.h"
+#include "quick/write_failure.h"
 #include "widgets/knob.h"
 #include "widgets/numeric_input.h"
 #include "widgets/seven_segment_display.h"
@@ -165,7 +166,8 @@ void VoltageScanPanel::ReadScanPara()
 
 void VoltageScanPanel::WriteScanPara()
 {
-    m_settings.WriteScanPara(m_ctx.params);
+    if (!m_settings.WriteScanPara(m_ctx.params))
+        reportWriteFailure(m_ctx);
 }
 
 void VoltageScanPanel::SetScanPara()

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -562,6 +563,23 @@ private slots:
         typeInto(input("iAnalogVoltageScanStop"), QStringLiteral("250"));
         QVERIFY(h.iniText().contains(QStringLiteral("CR_Stop=250\n")));
         QCOMPARE(h.page->scan().settings().mode(2).Start, 2.5);
+    }
+
+    void unwritableFileIsReported()
+    {
+        QuickHost &h = host(iniWith({}), LangEnglish, false);
+        // A folder where the file should be: nothing can replace it.
+        const QString path = h.params->iniPath();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+        typeInto(input("iAnalogVoltageScanStep"), QStringLiteral("0.5"));
+        QTest::mouseClick(h.find<QRadioButton>("RadioButtonDynamicOption3"), Qt::LeftButton);
+        QCOMPARE(h.dialogs.shown.size(), 2);
+        for (const ScriptedDialogs::Shown &shown : h.dialogs.shown) {
+            QCOMPARE(shown.kind, QStringLiteral("error"));
+            QCOMPARE(shown.text, QStringLiteral("The parameter file could not be written: ") + path);
+        }
+        QCOMPARE(h.page->scan().settings().mode(2).Step, 0.5); // the edit itself holds
     }
 
     void sectionsRewrittenForTheDecimalSeparator()
