@@ -38,6 +38,8 @@ const char16_t *const kScanningTexts[2][3] = {{u"所有步骤", u"当前步骤",
 constexpr double kImmediateFirstStepDelay = 1.0;
 // A scan point counts as written when the set-value display holds it to this much.
 constexpr double kWrittenTolerance = 0.0001;
+// How often a last point that could not be written looks whether the line is free again.
+constexpr int kFinalWriteRetryMs = 10;
 
 NumericInput *makeInput(QWidget *parent, const char *name, int decimals)
 {
@@ -275,13 +277,35 @@ void VoltageScanPanel::TimerVoltageScanTimer()
 
     // The last point: a write still under way elsewhere drops it, so it is compared with what the
     // set-value display shows and written once more if it did not get through.
-    const auto *written =
-        m_shell.mainWindow()->findChild<SevenSegmentDisplay *>(QStringLiteral("iAnalogVCRPSetValue"));
-    if (written != nullptr && std::abs(knob.position() - written->value()) >= kWrittenTolerance) {
+    if (!lastPointWritten(knob.position())) {
         knob.setPosition(m_plan.Stop);
         m_front.iKnobVCRPPositionChangeFinished();
+        // Dropped again: this tick runs inside the wait of the write that holds the guard, so the
+        // point can only go out once that write has returned.
+        if (!lastPointWritten(knob.position()))
+            writeLastPointWhenFree(knob.position());
     }
     ButtonVoltageStopClick();
+}
+
+bool VoltageScanPanel::lastPointWritten(double value) const
+{
+    const auto *written =
+        m_shell.mainWindow()->findChild<SevenSegmentDisplay *>(QStringLiteral("iAnalogVCRPSetValue"));
+    return written == nullptr || std::abs(value - written->value()) < kWrittenTolerance;
+}
+
+void VoltageScanPanel::writeLastPointWhenFree(double value)
+{
+    QTimer::singleShot(kFinalWriteRetryMs, this, [this, value] {
+        // A new run, or the operator's own setting since, takes precedence over the old point.
+        if (m_running || m_front.knob().position() != value || lastPointWritten(value))
+            return;
+        if (m_front.writeGuard())
+            writeLastPointWhenFree(value);
+        else
+            m_front.iKnobVCRPPositionChangeFinished();
+    });
 }
 
 void VoltageScanPanel::ButtonVoltagePauseClick()

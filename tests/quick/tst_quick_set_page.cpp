@@ -502,6 +502,22 @@ private slots:
         QVERIFY(h.find("iKnobVCRP")->isEnabled());
     }
 
+    // The last point falls due while another write holds the line: its write is dropped, and the
+    // point goes out once that write has returned, so the load ends at Stop.
+    void scanLastPointOutlivesABusyWrite()
+    {
+        QuickHost &h =
+            host(iniWith(QStringLiteral("[ScanPara]\nCC_Start=0\nCC_Stop=1\nCC_Step=1\nCC_Delay=1\n")));
+        QVERIFY(m_sim->command("silent on")); // every wait runs its full time
+        QTest::mouseClick(button("ButtonVoltageRun"), Qt::LeftButton);
+        QTimer::singleShot(800, h.front, [&h] { h.front->iKnobVCRPPositionChangeFinished(); });
+        QTRY_VERIFY_WITH_TIMEOUT(!h.page->scan().ScanRunning(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(h.load.setValueCC, 1.0, 3000);
+        const QStringList sent = quietRequests(600);
+        QCOMPARE(setValues(sent, QStringLiteral("ISet")).last(), 1.0);
+        QCOMPARE(sent.last(), QStringLiteral("cmd 1"));
+    }
+
     void scanRefused_data()
     {
         QTest::addColumn<int>("language");
