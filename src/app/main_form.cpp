@@ -8,10 +8,13 @@
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/session.h"
+#include "config/dialog/sys_config_form.h"
 #include "config/parameter_file.h"
 #include "link/model_limits.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
+#include "program/program_run_gauge.h"
+#include "quick/quick_set_page.h"
 #include "widgets/image_button.h"
 
 #include <QCloseEvent>
@@ -222,6 +225,9 @@ void TMainForm::FormCreate()
     m_ctx.params.ReadSystemPara();
     m_ctx.load.operationMode = m_ctx.params.systemPara().OperationMode;
     m_ctx.engine.setAddress(m_ctx.params.systemPara().LoadAddress);
+    // The pages read their sections once the separators and the system parameters are known.
+    m_gauge = new ProgramRunGauge(findChild<QWidget *>(QStringLiteral("PanelProgramRunGuage")), this);
+    m_quickSet = new QuickSetPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
     SetLoadOperationMode(m_ctx.load.operationMode);
     SetPageControlShow(0);
     SetStatusBarModel();
@@ -262,6 +268,8 @@ void TMainForm::ChangeLanguage(int language)
     m_statusSystem->adjustSize();
     m_statusComm->adjustSize();
     m_frontPanel->ChangeLanguage(language);
+    if (m_quickSet != nullptr)
+        m_quickSet->ChangeLanguage(language);
     setUpdatesEnabled(true);
     emit languageChanged(language);
 }
@@ -328,7 +336,12 @@ void TMainForm::SetCVCCCWLimit(int modelCode)
 
 // ---- system buttons -------------------------------------------------------------------------
 
-void TMainForm::ImageButtonSystemConfigClick() {}
+void TMainForm::ImageButtonSystemConfigClick()
+{
+    TSysConfigForm dialog(
+        m_ctx, *this, *m_frontPanel, [this](const QString &message) { showError(message); }, this);
+    dialog.exec();
+}
 
 void TMainForm::ImageButtonSystemBatteryClick() {}
 
@@ -357,6 +370,7 @@ void TMainForm::ImageButtonSystemOpenClick()
     m_ctx.params.openParameterSet(file);
     m_ctx.params.ReadSystemPara();
     m_ctx.load.operationMode = m_ctx.params.systemPara().OperationMode;
+    m_quickSet->readSections();
     emit parameterSetOpened();
     SetLoadOperationMode(m_ctx.load.operationMode);
 }

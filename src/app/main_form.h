@@ -15,6 +15,8 @@
 
 class ConnectSequence;
 class FrontPanel;
+class ProgramRunGauge;
+class QuickSetPage;
 class ImageButton;
 class QLabel;
 class QFrame;
@@ -30,6 +32,7 @@ public:
     AppContext &context() { return m_ctx; }
     ConnectSequence &connectSequence() { return *m_connect; }
     FrontPanel &frontPanel() { return *m_frontPanel; }
+    QuickSetPage &quickSetPage() { return *m_quickSet; }
 
     QWidget *mainWindow() override { return this; }
     void ChangeLanguage(int language) override;
@@ -85,6 +88,8 @@ private:
     AppContext &m_ctx;
     ConnectSequence *m_connect = nullptr;
     FrontPanel *m_frontPanel = nullptr;
+    ProgramRunGauge *m_gauge = nullptr;
+    QuickSetPage *m_quickSet = nullptr;
     int m_currentPage = -1;
     QSize m_lastLayoutSize{0, 0};
     bool m_closed = false;
