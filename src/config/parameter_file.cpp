@@ -11,24 +11,6 @@ namespace {
 const QString kSystemSection = QStringLiteral("SystemPara");
 const QString kPreSysDecimal = QStringLiteral("PreSysDecimal");
 
-struct RealKey
-{
-    const char *key;
-    double SystemPara::*field;
-};
-
-// The real-valued keys in the order of the file.
-constexpr RealKey kRealKeys[] = {
-    {"CV_DirectKey", &SystemPara::CV_DirectKey},     {"CV_PageUpDown", &SystemPara::CV_PageUpDown},
-    {"CV_MouseScroll", &SystemPara::CV_MouseScroll}, {"CV_MAX", &SystemPara::CV_MAX},
-    {"CC_DirectKey", &SystemPara::CC_DirectKey},     {"CC_PageUpDown", &SystemPara::CC_PageUpDown},
-    {"CC_MouseScroll", &SystemPara::CC_MouseScroll}, {"CC_MAX", &SystemPara::CC_MAX},
-    {"CR_DirectKey", &SystemPara::CR_DirectKey},     {"CR_PageUpDown", &SystemPara::CR_PageUpDown},
-    {"CR_MouseScroll", &SystemPara::CR_MouseScroll}, {"CR_MAX", &SystemPara::CR_MAX},
-    {"CW_DirectKey", &SystemPara::CW_DirectKey},     {"CW_PageUpDown", &SystemPara::CW_PageUpDown},
-    {"CW_MouseScroll", &SystemPara::CW_MouseScroll}, {"CW_MAX", &SystemPara::CW_MAX},
-};
-
 } // namespace
 
 ParameterFile::ParameterFile(const QString &iniPath, const QString &systemDecimal)
@@ -65,7 +47,7 @@ void ParameterFile::ReadSystemPara()
     p.OperationMode = static_cast<quint8>(mode == 1 || mode == 3 || mode == 4 ? mode : 2);
     p.AutoDetectLanguage = r.readFlag(QStringLiteral("AutoDetectLanguage"), defaults.AutoDetectLanguage);
     p.ManualLanguage = r.readInt(QStringLiteral("ManualLanguage"), defaults.ManualLanguage);
-    for (const RealKey &real : kRealKeys)
+    for (const SystemParaRealKey &real : kSystemParaRealKeys)
         p.*real.field = r.readReal(QLatin1String(real.key), defaults.*real.field);
 }
 
@@ -80,7 +62,7 @@ bool ParameterFile::WriteSystemPara()
     w.writeInt(QStringLiteral("OperationMode"), p.OperationMode);
     w.writeFlag(QStringLiteral("AutoDetectLanguage"), p.AutoDetectLanguage);
     w.writeInt(QStringLiteral("ManualLanguage"), p.ManualLanguage);
-    for (const RealKey &real : kRealKeys)
+    for (const SystemParaRealKey &real : kSystemParaRealKeys)
         w.writeReal(QLatin1String(real.key), p.*real.field);
     return w.commit();
 }

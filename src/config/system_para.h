@@ -36,3 +36,23 @@ struct SystemPara
 
     bool operator==(const SystemPara &) const = default;
 };
+
+// A real-valued key of the section and the field that holds it.
+struct SystemParaRealKey
+{
+    const char *key;
+    double SystemPara::*field;
+};
+
+// The sixteen real-valued keys in the order of the file: per mode (CV, CC, CR, CW) the three knob
+// steps, then the maximum.
+inline constexpr SystemParaRealKey kSystemParaRealKeys[16] = {
+    {"CV_DirectKey", &SystemPara::CV_DirectKey},     {"CV_PageUpDown", &SystemPara::CV_PageUpDown},
+    {"CV_MouseScroll", &SystemPara::CV_MouseScroll}, {"CV_MAX", &SystemPara::CV_MAX},
+    {"CC_DirectKey", &SystemPara::CC_DirectKey},     {"CC_PageUpDown", &SystemPara::CC_PageUpDown},
+    {"CC_MouseScroll", &SystemPara::CC_MouseScroll}, {"CC_MAX", &SystemPara::CC_MAX},
+    {"CR_DirectKey", &SystemPara::CR_DirectKey},     {"CR_PageUpDown", &SystemPara::CR_PageUpDown},
+    {"CR_MouseScroll", &SystemPara::CR_MouseScroll}, {"CR_MAX", &SystemPara::CR_MAX},
+    {"CW_DirectKey", &SystemPara::CW_DirectKey},     {"CW_PageUpDown", &SystemPara::CW_PageUpDown},
+    {"CW_MouseScroll", &SystemPara::CW_MouseScroll}, {"CW_MAX", &SystemPara::CW_MAX},
+};

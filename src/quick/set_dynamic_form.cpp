@@ -12,7 +12,7 @@
 
 namespace {
 
-struct InputSpec
+struct InputField
 {
     const char *name;
     double DynamicPreset::*member;
@@ -22,7 +22,7 @@ struct InputSpec
 };
 
 // In the order of the preset's caption.
-constexpr InputSpec kSpecs[] = {
+constexpr InputField kFields[] = {
     {"LevelA", &DynamicPreset::LevelA, true, u" 电流A", u" LevelA"},
     {"WidthA", &DynamicPreset::WidthA, false, u" 脉宽A", u" WidthA"},
     {"Rising", &DynamicPreset::Rising, false, u" 上升沿", u" Rising"},
@@ -44,12 +44,12 @@ TSetDynamicForm::TSetDynamicForm(int language, double ccMax, const DynamicPreset
 
     auto *layout = new QGridLayout(this);
     for (int i = 0; i < kInputs; ++i) {
-        const InputSpec &spec = kSpecs[i];
+        const InputField &field = kFields[i];
         m_labels[i] = new QLabel(this);
-        m_labels[i]->setObjectName(QStringLiteral("Label") + QLatin1String(spec.name));
+        m_labels[i]->setObjectName(QStringLiteral("Label") + QLatin1String(field.name));
         auto *input = new NumericInput(this);
-        input->setObjectName(QStringLiteral("iAnalog") + QLatin1String(spec.name));
-        if (spec.level) {
+        input->setObjectName(QStringLiteral("iAnalog") + QLatin1String(field.name));
+        if (field.level) {
             input->setDecimals(4);
             input->setUnitText(QStringLiteral(" A"));
             input->setRange(0.0, ccMax);
@@ -58,7 +58,7 @@ TSetDynamicForm::TSetDynamicForm(int language, double ccMax, const DynamicPreset
             input->setUnitText(QStringLiteral(" ms"));
             input->setRange(kShortestTime, kLongestTime);
         }
-        input->setValue(preset.*spec.member);
+        input->setValue(preset.*field.member);
         input->setMinimumWidth(150);
         m_inputs[i] = input;
         // Two columns: level, width and edge of A on the left, of B on the right.
@@ -88,7 +88,7 @@ void TSetDynamicForm::ButtonOkClick()
 {
     DynamicPreset edited;
     for (int i = 0; i < kInputs; ++i)
-        edited.*kSpecs[i].member = m_inputs[i]->value();
+        edited.*kFields[i].member = m_inputs[i]->value();
     if (edited.LevelA > edited.LevelB)
         std::swap(edited.LevelA, edited.LevelB);
     m_preset = edited;
@@ -99,7 +99,7 @@ void TSetDynamicForm::ChangeLanguage(int language)
 {
     setWindowTitle(tr2(language, u"设置动态参数", u"Transition Setting"));
     for (int i = 0; i < kInputs; ++i)
-        m_labels[i]->setText(tr2(language, kSpecs[i].chinese, kSpecs[i].english));
+        m_labels[i]->setText(tr2(language, kFields[i].chinese, kFields[i].english));
     m_ok->setText(tr2(language, u"确定", u"OK"));
     m_cancel->setText(tr2(language, u"取消", u"Cancel"));
 }

@@ -26,24 +26,6 @@
 
 namespace {
 
-// The sixteen mode values in the order of the pages: per mode the arrow-key, page-key and wheel
-// steps, then the maximum.
-struct ModeValue
-{
-    const char *key;
-    double SystemPara::*member;
-};
-constexpr ModeValue kModeFields[16] = {
-    {"CV_DirectKey", &SystemPara::CV_DirectKey},     {"CV_PageUpDown", &SystemPara::CV_PageUpDown},
-    {"CV_MouseScroll", &SystemPara::CV_MouseScroll}, {"CV_MAX", &SystemPara::CV_MAX},
-    {"CC_DirectKey", &SystemPara::CC_DirectKey},     {"CC_PageUpDown", &SystemPara::CC_PageUpDown},
-    {"CC_MouseScroll", &SystemPara::CC_MouseScroll}, {"CC_MAX", &SystemPara::CC_MAX},
-    {"CR_DirectKey", &SystemPara::CR_DirectKey},     {"CR_PageUpDown", &SystemPara::CR_PageUpDown},
-    {"CR_MouseScroll", &SystemPara::CR_MouseScroll}, {"CR_MAX", &SystemPara::CR_MAX},
-    {"CW_DirectKey", &SystemPara::CW_DirectKey},     {"CW_PageUpDown", &SystemPara::CW_PageUpDown},
-    {"CW_MouseScroll", &SystemPara::CW_MouseScroll}, {"CW_MAX", &SystemPara::CW_MAX},
-};
-
 constexpr const char *kModeNames[4] = {"CV", "CC", "CR", "CW"};
 constexpr double kLargestStep = 10.0;
 
@@ -237,7 +219,7 @@ void TSysConfigForm::buildModePages()
         auto *grid = new QGridLayout(panel);
         for (int row = 0; row < 4; ++row) {
             const int index = page * 4 + row;
-            const QString key = QLatin1String(kModeFields[index].key);
+            const QString key = QLatin1String(kSystemParaRealKeys[index].key);
             m_valueLabels[index] = new QLabel(panel);
             m_valueLabels[index]->setObjectName(QStringLiteral("Label") + key);
             auto *input = new NumericInput(panel);
@@ -281,7 +263,7 @@ void TSysConfigForm::FormCreate()
     m_inputs[7]->setRange(0.0, session.DeviceMaxCurrent);
     m_inputs[15]->setRange(0.0, session.DeviceMaxPower);
     for (int i = 0; i < kModeValues; ++i)
-        m_inputs[i]->setValue(sys.*kModeFields[i].member);
+        m_inputs[i]->setValue(sys.*kSystemParaRealKeys[i].field);
 
     m_timerEnumComPorts.start();
     RadioLanguageOptionSet1Click();
@@ -364,7 +346,7 @@ void TSysConfigForm::ButtonOkClick()
                                maximumChanged(sys.CW_MAX, m_inputs[15]->value());
     m_ctx.session.WriteMaximaPending = m_ctx.session.WriteMaximaPending || maximaChanged;
     for (int i = 0; i < kModeValues; ++i)
-        sys.*kModeFields[i].member = roundedTo3(m_inputs[i]->value());
+        sys.*kSystemParaRealKeys[i].field = roundedTo3(m_inputs[i]->value());
 
     sys.OperationMode = m_ctx.load.operationMode;
     if (!m_ctx.params.WriteSystemPara())
