@@ -26,7 +26,16 @@ void ConnectSequence::schedule(int delayMs)
 void ConnectSequence::TimerSetCommParaTimer()
 {
     m_timerSetCommPara.stop();
+    // The sequence waits with the event loop running, so its own timer (armed by the
+    // configuration dialog or a failed port meanwhile) can come round inside it: run once the
+    // current attempt is through.
+    if (m_running) {
+        schedule(100);
+        return;
+    }
+    m_running = true;
     InitCommPara();
+    m_running = false;
 }
 
 void ConnectSequence::onPortFailed()

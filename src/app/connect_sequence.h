@@ -44,4 +44,5 @@ private:
     Session &m_session;
     QTimer m_timerSetCommPara;
     bool m_recovering = false;
+    bool m_running = false;
 };
