@@ -309,19 +309,36 @@ private slots:
         QCOMPARE(opened.size(), 1);
     }
 
-    void helpButtonRightClickOpensAbout()
+    void systemButtonsOpenTheirWindows_data()
     {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<int>("mouseButton");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("help, right button")
+            << "ImageButtonSystemHelp" << int(Qt::RightButton) << "TAboutForm|About Load Monitor";
+        QTest::newRow("config") << "ImageButtonSystemConfig" << int(Qt::LeftButton)
+                                << "TSysConfigForm|System Config";
+    }
+    void systemButtonsOpenTheirWindows()
+    {
+        QFETCH(QString, button);
+        QFETCH(int, mouseButton);
+        QFETCH(QString, shown);
         Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")));
         TMainForm &window = program.window();
-        QString shown;
-        QTimer::singleShot(100, [&shown] {
+        QString seen;
+        QTimer::singleShot(200, [&seen] {
             if (QWidget *modal = QApplication::activeModalWidget()) {
-                shown = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
+                seen = modal->objectName() + QLatin1Char('|') + modal->windowTitle();
                 modal->close();
             }
         });
-        QTest::mousePress(window.findChild<QWidget *>("ImageButtonSystemHelp"), Qt::RightButton);
-        QCOMPARE(shown, QStringLiteral("TAboutForm|About Load Monitor"));
+        QWidget *target = window.findChild<QWidget *>(button);
+        if (mouseButton == Qt::RightButton)
+            QTest::mousePress(target, Qt::RightButton);
+        else
+            QTest::mouseClick(target, Qt::LeftButton);
+        QCOMPARE(seen, shown);
     }
 
     void aboutBox_data()
