@@ -3,7 +3,7 @@
 // For each plot below: resident memory (VmRSS) before and after feeding it N samples (default 3
 // million, about 17 hours at 50 answers a second), divided by N; then the plot is shown offscreen,
 // fitted to all its data, and replotted several times with rpImmediateRefresh. One line per figure:
-//   <plot>.bytes_per_sample=<x>
+//   <plot>.bytes_per_sample=<x>   <plot>.bytes_per_point=<x / points stored per sample>
 //   <plot>.replot_ms=<median>   <plot>.replot_ms_max=<slowest>
 // Goals: at most 80 bytes per sample for the plot window, replot at most 50 ms.
 //
@@ -94,6 +94,8 @@ class PlotSubject
 public:
     virtual ~PlotSubject() = default;
     virtual void feed(const Sample &sample) = 0;
+    // How many plotted points one sample adds.
+    virtual int pointsPerSample() const = 0;
     // Shows the plot with all its data in view and returns the widget to replot.
     virtual QCustomPlot &showFitted() = 0;
 };
@@ -107,6 +109,7 @@ public:
     {
         m_form.addSample(s.seconds, s.voltage, s.current, s.resistance, s.power);
     }
+    int pointsPerSample() const override { return TDisplayPlotForm::ChannelCount; }
     QCustomPlot &showFitted() override
     {
         m_form.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
@@ -157,6 +160,8 @@ public:
     {
         emit m_program.engine().measurementsDecoded(s.voltage, s.current, s.resistance, s.power);
     }
+    // Current on the front, voltage, resistance and power on the front, all four in the window.
+    int pointsPerSample() const override { return 1 + 3 + TDisplayPlotForm::ChannelCount; }
     QCustomPlot &showFitted() override
     {
         m_program.window().show();
@@ -238,7 +243,9 @@ void measure(const SubjectKind &kind, long long samples, int runs)
     for (long long n = 0; n < samples; ++n)
         subject->feed(sampleAt(n));
     const long after = residentKiB();
-    std::printf("%s.bytes_per_sample=%.1f\n", kind.name, double(after - before) * 1024.0 / double(samples));
+    const double perSample = double(after - before) * 1024.0 / double(samples);
+    std::printf("%s.bytes_per_sample=%.1f\n", kind.name, perSample);
+    std::printf("%s.bytes_per_point=%.1f\n", kind.name, perSample / subject->pointsPerSample());
     std::fflush(stdout);
 
     QCustomPlot &plot = subject->showFitted();
