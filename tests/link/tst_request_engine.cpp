@@ -327,17 +327,23 @@ private slots:
         QVERIFY(m_engine->linkState().commOk);
         QCOMPARE(m_engine->statusBarCommText(), QStringLiteral("Comm Sucessful"));
         QVERIFY(m_sim->command("silent on"));
-        QSignalSpy status(m_engine.get(), &RequestEngine::statusBarCommChanged);
         QElapsedTimer clock;
+        qint64 changedAt = -1;
+        QString changedTo;
+        connect(m_engine.get(), &RequestEngine::statusBarCommChanged, this, [&](const QString &text) {
+            changedAt = clock.elapsed();
+            changedTo = text;
+        });
         clock.start();
         m_engine->SendLoadReadUI(0);
         m_engine->WaitPumping(320); // the first request times out
+        const qint64 secondSendAt = clock.elapsed();
         m_engine->SendLoadReadUI(0);
-        QTRY_COMPARE_WITH_TIMEOUT(status.size(), 1, 3000);
-        QCOMPARE(status.at(0).at(0).toString(), QStringLiteral("Comm Waiting..."));
-        // Counted from the second send it would come 800 ms after the first at the earliest.
-        QVERIFY2(clock.elapsed() >= 490 && clock.elapsed() < 780,
-                 qPrintable(QString::number(clock.elapsed())));
+        QTRY_VERIFY_WITH_TIMEOUT(changedAt >= 0, 3000);
+        QCOMPARE(changedTo, QStringLiteral("Comm Waiting..."));
+        // 500 ms after the first send, not 500 ms after the second.
+        QVERIFY2(changedAt >= 490 && changedAt < secondSendAt + 490,
+                 qPrintable(QStringLiteral("%1 ms, second send at %2 ms").arg(changedAt).arg(secondSendAt)));
         QVERIFY(!m_engine->linkState().commOk);
         m_engine->setLanguage(0);
         QCOMPARE(m_engine->statusBarCommText(), QStringLiteral("通信等待..."));
