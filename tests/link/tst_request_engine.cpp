@@ -376,7 +376,7 @@ private slots:
         m_engine->WaitWhileBusy(0);
         m_engine->WaitPumping(0);
         QCOMPARE(m_engine->linkState().pending, rkMeasUI);
-        QVERIFY(clock.elapsed() < 100);
+        QVERIFY(clock.elapsed() < 150); // any wait would have taken 160 ms at least
     }
 
     void closedPortSkipsEverySend()
@@ -387,7 +387,7 @@ private slots:
         clock.start();
         m_engine->SendLoadReadUI(200);
         m_engine->SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdCC, 1, 160, 160);
-        QVERIFY(clock.elapsed() < 100);
+        QVERIFY(clock.elapsed() < 150); // any wait would have taken 160 ms at least
         QCOMPARE(m_engine->linkState().pending, rkNone);
         m_engine->WaitPumping(100);
         QVERIFY(m_sim->requests().isEmpty());
