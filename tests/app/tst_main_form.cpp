@@ -77,6 +77,18 @@ private slots:
         QVERIFY(program.dialogs.shown.isEmpty());
     }
 
+    void lowBaudIsRaisedAndStored()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        Program program(
+            iniFor(sim.path()).replace(QStringLiteral("CommBaud=115200"), QStringLiteral("CommBaud=300")));
+        program.window();
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+        QCOMPARE(program.engine->port().baudRate(), 1200);
+        QVERIFY2(program.iniText().contains("CommBaud=1200"), qPrintable(program.iniText()));
+    }
+
     void silentLoadIsTriedEverySecond()
     {
         LoadSimProcess sim;
