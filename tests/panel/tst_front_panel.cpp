@@ -131,7 +131,7 @@ private slots:
                                 "ButtonCustomSetValue12", "ButtonCustomSetValue6"})
             b.press(key);
         QCOMPARE(b.panel().KeypadEntry(), QStringLiteral("12.5")); // the separator goes in once
-        QVERIFY(b.program->dialogs.shown.isEmpty()); // "12." on the way is a number already
+        QVERIFY(b.program->dialogs.shown.isEmpty());               // "12." on the way is a number already
         QCOMPARE(b.writes([&] { b.press("ButtonCustomSetValueAffirm"); }),
                  (QStringList{written, command(1)}));
         QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogCustomSetValue")->value(), shown);
