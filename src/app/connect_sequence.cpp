@@ -1,11 +1,11 @@
 #include "app/connect_sequence.h"
 
-#include "app/system_para_io.h"
 #include "common/language.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/port_discovery.h"
 #include "link/request_engine.h"
+#include "panel/system_para_io.h"
 
 ConnectSequence::ConnectSequence(RequestEngine &engine, ParameterFile &params, Session &session,
                                  QObject *parent)

@@ -8,6 +8,7 @@
 #include "link/address_map.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
+#include "panel/system_para_io.h"
 #include "widgets/image_button.h"
 #include "widgets/knob.h"
 #include "widgets/seven_segment_display.h"
@@ -156,8 +157,7 @@ void FrontPanel::modeClick(int mode)
     if (mode == operationMode())
         return;
     SetLoadOperationMode(mode);
-    m_ctx.params.systemPara().OperationMode = std::uint8_t(mode);
-    m_ctx.params.WriteSystemPara();
+    WriteSystemPara(m_ctx.params, m_ctx.load);
     iKnobVCRPPositionChangeFinished();
 }
 
