@@ -21,6 +21,10 @@
 
 namespace {
 
+constexpr const char *kModeNames[4] = {"CV", "CC", "CR", "CW"};
+// Remote, input, short circuit, local operation, remote sense: Image<name>State and its captions.
+constexpr const char *kSwitchNames[5] = {"Remote", "Output", "ShortCircuit", "RWLock", "Sense"};
+
 QWidget *region(QWidget *mainWindow, const char *name)
 {
     QWidget *w = mainWindow->findChild<QWidget *>(QLatin1String(name));
@@ -78,13 +82,12 @@ FrontPanel::~FrontPanel() = default;
 void FrontPanel::buildModes(QWidget *mainWindow)
 {
     QWidget *panel = region(mainWindow, "PanelOperationModeMain");
-    const char *const names[] = {"CV", "CC", "CR", "CW"};
     for (int i = 0; i < 4; ++i) {
         auto *button = new ImageButton(panel);
-        button->setObjectName(QStringLiteral("ImageOperationMode%1").arg(QLatin1String(names[i])));
+        button->setObjectName(QStringLiteral("ImageOperationMode%1").arg(QLatin1String(kModeNames[i])));
         auto *caption =
-            makeLabel(button, QStringLiteral("LabelButtonOperationMode%1").arg(QLatin1String(names[i])),
-                      QStringLiteral("%1 Mode").arg(QLatin1String(names[i])));
+            makeLabel(button, QStringLiteral("LabelButtonOperationMode%1").arg(QLatin1String(kModeNames[i])),
+                      QStringLiteral("%1 Mode").arg(QLatin1String(kModeNames[i])));
         caption->setAlignment(Qt::AlignCenter);
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_modeButtons[i] = button;
@@ -136,7 +139,6 @@ void FrontPanel::buildEntry(QWidget *mainWindow)
 void FrontPanel::buildSwitches(QWidget *mainWindow)
 {
     QWidget *panel = region(mainWindow, "PanelControlStateMain");
-    const char *const names[] = {"Remote", "Output", "ShortCircuit", "RWLock", "Sense"};
     using Handler = void (FrontPanel::*)(Qt::MouseButton);
     const Handler handlers[] = {
         &FrontPanel::ImageRemoteStateMouseDown, &FrontPanel::ImageOutputStateMouseDown,
@@ -144,10 +146,10 @@ void FrontPanel::buildSwitches(QWidget *mainWindow)
         &FrontPanel::ImageSenseStateMouseDown};
     for (int i = 0; i < 5; ++i) {
         auto *image = new SwitchImage(panel);
-        image->setObjectName(QStringLiteral("Image%1State").arg(QLatin1String(names[i])));
+        image->setObjectName(QStringLiteral("Image%1State").arg(QLatin1String(kSwitchNames[i])));
         connect(image, &SwitchImage::mouseDown, this, handlers[i]);
-        makeLabel(panel, QStringLiteral("Label%1StateON").arg(QLatin1String(names[i])));
-        makeLabel(panel, QStringLiteral("Label%1StateOFF").arg(QLatin1String(names[i])));
+        makeLabel(panel, QStringLiteral("Label%1StateON").arg(QLatin1String(kSwitchNames[i])));
+        makeLabel(panel, QStringLiteral("Label%1StateOFF").arg(QLatin1String(kSwitchNames[i])));
         m_switches[i] = image;
     }
 
@@ -162,13 +164,12 @@ void FrontPanel::buildSwitches(QWidget *mainWindow)
 
 void FrontPanel::buildReadings(QWidget *mainWindow)
 {
-    const char *const names[] = {"CV", "CC", "CR", "CW"};
     for (int i = 0; i < 4; ++i) {
-        m_modeDisplays[i] =
-            makeDisplay(mainWindow, QStringLiteral("iAnalogOperationMode%1").arg(QLatin1String(names[i])),
-                        i == 1 ? 5 : 4);
-        makeLabel(mainWindow, QStringLiteral("LabelOperationMode%1").arg(QLatin1String(names[i])));
-        makeLabel(mainWindow, QStringLiteral("LabelOperationMode%1Unit").arg(QLatin1String(names[i])));
+        m_modeDisplays[i] = makeDisplay(
+            mainWindow, QStringLiteral("iAnalogOperationMode%1").arg(QLatin1String(kModeNames[i])),
+            i == 1 ? 5 : 4);
+        makeLabel(mainWindow, QStringLiteral("LabelOperationMode%1").arg(QLatin1String(kModeNames[i])));
+        makeLabel(mainWindow, QStringLiteral("LabelOperationMode%1Unit").arg(QLatin1String(kModeNames[i])));
     }
     m_plotCurrent = makeTrendPlot(mainWindow, QStringLiteral("iPlotCurrent"), false);
     m_plotVRP = makeTrendPlot(mainWindow, QStringLiteral("iPlotVRP"), true);
@@ -188,37 +189,27 @@ void FrontPanel::ChangeLanguage(int language)
 {
     m_language = language;
     const PanelTexts &t = panelTexts(language);
-    const auto setText = [this](const char *name, const QString &text) {
-        if (auto *label = m_window->findChild<QLabel *>(QLatin1String(name)))
+    const auto setText = [this](const QString &name, const QString &text) {
+        if (auto *label = m_window->findChild<QLabel *>(name))
             label->setText(text);
     };
-    setText("LabelVCRPRealValue", t.realValue);
-    setText("LabelVCRPSetValue", t.setValue);
-    setText("LabelVCRPNotice", t.notice);
+    setText(QStringLiteral("LabelVCRPRealValue"), t.realValue);
+    setText(QStringLiteral("LabelVCRPSetValue"), t.setValue);
+    setText(QStringLiteral("LabelVCRPNotice"), t.notice);
     m_keypadButtons[12]->setText(t.affirm);
-    const char *const modeLabels[] = {"LabelOperationModeCV", "LabelOperationModeCC", "LabelOperationModeCR",
-                                      "LabelOperationModeCW"};
-    for (int i = 0; i < 4; ++i)
-        setText(modeLabels[i], t.modeNames[i]);
-    const char *const names[] = {"Remote", "Output", "ShortCircuit", "RWLock", "Sense"};
-    for (int i = 0; i < 5; ++i) {
-        setText(QStringLiteral("Label%1StateON").arg(QLatin1String(names[i])).toLatin1().constData(),
-                t.switchOn[i]);
-        setText(QStringLiteral("Label%1StateOFF").arg(QLatin1String(names[i])).toLatin1().constData(),
-                t.switchOff[i]);
+    for (int i = 0; i < 4; ++i) {
+        const QString mode = QLatin1String(kModeNames[i]);
+        setText(QStringLiteral("LabelOperationMode%1").arg(mode), t.modeNames[i]);
+        setText(QStringLiteral("LabelOperationMode%1Unit").arg(mode), modeUnitText(i + 1));
     }
-    setText("LabelOperationModeCVUnit", QStringLiteral("V"));
-    setText("LabelOperationModeCCUnit", QStringLiteral("A"));
-    setText("LabelOperationModeCRUnit", m_ctx.session.ResistanceUnitText);
-    setText("LabelOperationModeCWUnit", QStringLiteral("W"));
+    for (int i = 0; i < 5; ++i) {
+        setText(QStringLiteral("Label%1StateON").arg(QLatin1String(kSwitchNames[i])), t.switchOn[i]);
+        setText(QStringLiteral("Label%1StateOFF").arg(QLatin1String(kSwitchNames[i])), t.switchOff[i]);
+    }
     applyPlotTexts(language);
     m_plotWindow->ChangeLanguage(language);
     // The unit texts of the current mode follow the resistance unit of the language.
-    const QString unit = modeUnitText(operationMode());
-    m_knob->setUnitText(QStringLiteral(" ") + unit);
-    m_realUnit->setText(unit);
-    m_setUnit->setText(unit);
-    m_keypadUnit->setText(unit);
+    showModeUnit(operationMode());
     layoutRegions();
 }
 
@@ -245,14 +236,13 @@ void FrontPanel::layoutRegions()
         const double tops[] = {0.025, 0.025, 0.025, 0.525, 0.525};
         const double onTops[] = {0.06, 0.06, 0.06, 0.56, 0.56};
         const double offTops[] = {0.35, 0.35, 0.35, 0.85, 0.85};
-        const char *const names[] = {"Remote", "Output", "ShortCircuit", "RWLock", "Sense"};
         for (int i = 0; i < 5; ++i) {
             m_switches[i]->setGeometry(px(lefts[i] * W), px(tops[i] * H), w, h);
             const int captionLeft = m_switches[i]->geometry().right() + 1 + px(0.0128 * W);
             for (const auto &[suffix, top] : {std::pair{"ON", onTops[i]}, std::pair{"OFF", offTops[i]}}) {
                 if (auto *label = panel->findChild<QLabel *>(
                         QStringLiteral("Label%1State%2")
-                            .arg(QLatin1String(names[i]), QLatin1String(suffix)))) {
+                            .arg(QLatin1String(kSwitchNames[i]), QLatin1String(suffix)))) {
                     label->adjustSize();
                     label->move(captionLeft, px(top * H) - label->height() / 2 + px(0.05 * H));
                 }

@@ -112,6 +112,8 @@ private:
     void buildPlotMenu(TrendPlot *plot, const QString &menuName, const std::function<void()> &display);
     void applyPlotTexts(int language);
     double modeSetValue(int mode) const;
+    // The knob, the two displays and the keypad show the mode's unit.
+    void showModeUnit(int mode);
     void storeModeSetValue(int mode, double value);
     void showKeypadValue(double value);
 

@@ -135,14 +135,7 @@ void FrontPanel::SetLoadOperationMode(int mode)
     m_realValue->setDecimals(mode == ModeCC ? 5 : 4);
     m_realValue->setValue(readings[mode - 1]);
 
-    const QString unit = modeUnitText(mode);
-    m_knob->setUnitText(QStringLiteral(" ") + unit);
-    m_realUnit->setText(unit);
-    m_setUnit->setText(unit);
-    m_keypadUnit->setText(unit);
-    m_realUnit->adjustSize();
-    m_setUnit->adjustSize();
-    m_keypadUnit->adjustSize();
+    showModeUnit(mode);
 
     m_setValue->setValue(m_knob->position());
     showKeypadValue(m_knob->position());
@@ -150,6 +143,16 @@ void FrontPanel::SetLoadOperationMode(int mode)
 
     emit operationModeChanged(mode);
     m_window->setUpdatesEnabled(repaint);
+}
+
+void FrontPanel::showModeUnit(int mode)
+{
+    const QString unit = modeUnitText(mode);
+    m_knob->setUnitText(QStringLiteral(" ") + unit);
+    for (QLabel *label : {m_realUnit, m_setUnit, m_keypadUnit}) {
+        label->setText(unit);
+        label->adjustSize();
+    }
 }
 
 void FrontPanel::modeClick(int mode)
