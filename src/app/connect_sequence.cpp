@@ -7,6 +7,8 @@
 #include "link/request_engine.h"
 #include "panel/system_para_io.h"
 
+#include <QScopeGuard>
+
 ConnectSequence::ConnectSequence(RequestEngine &engine, ParameterFile &params, Session &session,
                                  QObject *parent)
     : QObject(parent), m_engine(engine), m_params(params), m_session(session)
@@ -33,15 +35,19 @@ void ConnectSequence::TimerSetCommParaTimer()
         schedule(100);
         return;
     }
-    m_running = true;
-    InitCommPara();
-    m_running = false;
+    // An operator action that holds the line finishes first; its frames and ours never mix.
+    m_engine.submit(LinkTarget::Connect, [this] {
+        m_running = true;
+        const auto done = qScopeGuard([this] { m_running = false; });
+        InitCommPara();
+    });
 }
 
 void ConnectSequence::onPortFailed()
 {
     // Nothing but a new connect can bring a failed port back: try every second, without a box
     // each time, until the port opens and the load answers.
+    m_failedPort = portNameOf(m_params.systemPara().CommPort);
     m_recovering = true;
     m_engine.stopPolling();
     schedule(1000);
@@ -51,11 +57,15 @@ void ConnectSequence::InitCommPara()
 {
     SystemPara &sys = m_params.systemPara();
     LinkState &link = m_engine.linkState();
+    if (link.closing)
+        return;
 
     m_engine.closePort();
     if (sys.CommBaud < 1200)
         sys.CommBaud = 1200;
     const QString portName = portNameOf(sys.CommPort);
+    // Every frame of this attempt goes to the address the settings name now.
+    m_engine.setAddress(sys.LoadAddress);
     // The port delivers bytes as they come; the read interval only matters to a reader that
     // gathers bursts, and our receive path handles any split.
     m_engine.stopPolling();
@@ -63,30 +73,24 @@ void ConnectSequence::InitCommPara()
     m_engine.loadState().modelCode = -1;
     emit started();
 
-    const bool open = m_engine.openPort(portName, sys.CommBaud, sys.CommParity);
-    link.rxBuffer.clear();
+    bool answered = false;
+    bool open = false;
+    {
+        LinkHold hold(m_engine);
+        open = m_engine.openPort(portName, sys.CommBaud, sys.CommParity);
+        link.rxBuffer.clear();
+        if (open)
+            answered = runConnect();
+    }
+    // A close that began inside the sequence ends it: nothing more is sent, stored or started.
+    if (link.closing)
+        return;
     if (open) {
-        m_engine.WaitPumping(100);
-        m_engine.SendLoadReadModeAndMODEL(200);
-        if (m_engine.loadState().modelCode < 0)
-            m_engine.SendLoadReadModeAndMODEL(200);
-        emit modelKnown();
-        if (link.commOk) {
-            emit answered();
-            m_engine.SendLoadSetRemoteState(true, 200);
-            if (m_session.WriteMaximaPending) {
-                m_engine.SendLoadSetVCPMAX(200, 200, sys.CV_MAX, sys.CC_MAX, sys.CW_MAX);
-                m_session.WriteMaximaPending = false;
-                m_engine.WaitPumping(200);
-            }
-            m_engine.SendLoadReadVCPMAX(200);
-            m_engine.SendLoadReadPreSetVCRP(200);
-            m_engine.SendLoadReadRemoteRWLockSenseState(200);
-            m_engine.SendLoadReadOutputState(200);
-            emit switchStatesRead();
+        if (answered) {
             WriteSystemPara(m_params, m_engine.loadState());
             m_engine.startPolling();
             m_recovering = false;
+            m_failedPort.clear();
             emit connected();
         } else {
             schedule(1000);
@@ -97,14 +101,47 @@ void ConnectSequence::InitCommPara()
     m_engine.SetStatusBarComm();
 
     if (!open) {
-        if (m_recovering) {
+        // Only the port that failed under us is tried again quietly; a port the operator chose
+        // since that does not open is reported like any other.
+        if (m_recovering && portName == m_failedPort) {
             schedule(1000);
             return;
         }
+        m_recovering = false;
         const QString message =
             m_session.Language == LangChinese
                 ? QStringLiteral("打开串口出错(%1)！\n此串口不存在或被其他程序占用！").arg(portName)
                 : QStringLiteral("Error opening serial port(%1)!").arg(portName);
         emit portOpenFailed(message);
     }
+}
+
+bool ConnectSequence::runConnect()
+{
+    SystemPara &sys = m_params.systemPara();
+    const LinkState &link = m_engine.linkState();
+    m_engine.WaitPumping(100);
+    m_engine.SendLoadReadModeAndMODEL(200);
+    if (m_engine.loadState().modelCode < 0)
+        m_engine.SendLoadReadModeAndMODEL(200);
+    if (link.closing)
+        return false;
+    emit modelKnown();
+    if (!link.commOk)
+        return false;
+    emit answered();
+    m_engine.SendLoadSetRemoteState(true, 200);
+    if (m_session.WriteMaximaPending && !link.closing) {
+        m_engine.SendLoadSetVCPMAX(200, 200, sys.CV_MAX, sys.CC_MAX, sys.CW_MAX);
+        m_session.WriteMaximaPending = false;
+        m_engine.WaitPumping(200);
+    }
+    m_engine.SendLoadReadVCPMAX(200);
+    m_engine.SendLoadReadPreSetVCRP(200);
+    m_engine.SendLoadReadRemoteRWLockSenseState(200);
+    m_engine.SendLoadReadOutputState(200);
+    if (link.closing)
+        return false;
+    emit switchStatesRead();
+    return true;
 }

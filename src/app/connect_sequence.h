@@ -5,6 +5,7 @@
 // also runs every second, quietly, until the port opens and the load answers again.
 
 #include <QObject>
+#include <QString>
 #include <QTimer>
 
 class ParameterFile;
@@ -38,11 +39,14 @@ signals:
 private:
     void TimerSetCommParaTimer();
     void onPortFailed();
+    // The exchange on an open port: true when the load answered and its state was read.
+    bool runConnect();
 
     RequestEngine &m_engine;
     ParameterFile &m_params;
     Session &m_session;
     QTimer m_timerSetCommPara;
     bool m_recovering = false;
+    QString m_failedPort; // the port that failed under us, tried again quietly
     bool m_running = false;
 };

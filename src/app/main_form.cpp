@@ -95,6 +95,7 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
         m_systemButtons[1]->setEnabled(true);
     });
     connect(m_connect, &ConnectSequence::portOpenFailed, this, &TMainForm::showError);
+    connect(&engine, &RequestEngine::actionFailed, this, &TMainForm::showError);
 
     FormCreate();
 }
@@ -404,12 +405,8 @@ void TMainForm::closeEvent(QCloseEvent *event)
     m_connect->timer().stop();
     if (QWidget *plot = findChild<QWidget *>(QStringLiteral("iPlotCurrent")); plot && plot->isEnabled())
         plot->setFocus();
-    if (engine.linkState().commOk) {
-        engine.WaitWhileBusy(200);
-        engine.SendLoadSetRemoteState(false, 0);
-        // The port writes from the event loop, which is about to end: push the frame out now.
-        engine.flushOutput(500);
-    }
+    // Nothing leaves after this frame: a handler the close interrupted sends no more.
+    engine.handBack();
     engine.stopPolling();
     writeSectionsForClose();
 }

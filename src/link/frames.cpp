@@ -204,3 +204,54 @@ Frame setDynamicModePara(std::uint8_t a, int trigger, float levelA, float widthA
 }
 
 } // namespace frame
+
+namespace frame {
+
+namespace {
+
+quint8 at(const QByteArray &bytes, int i)
+{
+    return quint8(bytes.at(i));
+}
+
+int readDataBytes(const QByteArray &request)
+{
+    const int count = (at(request, 4) << 8) | at(request, 5);
+    return at(request, 1) == 0x01 ? (count + 7) / 8 : 2 * count;
+}
+
+} // namespace
+
+int expectedAnswerLength(const QByteArray &request)
+{
+    if (request.size() < 8)
+        return 0;
+    switch (at(request, 1)) {
+    case 0x01:
+    case 0x03:
+        return 5 + readDataBytes(request);
+    case 0x05:
+    case 0x10:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+AnswerFit fitOf(const QByteArray &request, const QByteArray &answer)
+{
+    const int expected = expectedAnswerLength(request);
+    if (expected == 0 || answer.size() < 5 || at(answer, 0) != at(request, 0))
+        return AnswerFit::Foreign;
+    const quint8 function = at(request, 1);
+    if (answer.size() == 5 && at(answer, 1) == (function | 0x80))
+        return AnswerFit::Exception;
+    if (answer.size() != expected || at(answer, 1) != function)
+        return AnswerFit::Foreign;
+    if (function == 0x01 || function == 0x03)
+        return at(answer, 2) == readDataBytes(request) ? AnswerFit::Fits : AnswerFit::Foreign;
+    // A write is answered by its own first six bytes.
+    return answer.left(6) == request.left(6) ? AnswerFit::Fits : AnswerFit::Foreign;
+}
+
+} // namespace frame

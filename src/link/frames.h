@@ -65,3 +65,19 @@ Frame setDynamicModePara(std::uint8_t address, int trigger, float levelA, float 
                          float levelB, float widthB, float falling);
 
 } // namespace frame
+
+namespace frame {
+
+// The length of the load's answer to `request`: 5 bytes and the data of a read, 8 for the echo of a
+// write. 0 for a frame that is not one of ours.
+int expectedAnswerLength(const QByteArray &request);
+
+// How a received frame (its CRC already found good) relates to the request in flight.
+enum class AnswerFit {
+    Fits,      // the load's answer to this request: same slave, function and byte count
+    Exception, // the load refused the request with a Modbus exception
+    Foreign,   // another slave's, another request's, or a left-over frame: never decoded
+};
+AnswerFit fitOf(const QByteArray &request, const QByteArray &answer);
+
+} // namespace frame

@@ -2,10 +2,17 @@
 
 #include "common/dialogs.h"
 #include "link/address_map.h"
+#include "link/answer_decoder.h"
 #include "link/frames.h"
 
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <limits>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/file.h>
 
 Q_LOGGING_CATEGORY(lcLink, "loadmon.link", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLinkFrames, "loadmon.link.frames", QtWarningMsg)
@@ -16,6 +23,9 @@ constexpr int kTimeOutMs = 300;
 constexpr int kNoAnswerMs = 500;
 constexpr int kBlinkMs = 150;
 constexpr int kPollMs = 10;
+constexpr int kHoldWaitMs = 200;
+// What a wait adds to the wire time of request and answer: the load's own time to act.
+constexpr int kWireMarginMs = 60;
 
 const char16_t *const kCommOk[] = {u"通信正常", u"Comm Sucessful"};
 const char16_t *const kCommWaiting[] = {u"通信等待...", u"Comm Waiting..."};
@@ -27,36 +37,6 @@ QString text(const char16_t *const (&table)[2], int language)
 {
     return QString::fromUtf16(table[language == 0 ? 0 : 1]);
 }
-
-quint8 byteAt(const QByteArray &frame, int i)
-{
-    return quint8(frame.at(i));
-}
-
-double floatAt(const QByteArray &frame, int first)
-{
-    return double(ConvByteToSingle(byteAt(frame, first), byteAt(frame, first + 1), byteAt(frame, first + 2),
-                                   byteAt(frame, first + 3)));
-}
-
-bool bit(quint8 value, int n)
-{
-    return (value >> n) & 1u;
-}
-
-// What an accepted answer changed, so that the windows hear of it after the engine's own state
-// is settled (a window may well send the next request from its handler).
-enum class Decoded {
-    Nothing,
-    ModeModel,
-    Measurements,
-    Maxima,
-    Presets,
-    ControlCoils,
-    Input,
-    Faults,
-    Capacity
-};
 
 } // namespace
 
@@ -107,9 +87,13 @@ void RequestEngine::setLanguage(int language)
 bool RequestEngine::openPort(const QString &name, qint32 baud, int parity)
 {
     if (m_port.isOpen())
-        m_port.close();
+        closePort();
     m_port.clearError();
-    m_port.setPortName(name);
+    m_openError.clear();
+    // One line, one name: a symlink and the device it points to are the same port.
+    const QString path = name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
+    const QString real = QFileInfo(path).canonicalFilePath();
+    m_port.setPortName(real.isEmpty() ? name : real);
     m_port.setBaudRate(baud);
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setStopBits(QSerialPort::OneStop);
@@ -128,14 +112,23 @@ bool RequestEngine::openPort(const QString &name, qint32 baud, int parity)
         break; // any other value keeps the previous parity
     }
     if (!m_port.open(QIODevice::ReadWrite)) {
-        qCWarning(lcLink) << "cannot open" << name << m_port.errorString();
+        m_openError = m_port.errorString();
+        qCWarning(lcLink) << "cannot open" << name << m_openError;
+        return false;
+    }
+    // The lock belongs to the open device itself, whatever name another program opened it by.
+    if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
+        m_openError = QStringLiteral("the port is in use by another program (%1)")
+                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        qCWarning(lcLink) << "cannot lock" << m_port.portName() << m_openError;
+        m_port.close();
         return false;
     }
     // A pseudo-terminal has no modem lines: the two calls then fail harmlessly.
     m_port.setDataTerminalReady(true);
     m_port.setRequestToSend(false);
     m_port.clearError();
-    qCInfo(lcLink) << "port open" << name << baud;
+    qCInfo(lcLink) << "port open" << name << "as" << m_port.portName() << baud;
     return true;
 }
 
@@ -153,7 +146,7 @@ bool RequestEngine::flushOutput(int ms)
 void RequestEngine::closePort()
 {
     if (m_port.isOpen())
-        m_port.close();
+        m_port.close(); // closing the descriptor releases its lock
 }
 
 void RequestEngine::onPortError(QSerialPort::SerialPortError error)
@@ -285,22 +278,56 @@ void RequestEngine::SendDataToCommPort(const QByteArray &frame, RequestKind kind
 {
     if (!m_port.isOpen())
         return;
+    // Once the close has begun, the frame that hands the load back is the last one to leave.
+    if (m_link.closing && (!m_handingBack || m_handedBack)) {
+        qCDebug(lcLink).noquote() << "closing, not sent:" << frame.toHex(' ');
+        return;
+    }
+    // Whatever waits on the line now answers nothing we are about to ask.
+    discardWaitingInput();
     m_link.rxBuffer.clear();
     m_link.pending = kind;
-    m_timerCommTimeOut.start(); // restarts from zero
+    m_request = frame;
+    // At a low baud rate request and answer take longer on the wire than the usual waits.
+    const int wire = wireTimeMs(int(frame.size()) + frame::expectedAnswerLength(frame));
+    m_timeOutMs = std::max(kTimeOutMs, wire + 2 * kWireMarginMs);
+    m_timerCommTimeOut.start(m_timeOutMs); // restarts from zero
     // Counts from the first unanswered send: a second send does not postpone "Comm Waiting...".
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
     m_link.replyArrived = false;
     qCDebug(lcLinkFrames).noquote() << "TX" << frame.toHex(' ');
     m_port.write(frame);
-    WaitForReply(wait);
+    emit requestSent(frame, kind);
+    WaitForReply(wait > 0 ? std::max(wait, wire + kWireMarginMs) : 0);
+}
+
+void RequestEngine::discardWaitingInput()
+{
+    QByteArray stale = m_port.readAll();
+    m_port.clear(QSerialPort::Input);
+    stale.prepend(m_link.rxBuffer);
+    if (!stale.isEmpty())
+        qCDebug(lcLink).noquote() << "discarded before a request:" << stale.toHex(' ');
+}
+
+int RequestEngine::wireTimeMs(int characters) const
+{
+    // A start bit, eight data bits, the parity bit if any and a stop bit per character, and the
+    // silence of 3.5 characters that ends each of the two frames.
+    const int bits = m_port.parity() == QSerialPort::NoParity ? 10 : 11;
+    const qint64 baud = std::max<qint64>(1, m_port.baudRate());
+    const qint64 us = (qint64(characters) * bits + 7 * bits) * 1'000'000 / baud;
+    return int((us + 999) / 1000);
 }
 
 template <typename Condition> void RequestEngine::waitUntil(int ms, Condition done)
 {
     if (ms < 1 || done())
         return;
+    // Events handled meanwhile are not steps of whoever holds the line: submit() tells by this.
+    ++m_waitLevel;
+    const auto leave = qScopeGuard([this] { --m_waitLevel; });
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -333,90 +360,117 @@ void RequestEngine::setClosing()
 {
     m_link.closing = true;
     m_link.pollEnabled = false;
+    if (!m_queue.isEmpty())
+        qCInfo(lcLink) << m_queue.size() << "waiting actions dropped by the close";
+    m_queue.clear();
     emit waitConditionChanged();
+}
+
+void RequestEngine::handBack()
+{
+    if (m_handedBack || !m_port.isOpen() || !m_link.commOk)
+        return;
+    // An answer still on its way would be taken for the echo of the hand-back.
+    WaitWhileBusy(std::max(kHoldWaitMs, m_timeOutMs));
+    m_handingBack = true;
+    SendLoadSetRemoteState(false, 0);
+    m_handingBack = false;
+    m_handedBack = true;
+    // The port writes from the event loop, which is about to end: push the frame out now.
+    flushOutput(500);
+}
+
+// ---- exclusive use of the line ------------------------------------------------------------------
+
+void RequestEngine::submit(LinkTarget target, std::function<void()> action)
+{
+    if (m_link.closing)
+        return;
+    const bool holdersOwnStep = m_holdDepth > 0 && m_waitLevel == 0;
+    const bool free = m_holdDepth == 0 && m_queue.isEmpty();
+    if (holdersOwnStep || free) {
+        action();
+        return;
+    }
+    for (WaitingAction &waiting : m_queue) {
+        if (waiting.target == target) {
+            waiting.action = std::move(action);
+            return;
+        }
+    }
+    m_queue.append({target, std::move(action)});
+    if (m_holdDepth == 0)
+        scheduleDrain();
+}
+
+void RequestEngine::beginHold()
+{
+    if (m_holdDepth > 0 && m_waitLevel > 0)
+        qCWarning(lcLink) << "the line was taken inside another holder's wait";
+    if (m_holdDepth++ > 0)
+        return;
+    m_pollBeforeHold = m_link.pollEnabled;
+    m_link.pollEnabled = false;
+    WaitWhileBusy(std::max(kHoldWaitMs, m_timeOutMs));
+}
+
+void RequestEngine::endHold()
+{
+    if (m_holdDepth == 0 || --m_holdDepth > 0)
+        return;
+    if (!m_link.closing)
+        m_link.pollEnabled = m_pollBeforeHold;
+    if (!m_queue.isEmpty())
+        scheduleDrain();
+}
+
+void RequestEngine::scheduleDrain()
+{
+    if (m_drainScheduled)
+        return;
+    m_drainScheduled = true;
+    QMetaObject::invokeMethod(this, &RequestEngine::drainQueue, Qt::QueuedConnection);
+}
+
+void RequestEngine::drainQueue()
+{
+    m_drainScheduled = false;
+    // An action that arrives while one of these runs joins the queue and gets its turn here.
+    while (!m_queue.isEmpty() && m_holdDepth == 0 && !m_link.closing) {
+        const WaitingAction next = m_queue.takeFirst();
+        try {
+            next.action();
+        } catch (const std::exception &e) {
+            emit actionFailed(QString::fromLocal8Bit(e.what()));
+        }
+    }
 }
 
 // ---- receiving ------------------------------------------------------------------------------
 
 void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
 {
-    m_link.rxBuffer.append(bytes);
-    // Nothing marks the end of a frame but a good CRC over everything gathered since the send.
-    if (m_link.rxBuffer.size() < 6 || !CheckCrc(m_link.rxBuffer))
+    const answer::Step step =
+        answer::gather(m_link.rxBuffer, bytes, m_link.pending == rkNone ? QByteArray() : m_request);
+    if (step.outcome == answer::Outcome::Incomplete)
         return;
-
-    const QByteArray frame = std::exchange(m_link.rxBuffer, QByteArray());
-    const RequestKind kind = m_link.pending;
+    const QByteArray &frame = step.frame;
     qCDebug(lcLinkFrames).noquote() << "RX" << frame.toHex(' ');
-
-    const auto size = frame.size();
-    const quint8 function = byteAt(frame, 1);
-    Decoded decoded = Decoded::Nothing;
-    bool inputForcedOff = false;
-    if (function == 0x01) {
-        const quint8 coils = byteAt(frame, 3);
-        if (kind == rkControlCoils) {
-            m_load.remote = bit(coils, 0);
-            m_load.localAllowed = !bit(coils, 1);
-            m_load.remoteSense = bit(coils, 3);
-            decoded = Decoded::ControlCoils;
-        } else if (kind == rkInputCoil) {
-            m_load.inputOn = bit(coils, 0);
-            decoded = Decoded::Input;
-        } else if (kind == rkFaultCoils) {
-            m_load.faultOC = bit(coils, 0);
-            m_load.faultOV = bit(coils, 1);
-            m_load.faultOP = bit(coils, 2);
-            m_load.faultOT = bit(coils, 3);
-            m_load.faultRV = bit(coils, 4);
-            m_load.faultUnreg = bit(coils, 5);
-            // The load switches its input off on these; the front panel must say so.
-            if (m_load.faultOV || m_load.faultOC || m_load.faultOP) {
-                m_load.inputOn = false;
-                inputForcedOff = true;
-            }
-            decoded = Decoded::Faults;
-        }
-    } else if (function == 0x03) {
-        if (kind == rkModeModel && size >= 9) {
-            switch (byteAt(frame, 4)) {
-            case addr::WireModeCC:
-                m_load.operationMode = ModeCC;
-                break;
-            case addr::WireModeCV:
-                m_load.operationMode = ModeCV;
-                break;
-            case addr::WireModeCW:
-                m_load.operationMode = ModeCW;
-                break;
-            case addr::WireModeCR:
-                m_load.operationMode = ModeCR;
-                break;
-            default:
-                break;
-            }
-            m_load.shortActive = byteAt(frame, 4) == addr::WireModeShort;
-            m_load.modelCode = byteAt(frame, 8);
-            decoded = Decoded::ModeModel;
-        } else if (kind == rkMeasUI && size >= 11) {
-            m_load.measV = floatAt(frame, 3);
-            m_load.measI = floatAt(frame, 7);
-            m_load.measP = m_load.measV * m_load.measI;
-            m_load.measR = m_load.measI < 0.0001 ? 0.0 : m_load.measV / m_load.measI;
-            decoded = Decoded::Measurements;
-        } else if (kind == rkMaxLimits && size >= 15) {
-            decoded = Decoded::Maxima; // the maxima belong to the system parameters, not to LoadState
-        } else if (kind == rkPresets && size >= 19) {
-            m_load.setValueCC = floatAt(frame, 3);
-            m_load.setValueCV = floatAt(frame, 7);
-            m_load.setValueCW = floatAt(frame, 11);
-            m_load.setValueCR = floatAt(frame, 15);
-            decoded = Decoded::Presets;
-        } else if (kind == rkBattCapacity && size >= 7) {
-            m_load.battCapacity = floatAt(frame, 3);
-            decoded = Decoded::Capacity;
-        }
+    if (step.outcome == answer::Outcome::Exception) {
+        // The load refused the request: nothing to decode; the request ends by its time-out.
+        qCWarning(lcLink) << "the load answered exception" << quint8(frame.at(2)) << "to"
+                          << m_request.toHex(' ');
+        return;
     }
+    if (step.outcome == answer::Outcome::Foreign) {
+        // A late answer to an abandoned request, another slave's answer or a left-over frame:
+        // crediting it to the request in flight would decode the wrong registers.
+        qCInfo(lcLink).noquote() << "dropped a frame that does not answer the request in flight:"
+                                 << frame.toHex(' ');
+        return;
+    }
+    const RequestKind kind = m_link.pending;
+    const answer::Result result = answer::decode(frame, kind, m_load);
 
     // Every frame with a good CRC completes the outstanding request, decoded or not.
     m_link.pending = rkNone;
@@ -427,7 +481,8 @@ void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
     m_timerCommState.stop();
 
     emit answerAccepted(frame, kind);
-    switch (decoded) {
+    using answer::Decoded;
+    switch (result.decoded) {
     case Decoded::Nothing:
         break;
     case Decoded::ModeModel:
@@ -437,7 +492,7 @@ void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
         emit measurementsDecoded(m_load.measV, m_load.measI, m_load.measR, m_load.measP);
         break;
     case Decoded::Maxima:
-        emit maximaDecoded(floatAt(frame, 3), floatAt(frame, 7), floatAt(frame, 11));
+        emit maximaDecoded(result.ccMax, result.cvMax, result.cwMax);
         break;
     case Decoded::Presets:
         emit presetsDecoded();
@@ -449,7 +504,7 @@ void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
         emit inputStateDecoded();
         break;
     case Decoded::Faults:
-        emit faultsDecoded(inputForcedOff);
+        emit faultsDecoded(result.inputForcedOff);
         break;
     case Decoded::Capacity:
         emit capacityDecoded(m_load.battCapacity);

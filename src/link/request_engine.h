@@ -13,13 +13,30 @@
 #include "link/load_state.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
+#include <functional>
+
 class Dialogs;
+
+// What an operator action changes on the load. While the line is held, the latest action per
+// target waits for its turn; an earlier one for the same target is replaced by it.
+enum class LinkTarget {
+    SetPoint, // the mode and set value the front panel shows
+    RemoteSwitch,
+    InputSwitch,
+    ShortSwitch,
+    LockSwitch,
+    SenseSwitch,
+    Dynamic,
+    Trigger,
+    Connect,
+};
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)
 Q_DECLARE_LOGGING_CATEGORY(lcLinkFrames)
@@ -45,8 +62,11 @@ public:
     int language() const { return m_language; }
 
     // Opens the port with 8 data bits, 1 stop bit, no flow control, DTR on, RTS off. Parity 0 none,
-    // 1 odd, 2 even; any other value keeps the previous parity. False when it could not be opened.
+    // 1 odd, 2 even; any other value keeps the previous parity. The device is opened under its
+    // real path and locked, so two programs never share one line under two names. False when it
+    // could not be opened; openError() then says why.
     bool openPort(const QString &name, qint32 baud, int parity);
+    QString openError() const { return m_openError; }
     void closePort();
     // Blocks until every byte handed to the port has left it, or `ms` passed: the frame that hands
     // the load back to its front panel must leave before the program ends.
@@ -99,9 +119,25 @@ public:
     // Delays only the next poll: the tick sets the interval back to 10 ms.
     void delayNextPoll(int ms);
 
-    // The program is closing: every wait ends at once and the poll sends nothing more.
+    // The program is closing: every wait ends at once, waiting actions are forgotten, and no
+    // frame leaves any more but the one handBack() sends.
     void setClosing();
+    // Sends the frame that returns the load to its front panel, once, when the load is answering,
+    // and pushes it out of the port.
+    void handBack();
 
+    // ---- exclusive use of the line
+    // An operator action: runs now when the line is free, otherwise once whoever holds it lets
+    // go, in the order the targets were first asked for. Called from inside the holder's own
+    // code (not from an event that arrived during one of its waits) it runs at once: it is a
+    // step of the holder's sequence.
+    void submit(LinkTarget target, std::function<void()> action);
+    // Holding the line: the poll pauses and an outstanding request may finish first. Holds nest;
+    // the outermost release puts the poll back as it found it and lets waiting actions run.
+    void beginHold();
+    void endHold();
+    bool lineHeld() const { return m_holdDepth > 0; }
+    int waitingActions() const { return int(m_queue.size()); }
     bool txLamp() const { return m_txLamp; }
     bool rxLamp() const { return m_rxLamp; }
 
@@ -116,8 +152,12 @@ signals:
     // `inputForcedOff`: an OV, OC or OP flag switched the input off.
     void faultsDecoded(bool inputForcedOff);
     void capacityDecoded(double capacity);
-    // Every frame with a good CRC, decoded or not, with the kind it completed.
+    // Every answer that fitted the request in flight, decoded or not, with the kind it completed.
     void answerAccepted(const QByteArray &frame, RequestKind kind);
+    // A frame handed to the port.
+    void requestSent(const QByteArray &frame, RequestKind kind);
+    // A waiting operator action failed when its turn came.
+    void actionFailed(const QString &message);
 
     void statusBarCommChanged(const QString &text);
     void lampsChanged(bool tx, bool rx);
@@ -138,6 +178,16 @@ private:
     void TimerTXRXTimer();
     void setLamps(bool tx, bool rx);
     void onPortError(QSerialPort::SerialPortError error);
+    void discardWaitingInput();
+    int wireTimeMs(int characters) const;
+    void scheduleDrain();
+    void drainQueue();
+
+    struct WaitingAction
+    {
+        LinkTarget target;
+        std::function<void()> action;
+    };
 
     LoadState &m_load;
     RunFlags &m_run;
@@ -152,21 +202,27 @@ private:
     QString m_statusText;
     bool m_txLamp = false;
     bool m_rxLamp = false;
+    QString m_openError;
+    QByteArray m_request;  // the request in flight: its answer must fit it
+    int m_timeOutMs = 300; // for the request in flight: never shorter than its wire time
+    bool m_handingBack = false;
+    bool m_handedBack = false;
+    int m_holdDepth = 0;
+    bool m_pollBeforeHold = false;
+    int m_waitLevel = 0;
+    bool m_drainScheduled = false;
+    QList<WaitingAction> m_queue;
 };
 
-// Takes the link for a caller that talks to the load itself: stops the poll and lets an
-// outstanding poll request finish; the poll resumes when the guard goes out of scope.
-class ExclusiveLink
+// Holds the line for a caller that talks to the load itself: the poll pauses and an
+// outstanding poll request may finish; the hold ends with the scope, also on an exception.
+class LinkHold
 {
 public:
-    explicit ExclusiveLink(RequestEngine &engine) : m_engine(engine)
-    {
-        m_engine.linkState().pollEnabled = false;
-        m_engine.WaitWhileBusy(200);
-    }
-    ~ExclusiveLink() { m_engine.linkState().pollEnabled = true; }
-    ExclusiveLink(const ExclusiveLink &) = delete;
-    ExclusiveLink &operator=(const ExclusiveLink &) = delete;
+    explicit LinkHold(RequestEngine &engine) : m_engine(engine) { m_engine.beginHold(); }
+    ~LinkHold() { m_engine.endHold(); }
+    LinkHold(const LinkHold &) = delete;
+    LinkHold &operator=(const LinkHold &) = delete;
 
 private:
     RequestEngine &m_engine;

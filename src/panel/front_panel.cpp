@@ -102,10 +102,7 @@ void FrontPanel::buildEntry(QWidget *mainWindow)
     m_knob->setObjectName(QStringLiteral("iKnobVCRP"));
     connect(m_knob, &Knob::positionChangeFinished, this, [this] { iKnobVCRPPositionChangeFinished(); });
     // Any movement of the knob by the operator discards digits typed on the keypad.
-    connect(m_knob, &Knob::positionChanged, this, [this] {
-        if (!m_writeGuard)
-            m_keypadEntry.clear();
-    });
+    connect(m_knob, &Knob::positionChanged, this, [this] { m_keypadEntry.clear(); });
     makeLabel(mainWindow, QStringLiteral("LabelVCRPNotice"))->setWordWrap(true);
     makeLabel(mainWindow, QStringLiteral("LabelVCRPRealValue"));
     makeLabel(mainWindow, QStringLiteral("LabelVCRPSetValue"));

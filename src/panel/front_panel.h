@@ -9,6 +9,7 @@
 // them. Pages that follow the mode connect to operationModeChanged().
 
 #include "common/app_context.h"
+#include "link/request_engine.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -53,9 +54,8 @@ public:
     // ---- set-value entry
     Knob &knob() const { return *m_knob; }
     // The one set-value write: the knob position becomes the mode's set value and goes to the load
-    // with the mode command. Dropped while another write is under way.
+    // with the mode command. While another action holds the line it goes out once the line is free.
     void iKnobVCRPPositionChangeFinished();
-    bool writeGuard() const { return m_writeGuard; }
     // Puts `value` on the knob (clamped into 0..MAX) and writes it.
     void applySetValue(double value);
     QString KeypadEntry() const { return m_keypadEntry; }
@@ -103,7 +103,6 @@ private:
     void buildSwitches(QWidget *mainWindow);
     void buildReadings(QWidget *mainWindow);
     void modeClick(int mode);
-    void switchFrame(SwitchImage *image, const std::function<void()> &action);
     void showReadings(double v, double i, double r, double p);
     void refreshIndicators();
     void showLamps(bool tx, bool rx);
@@ -115,6 +114,9 @@ private:
     // The knob, the two displays and the keypad show the mode's unit.
     void showModeUnit(int mode);
     void storeModeSetValue(int mode, double value);
+    void writeSetPoint();
+    // A switch's action, run when the line is free, with the switch held still meanwhile.
+    void switchAction(LinkTarget target, SwitchImage *image, std::function<void()> action);
     void showKeypadValue(double value);
 
     AppContext &m_ctx;
@@ -138,7 +140,6 @@ private:
     TDisplayPlotForm *m_plotWindow = nullptr;
 
     bool m_cwEntryPending = false;
-    bool m_writeGuard = false;
     QString m_keypadEntry;
     double m_keypadValueShown = 0;
     QElapsedTimer m_plotClock; // both trend plots take their first point from the same answer

@@ -16,18 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 
-namespace {
-
-// Clears a flag when the scope ends, also on an exception.
-struct FlagGuard
-{
-    bool &flag;
-    explicit FlagGuard(bool &f) : flag(f) { flag = true; }
-    ~FlagGuard() { flag = false; }
-};
-
-} // namespace
-
 int FrontPanel::operationMode() const
 {
     return m_ctx.load.operationMode;
@@ -185,18 +173,21 @@ void FrontPanel::ImageOperationModeCWClick()
 
 void FrontPanel::iKnobVCRPPositionChangeFinished()
 {
-    // A change that arrives while a write is under way is dropped, not queued.
-    if (m_writeGuard)
-        return;
-    FlagGuard guard(m_writeGuard);
+    // While another write holds the line this one waits its turn; a later change replaces it, so
+    // what finally goes out is what the window shows then.
+    m_ctx.engine.submit(LinkTarget::SetPoint, [this] { writeSetPoint(); });
+}
+
+void FrontPanel::writeSetPoint()
+{
+    RequestEngine &engine = m_ctx.engine;
+    LinkHold hold(engine);
+    // Read after the wait for the line: a mode click or a knob turn inside it is what goes out.
     m_keypadEntry.clear();
     const double value = m_knob->position();
+    const int mode = operationMode();
     m_setValue->setValue(value);
     showKeypadValue(value);
-
-    RequestEngine &engine = m_ctx.engine;
-    ExclusiveLink link(engine);
-    const int mode = operationMode();
     storeModeSetValue(mode, value);
     switch (mode) {
     case ModeCV:
@@ -208,15 +199,17 @@ void FrontPanel::iKnobVCRPPositionChangeFinished()
     case ModeCR:
         engine.SendLoadWriteXRAMFloat(addr::RegRSet, addr::CmdCR, value, 160, 160);
         break;
-    case ModeCW:
+    case ModeCW: {
         // Entering CW with the input on: the load takes the new power only with its input off.
-        if (m_ctx.load.inputOn && m_cwEntryPending)
+        const bool cycleInput = m_ctx.load.inputOn && m_cwEntryPending;
+        m_cwEntryPending = false;
+        if (cycleInput)
             engine.SendLoadWriteCMD(addr::CmdInputOff, 160);
         engine.SendLoadWriteXRAMFloat(addr::RegPSet, addr::CmdCW, value, 160, 160);
-        if (m_ctx.load.inputOn && m_cwEntryPending)
+        if (cycleInput)
             engine.SendLoadWriteCMD(addr::CmdInputOn, 160);
-        m_cwEntryPending = false;
         break;
+    }
     default:
         break;
     }

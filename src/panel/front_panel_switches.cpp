@@ -10,6 +10,7 @@
 #include "widgets/led.h"
 #include "widgets/switch_image.h"
 
+#include <QScopeGuard>
 #include <QWidget>
 
 void FrontPanel::SetImageControlState(SwitchImage *image, bool on)
@@ -33,24 +34,25 @@ Led *FrontPanel::led(const QString &name) const
     return m_window->findChild<Led *>(name);
 }
 
-// Every switch: no second click while it works, the link taken from the poll, the action (its
-// picture changes before its request goes out), the poll back.
-void FrontPanel::switchFrame(SwitchImage *image, const std::function<void()> &action)
+// Every switch: what it is to do is decided at the click, from the state the window shows; it
+// goes out when the line is free, with the poll paused, and the picture changes as its request
+// leaves. A second click before then replaces the first.
+void FrontPanel::switchAction(LinkTarget target, SwitchImage *image, std::function<void()> action)
 {
-    image->setEnabled(false);
-    {
-        ExclusiveLink link(m_ctx.engine);
+    m_ctx.engine.submit(target, [this, image, action = std::move(action)] {
+        image->setEnabled(false);
+        const auto enable = qScopeGuard([image] { image->setEnabled(true); });
+        LinkHold hold(m_ctx.engine);
         action();
-    }
-    image->setEnabled(true);
+    });
 }
 
 void FrontPanel::ImageRemoteStateMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    switchFrame(ImageRemoteState(), [this] {
-        const bool on = !m_ctx.load.remote;
+    const bool on = !m_ctx.load.remote;
+    switchAction(LinkTarget::RemoteSwitch, ImageRemoteState(), [this, on] {
         SetImageControlState(ImageRemoteState(), on);
         m_ctx.engine.SendLoadSetRemoteState(on, 200);
         m_ctx.load.remote = on;
@@ -61,15 +63,16 @@ void FrontPanel::ImageOutputStateMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    switchFrame(ImageOutputState(), [this] {
-        if (m_ctx.load.inputOn) {
+    const bool on = !m_ctx.load.inputOn;
+    switchAction(LinkTarget::InputSwitch, ImageOutputState(), [this, on] {
+        if (!on) {
             SetImageControlState(ImageOutputState(), false);
             m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOff, 200);
             m_ctx.load.inputOn = false;
         } else {
             SetImageControlState(ImageOutputState(), true);
             m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
-            iKnobVCRPPositionChangeFinished();
+            writeSetPoint();
             m_ctx.load.inputOn = true;
         }
     });
@@ -79,11 +82,12 @@ void FrontPanel::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    switchFrame(ImageShortCircuitState(), [this] {
-        if (m_ctx.load.shortActive) {
+    const bool on = !m_ctx.load.shortActive;
+    switchAction(LinkTarget::ShortSwitch, ImageShortCircuitState(), [this, on] {
+        if (!on) {
             // No command ends a short: the mode's set value and command again do.
             SetImageControlState(ImageShortCircuitState(), false);
-            iKnobVCRPPositionChangeFinished();
+            writeSetPoint();
             m_ctx.load.shortActive = false;
         } else {
             SetImageControlState(ImageShortCircuitState(), true);
@@ -103,8 +107,8 @@ void FrontPanel::ImageRWLockStateMouseDown(Qt::MouseButton button)
                                   panelTexts(m_language).localOperationWarning);
         return;
     }
-    switchFrame(ImageRWLockState(), [this] {
-        const bool allowed = !m_ctx.load.localAllowed;
+    const bool allowed = !m_ctx.load.localAllowed;
+    switchAction(LinkTarget::LockSwitch, ImageRWLockState(), [this, allowed] {
         SetImageControlState(ImageRWLockState(), allowed);
         m_ctx.engine.SendLoadSetRWLockState(allowed, 200);
         m_ctx.load.localAllowed = allowed;
@@ -115,8 +119,8 @@ void FrontPanel::ImageSenseStateMouseDown(Qt::MouseButton button)
 {
     if (button != Qt::LeftButton)
         return;
-    switchFrame(ImageSenseState(), [this] {
-        const bool remote = !m_ctx.load.remoteSense;
+    const bool remote = !m_ctx.load.remoteSense;
+    switchAction(LinkTarget::SenseSwitch, ImageSenseState(), [this, remote] {
         SetImageControlState(ImageSenseState(), remote);
         m_ctx.engine.SendLoadSetSenseState(remote, 200, 200);
         m_ctx.load.remoteSense = remote;

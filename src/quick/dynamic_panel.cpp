@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -182,35 +183,41 @@ void DynamicPanel::SetLoadDynamicMode(int number)
     RequestEngine &engine = m_ctx.engine;
     if (engine.MessageDlgCommFailed(m_ctx.dialogs))
         return;
-    m_starting = true;
-    engine.linkState().pollEnabled = false;
-    engine.WaitWhileBusy(200);
-
-    if (!m_ctx.load.inputOn) {
+    // The question comes before the line is taken: nothing waits on the line behind a dialog.
+    const bool switchInputOn = !m_ctx.load.inputOn;
+    if (switchInputOn) {
         const int language = m_ctx.session.Language;
         const bool yes = m_ctx.dialogs.askYesNo(
             tr2(language, u"警告", u"Warning"),
             tr2(language, u"当前是输入关闭状态！\r\n是否输入打开？",
                 u"The input state is OFF presently.\r\nDo you want to turn ON and continue?"));
-        if (!yes) {
-            engine.linkState().pollEnabled = true;
-            m_starting = false;
+        if (!yes)
             return;
+    }
+    m_starting = true;
+    engine.submit(LinkTarget::Dynamic,
+                  [this, number, switchInputOn] { startDynamic(number, switchInputOn); });
+}
+
+void DynamicPanel::startDynamic(int number, bool switchInputOn)
+{
+    const auto started = qScopeGuard([this] { m_starting = false; });
+    RequestEngine &engine = m_ctx.engine;
+    {
+        LinkHold hold(engine);
+        if (switchInputOn && !m_ctx.load.inputOn) {
+            engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
+            m_ctx.load.inputOn = true;
+            m_front.SetImageControlState(m_front.ImageOutputState(), true);
         }
-        engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
-        m_ctx.load.inputOn = true;
-        m_front.SetImageControlState(m_front.ImageOutputState(), true);
+        m_shell.LockFormControls(false, {m_panel});
+        const DynamicPreset &p = m_presets.preset(number);
+        // The values go out as stored, also a level above CC_MAX read from the file.
+        engine.SendLoadSetDynamicModePara(m_presets.DynamicTrigger, 160, p.LevelA, p.WidthA, p.Rising,
+                                          p.LevelB, p.WidthB, p.Falling, 160);
     }
 
-    m_shell.LockFormControls(false, {m_panel});
-    const DynamicPreset &p = m_presets.preset(number);
-    // The values go out as stored, also a level above CC_MAX read from the file.
-    engine.SendLoadSetDynamicModePara(m_presets.DynamicTrigger, 160, p.LevelA, p.WidthA, p.Rising, p.LevelB,
-                                      p.WidthB, p.Falling, 160);
-    engine.linkState().pollEnabled = true;
-
     m_runningPreset = number;
-    m_starting = false;
     m_stop->setEnabled(true);
     if (Led *lamp = m_front.iLedTran())
         lamp->setActive(true);
@@ -251,10 +258,12 @@ void DynamicPanel::RadioButtonDynamicOption1Click()
 
 void DynamicPanel::ButtonDynamicTriggerClick()
 {
-    if (Led *lamp = m_front.iLedTrigger())
-        lamp->setActive(true); // the lamp refresh puts it out again
-    ExclusiveLink link(m_ctx.engine);
-    m_ctx.engine.SendLoadSetTriggerState(true, 160);
+    m_ctx.engine.submit(LinkTarget::Trigger, [this] {
+        if (Led *lamp = m_front.iLedTrigger())
+            lamp->setActive(true); // the lamp refresh puts it out again
+        LinkHold hold(m_ctx.engine);
+        m_ctx.engine.SendLoadSetTriggerState(true, 160);
+    });
 }
 
 void DynamicPanel::ButtonDynamicStopClick()

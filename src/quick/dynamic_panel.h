@@ -56,6 +56,7 @@ protected:
 
 private:
     void buildPreset(int index, QWidget *parent);
+    void startDynamic(int number, bool switchInputOn);
 
     AppContext &m_ctx;
     MainShell &m_shell;

@@ -36,10 +36,6 @@ const char16_t *const kScanningTexts[2][3] = {{u"所有步骤", u"当前步骤",
 
 // The first step runs at once only when the delay is this long or longer.
 constexpr double kImmediateFirstStepDelay = 1.0;
-// A scan point counts as written when the set-value display holds it to this much.
-constexpr double kWrittenTolerance = 0.0001;
-// How often a last point that could not be written looks whether the line is free again.
-constexpr int kFinalWriteRetryMs = 10;
 
 NumericInput *makeInput(QWidget *parent, const char *name, int decimals)
 {
@@ -246,9 +242,7 @@ void VoltageScanPanel::ButtonVoltageRunClick()
     m_shell.LockFormControls(false, {m_panel, window->findChild<QWidget *>(QStringLiteral("iPlotVRP")),
                                      window->findChild<QWidget *>(QStringLiteral("iPlotCurrent"))});
     m_running = true;
-    // The set-value write guards itself and always releases its guard when it returns, so a write
-    // still under way when Run was pressed ends on its own; it is not cleared from here, which would
-    // let two writes share the line.
+    // A write still under way when Run was pressed keeps the line; the first point follows it.
     if (delay >= kImmediateFirstStepDelay)
         TimerVoltageScanTimer();
     // The first step waits for the load: Stop or Pause pressed meanwhile keep the clock off.
@@ -271,41 +265,12 @@ void VoltageScanPanel::TimerVoltageScanTimer()
     knob.setPosition(m_stepDisplay->value());
     m_stepNowValue->setText(QString::number(m_stepNow));
     ++m_stepNow;
+    // A point that finds the line held goes out as soon as it is free; only a point the next
+    // tick has already replaced meanwhile is never written.
     m_front.iKnobVCRPPositionChangeFinished();
     if (m_stepNow <= count)
         return;
-
-    // The last point: a write still under way elsewhere drops it, so it is compared with what the
-    // set-value display shows and written once more if it did not get through.
-    if (!lastPointWritten(knob.position())) {
-        knob.setPosition(m_plan.Stop);
-        m_front.iKnobVCRPPositionChangeFinished();
-        // Dropped again: this tick runs inside the wait of the write that holds the guard, so the
-        // point can only go out once that write has returned.
-        if (!lastPointWritten(knob.position()))
-            writeLastPointWhenFree(knob.position());
-    }
     ButtonVoltageStopClick();
-}
-
-bool VoltageScanPanel::lastPointWritten(double value) const
-{
-    const auto *written =
-        m_shell.mainWindow()->findChild<SevenSegmentDisplay *>(QStringLiteral("iAnalogVCRPSetValue"));
-    return written == nullptr || std::abs(value - written->value()) < kWrittenTolerance;
-}
-
-void VoltageScanPanel::writeLastPointWhenFree(double value)
-{
-    QTimer::singleShot(kFinalWriteRetryMs, this, [this, value] {
-        // A new run, or the operator's own setting since, takes precedence over the old point.
-        if (m_running || m_front.knob().position() != value || lastPointWritten(value))
-            return;
-        if (m_front.writeGuard())
-            writeLastPointWhenFree(value);
-        else
-            m_front.iKnobVCRPPositionChangeFinished();
-    });
 }
 
 void VoltageScanPanel::ButtonVoltagePauseClick()

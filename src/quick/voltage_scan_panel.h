@@ -57,9 +57,6 @@ private:
     // An operator's edit of one input: stored into the current mode's field and saved.
     void inputChangedByUser(double ScanModeSettings::*field, double value);
     void showUnits();
-    // The set-value display holds `value`: the last write got through.
-    bool lastPointWritten(double value) const;
-    void writeLastPointWhenFree(double value);
     void showPauseCaption();
 
     AppContext &m_ctx;

@@ -12,7 +12,17 @@ QByteArray hex(const char *text)
 {
     return QByteArray::fromHex(QByteArray(text));
 }
+QByteArray crcd(const char *text)
+{
+    QByteArray f = hex(text);
+    const Crc crc = GetCRC(f);
+    f.append(char(crc.low));
+    f.append(char(crc.high));
+    return f;
+}
 } // namespace
+
+Q_DECLARE_METATYPE(frame::AnswerFit)
 
 class TestFrames : public QObject
 {
@@ -153,6 +163,70 @@ private slots:
         // Only all four 0xFF: other NaN patterns are passed through as they are.
         QVERIFY(std::isnan(ConvByteToSingle(0xFF, 0xFF, 0xFF, 0xFE)));
         QVERIFY(std::isnan(ConvByteToSingle(0x7F, 0xFF, 0xFF, 0xFF)));
+    }
+
+    // An answer is credited to the request in flight only when slave, function and byte count
+    // fit it; a write only by its own echo.
+    void answerFit_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<frame::AnswerFit>("fit");
+        using F = frame::AnswerFit;
+        const QByteArray maxima = frame::readVCPMax(1);
+        const QByteArray presets = frame::readPreSetVCRP(1);
+        const QByteArray twelve = crcd("01 03 0C 41 F0 00 00 43 16 00 00 43 48 00 00");
+        const QByteArray sixteen = crcd("01 03 10 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00");
+        QTest::newRow("maxima") << maxima << twelve << F::Fits;
+        QTest::newRow("presets answer to the maxima read") << maxima << sixteen << F::Foreign;
+        QTest::newRow("maxima answer to the presets read") << presets << twelve << F::Foreign;
+        QTest::newRow("another slave") << frame::readVCPMax(44) << twelve << F::Foreign;
+        QTest::newRow("byte count that does not fit")
+            << maxima << crcd("01 03 0B 41 F0 00 00 43 16 00 00 43 48 00 00") << F::Foreign;
+        QTest::newRow("coils read, registers answered")
+            << frame::readOutputState(1) << crcd("01 03 01 01") << F::Foreign;
+        QTest::newRow("input coil") << frame::readOutputState(1) << crcd("01 01 01 01") << F::Fits;
+        QTest::newRow("six fault coils in one byte")
+            << frame::readFaultState(1) << crcd("01 01 01 3F") << F::Fits;
+        QTest::newRow("exception") << maxima << crcd("01 83 02") << F::Exception;
+        QTest::newRow("exception of another function") << maxima << crcd("01 81 02") << F::Foreign;
+        QTest::newRow("echo of the write")
+            << frame::writeCommand(1, 42) << crcd("01 10 0A 00 00 01") << F::Fits;
+        QTest::newRow("echo of another write")
+            << frame::writeCommand(1, 42) << crcd("01 10 0A 01 00 02") << F::Foreign;
+        QTest::newRow("coil echo") << frame::setRemoteState(1, true) << frame::setRemoteState(1, true)
+                                   << F::Fits;
+        QTest::newRow("coil echo of the other state")
+            << frame::setRemoteState(1, true) << frame::setRemoteState(1, false) << F::Foreign;
+        QTest::newRow("slave 0 is never answered")
+            << frame::readVCPMax(0) << crcd("00 03 0C 41 F0 00 00 43 16 00 00 43 48 00 00") << F::Fits;
+    }
+    void answerFit()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(QByteArray, answer);
+        QFETCH(frame::AnswerFit, fit);
+        QCOMPARE(frame::fitOf(request, answer), fit);
+    }
+
+    void expectedAnswerLength_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<int>("length");
+        QTest::newRow("mode and model") << frame::readModeAndModel(1) << 11;
+        QTest::newRow("voltage and current") << frame::readUI(1) << 13;
+        QTest::newRow("maxima") << frame::readVCPMax(1) << 17;
+        QTest::newRow("presets") << frame::readPreSetVCRP(1) << 21;
+        QTest::newRow("control coils") << frame::readRemoteRWLockSenseState(1) << 6;
+        QTest::newRow("capacity") << frame::readBatteryCapacity(1) << 9;
+        QTest::newRow("dynamic parameters") << frame::setDynamicModePara(1, 0, 1, 2, 3, 4, 5, 6) << 8;
+        QTest::newRow("no frame of ours") << hex("01 2B 0E 01") << 0;
+    }
+    void expectedAnswerLength()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(int, length);
+        QCOMPARE(frame::expectedAnswerLength(request), length);
     }
 
     void byteOrderProbeMatchesHost()

@@ -1,5 +1,6 @@
 // The receive-path check of the fuzz target, run on seeded random inputs in every test run:
-// real answers split at random points, with and without a flipped byte, and pure noise.
+// answers that fit the request in flight and frames that do not, split at random points, with
+// and without a flipped byte or bytes before them.
 
 #include "link/frames.h"
 #include "link/fuzz/receive_case.h"
@@ -17,15 +18,40 @@ private slots:
         QRandomGenerator rng(20261212);
         for (int round = 0; round < 20000; ++round) {
             QByteArray input;
-            input.append(char(rng.bounded(256)));
-            input.append(char(rng.bounded(4)));
-            // A well-formed answer of a random kind and length, sometimes with one byte flipped.
+            const int kind = rng.bounded(10);
+            const quint8 address = quint8(rng.bounded(256));
+            input.append(char(kind));
+            input.append(char(address));
             QByteArray answer;
-            answer.append(char(rng.bounded(256)));
-            answer.append(char(QList<int>{0x01, 0x03, 0x05, 0x10, 0x83}.at(rng.bounded(5))));
-            const int body = rng.bounded(20);
-            for (int i = 0; i < body; ++i)
-                answer.append(char(rng.bounded(256)));
+            if (kind != 0 && rng.bounded(2) == 0) {
+                // The answer the request in flight asks for: its address, function and byte count.
+                const QList<QByteArray> requests = {frame::readModeAndModel(address),
+                                                    frame::readUI(address),
+                                                    frame::readVCPMax(address),
+                                                    frame::readPreSetVCRP(address),
+                                                    frame::readRemoteRWLockSenseState(address),
+                                                    frame::readFaultState(address),
+                                                    frame::readOutputState(address),
+                                                    frame::readBatteryCapacity(address),
+                                                    frame::writeCommand(address, 42)};
+                const QByteArray request = requests.at(kind - 1);
+                const int length = frame::expectedAnswerLength(request);
+                if (kind == 9) {
+                    answer = request.left(6);
+                } else {
+                    answer = request.left(2);
+                    answer.append(char(length - 5));
+                    while (answer.size() < length - 2)
+                        answer.append(char(rng.bounded(256)));
+                }
+            } else {
+                // A well-formed frame of a random kind and length.
+                answer.append(char(rng.bounded(4) == 0 ? rng.bounded(256) : address));
+                answer.append(char(QList<int>{0x01, 0x03, 0x05, 0x10, 0x83}.at(rng.bounded(5))));
+                const int body = rng.bounded(20);
+                for (int i = 0; i < body; ++i)
+                    answer.append(char(rng.bounded(256)));
+            }
             const Crc crc = GetCRC(answer);
             answer.append(char(crc.low));
             answer.append(char(crc.high));

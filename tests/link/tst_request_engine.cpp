@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <memory>
 
@@ -224,8 +225,9 @@ private slots:
     // Four 0xFF bytes where a float belongs read as 0.0; elsewhere 0xFF keeps its plain value.
     void allOnesFloatReadsZero()
     {
-        LinkState &link = m_engine->linkState();
-        link.pending = rkMeasUI;
+        // The load stays quiet; the answers are handed in as if they had come from it.
+        QVERIFY(m_sim->command("silent on"));
+        m_engine->SendLoadReadUI(0);
         QByteArray answer = hex("09 03 08 FF FF FF FF 3F C0 00 00");
         const Crc crc = GetCRC(answer);
         answer.append(char(crc.low));
@@ -234,7 +236,7 @@ private slots:
         QCOMPARE(m_load.measV, 0.0);
         QCOMPARE(m_load.measI, 1.5);
 
-        link.pending = rkFaultCoils;
+        m_engine->SendLoadReadOVOCOPOTRVUNREGState(0);
         answer = hex("09 01 01 FF");
         const Crc coilCrc = GetCRC(answer);
         answer.append(char(coilCrc.low));
@@ -391,6 +393,135 @@ private slots:
         QCOMPARE(m_engine->linkState().pending, rkNone);
         m_engine->WaitPumping(100);
         QVERIFY(m_sim->requests().isEmpty());
+    }
+
+    // An answer that comes after its request was given up is never credited to the next one: the
+    // set values arriving while the maxima are asked for are dropped, the maxima decoded.
+    void lateAnswerIsNeverDecoded()
+    {
+        QVERIFY(m_sim->command("reg 0A01 2.5"));
+        QSignalSpy presets(m_engine.get(), &RequestEngine::presetsDecoded);
+        QSignalSpy maxima(m_engine.get(), &RequestEngine::maximaDecoded);
+        QVERIFY(m_sim->command("delay 380"));
+        m_engine->SendLoadReadPreSetVCRP(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->linkState().pending, rkNone, 1000); // given up
+        QVERIFY(m_sim->command("delay 0"));
+        m_engine->SendLoadReadVCPMAX(600);
+        QTRY_COMPARE_WITH_TIMEOUT(maxima.size(), 1, 2000);
+        QCOMPARE(presets.size(), 0);
+        QCOMPARE(m_load.setValueCC, 0.0);
+        const QList<QVariant> limits = maxima.at(0);
+        QVERIFY(limits.at(0).toDouble() != 2.5); // not the set current read as the current maximum
+        QCOMPARE(m_sim->answers().size(), 2);
+    }
+
+    // A frame of another slave is no answer: a load at 9 answering late while we already ask
+    // slave 44 does not make the link "Comm Sucessful".
+    void anotherSlavesFrameIsNoAnswer()
+    {
+        QVERIFY(m_sim->command("delay 380"));
+        m_engine->SendLoadReadModeAndMODEL(0);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->linkState().pending, rkNone, 1000);
+        QVERIFY(!m_engine->linkState().commOk);
+        m_engine->setAddress(44);
+        QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
+        m_engine->SendLoadReadModeAndMODEL(200);
+        m_engine->WaitPumping(300);
+        QCOMPARE(m_sim->answers().size(), 1); // the late one, to slave 9
+        QCOMPARE(accepted.size(), 0);
+        QVERIFY(!m_engine->linkState().commOk);
+        QCOMPARE(m_load.modelCode, -1);
+    }
+
+    // At 1200 baud the maxima take about 265 ms on the wire: the waits stretch to fit, so the
+    // connect's reads one after another each get their own answer.
+    void waitsCoverTheWireTime()
+    {
+        LoadSimProcess slow;
+        QVERIFY(slow.start({"--address", QString::number(kAddress), "--model", "12", "--baud", "1200"}));
+        QVERIFY(slow.command("reg 0A01 2.5"));
+        m_engine->closePort();
+        QVERIFY(m_engine->openPort(slow.path(), 1200, 0));
+        QSignalSpy maxima(m_engine.get(), &RequestEngine::maximaDecoded);
+        QSignalSpy presets(m_engine.get(), &RequestEngine::presetsDecoded);
+        m_engine->SendLoadReadVCPMAX(200);
+        QCOMPARE(maxima.size(), 1);
+        m_engine->SendLoadReadPreSetVCRP(200);
+        QCOMPARE(presets.size(), 1);
+        QCOMPARE(m_load.setValueCC, 2.5);
+        m_engine->SendLoadSetDynamicModePara(0, 160, 1, 2, 3, 4, 5, 6, 160); // 35 bytes and the echo
+        QCOMPARE(m_engine->linkState().pending, rkNone);
+        QVERIFY(m_engine->linkState().commOk);
+    }
+
+    // One line, one program: the device is locked under its real name, so opening it again by
+    // the name of a link to it is refused, and the lock goes with the close.
+    void portIsLockedUnderItsRealName()
+    {
+        LoadSimProcess linked;
+        const QString link = QStringLiteral("/tmp/lm-lock-%1").arg(QCoreApplication::applicationPid());
+        QVERIFY(linked.start({"--link", link}));
+        LoadState otherLoad;
+        RunFlags otherRun;
+        RequestEngine other(otherLoad, otherRun);
+        m_engine->closePort();
+        QVERIFY(m_engine->openPort(link, 115200, 0));
+        QVERIFY(!other.openPort(linked.path(), 115200, 0));
+        QVERIFY(!other.openError().isEmpty());
+        QVERIFY(!other.openPort(link, 115200, 0));
+        m_engine->closePort();
+        QVERIFY(other.openPort(linked.path(), 115200, 0));
+    }
+
+    // Once the close has begun nothing leaves but the hand-back, and that only once.
+    void nothingFollowsTheHandBack()
+    {
+        m_engine->SendLoadReadUI(200);
+        QVERIFY(m_engine->linkState().commOk);
+        m_sim->clearLog();
+        m_engine->setClosing();
+        m_engine->SendLoadWriteCMD(addr::CmdInputOn, 200);
+        m_engine->handBack();
+        m_engine->SendLoadSetRemoteState(true, 200);
+        m_engine->handBack();
+        m_engine->submit(LinkTarget::SetPoint, [this] { m_engine->SendLoadReadUI(0); });
+        m_engine->WaitPumping(100); // ends at once: closing
+        QVERIFY(m_sim->waitForRequests(1, 2000));
+        QTest::qWait(100);
+        QCOMPARE(hexList(m_sim->requests()), QStringList{withCrc(kAddress, "05 05 00 00 00")});
+    }
+
+    // Holds nest and put the poll back as they found it; an action that arrives during a
+    // holder's wait waits its turn, the latest per target, in the order the targets came.
+    void holdsNestAndActionsWaitTheirTurn()
+    {
+        LinkState &link = m_engine->linkState();
+        QStringList ran;
+        for (const bool polling : {true, false}) {
+            link.pollEnabled = polling;
+            m_engine->beginHold();
+            m_engine->beginHold();
+            QVERIFY(!link.pollEnabled);
+            // The holder's own step runs at once.
+            m_engine->submit(LinkTarget::InputSwitch, [&] { ran << "own step"; });
+            QTimer::singleShot(0, this, [&] {
+                m_engine->submit(LinkTarget::SetPoint, [&] { ran << "set point 1"; });
+                m_engine->submit(LinkTarget::InputSwitch, [&] { ran << "input"; });
+                m_engine->submit(LinkTarget::SetPoint, [&] {
+                    ran << "set point 2";
+                    m_engine->SendLoadReadUI(200); // an action talks to the load in its own hold
+                });
+            });
+            m_engine->WaitPumping(50);
+            m_engine->endHold();
+            QVERIFY(!link.pollEnabled);
+            QCOMPARE(m_engine->waitingActions(), 2);
+            m_engine->endHold();
+            QCOMPARE(link.pollEnabled, polling);
+            QTRY_COMPARE(m_engine->waitingActions(), 0);
+            QCOMPARE(ran, (QStringList{"own step", "set point 2", "input"}));
+            ran.clear();
+        }
     }
 
     void vanishedPeerClosesThePortOnce()

@@ -1,9 +1,8 @@
 #include "link/fuzz/receive_case.h"
 
+#include "link/answer_decoder.h"
 #include "link/frames.h"
-#include "link/request_engine.h"
 
-#include <QCoreApplication>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -37,35 +36,50 @@ bool sameState(const LoadState &a, const LoadState &b)
     std::abort();
 }
 
-constexpr RequestKind kKinds[] = {rkNone,         rkModeModel,  rkMeasUI,    rkMaxLimits,    rkPresets,
-                                  rkControlCoils, rkFaultCoils, rkInputCoil, rkBattCapacity, rkWriteAck};
+struct Outstanding
+{
+    RequestKind kind;
+    QByteArray request; // empty: nothing outstanding
+};
+
+// The request of each kind at `address`, as the engine would have sent it.
+Outstanding requestOf(int choice, std::uint8_t address)
+{
+    switch (choice % 10) {
+    case 1:
+        return {rkModeModel, frame::readModeAndModel(address)};
+    case 2:
+        return {rkMeasUI, frame::readUI(address)};
+    case 3:
+        return {rkMaxLimits, frame::readVCPMax(address)};
+    case 4:
+        return {rkPresets, frame::readPreSetVCRP(address)};
+    case 5:
+        return {rkControlCoils, frame::readRemoteRWLockSenseState(address)};
+    case 6:
+        return {rkFaultCoils, frame::readFaultState(address)};
+    case 7:
+        return {rkInputCoil, frame::readOutputState(address)};
+    case 8:
+        return {rkBattCapacity, frame::readBatteryCapacity(address)};
+    case 9:
+        return {rkWriteAck, frame::writeCommand(address, 42)};
+    default:
+        return {rkNone, {}};
+    }
+}
 
 } // namespace
 
 void runReceiveCase(const std::uint8_t *data, std::size_t size)
 {
-    if (QCoreApplication::instance() == nullptr) {
-        static int argc = 1;
-        static char name[] = "receive";
-        static char *argv[] = {name, nullptr};
-        new QCoreApplication(argc, argv); // lives as long as the process
-    }
     if (size < 2)
         return;
 
     LoadState load;
-    RunFlags run;
-    RequestEngine engine(load, run);
-    run.batteryTestRunning = data[1] & 1;
-    run.autoTestRunning = data[1] & 2;
-    engine.linkState().pending = kKinds[data[0] % std::size(kKinds)];
-
-    bool accepted = false;
-    QObject::connect(&engine, &RequestEngine::answerAccepted, [&](const QByteArray &frame, RequestKind) {
-        if (frame.size() < 6 || !CheckCrc(frame))
-            fail("accepted a frame whose CRC is wrong");
-        accepted = true;
-    });
+    QByteArray buffer;
+    const std::uint8_t address = data[1];
+    Outstanding outstanding = requestOf(data[0], address);
 
     // The rest: a length byte, then that many bytes for one receive event; a length byte with
     // the top bit set starts a new request of the kind in its low bits instead.
@@ -73,8 +87,8 @@ void runReceiveCase(const std::uint8_t *data, std::size_t size)
     while (at < size) {
         const std::uint8_t head = data[at++];
         if (head & 0x80) {
-            engine.linkState().rxBuffer.clear();
-            engine.linkState().pending = kKinds[(head & 0x7F) % std::size(kKinds)];
+            buffer.clear();
+            outstanding = requestOf(head & 0x7F, address);
             continue;
         }
         const std::size_t n = std::min<std::size_t>(head, size - at);
@@ -82,16 +96,30 @@ void runReceiveCase(const std::uint8_t *data, std::size_t size)
         at += n;
 
         const LoadState before = load;
-        const QByteArray bufferBefore = engine.linkState().rxBuffer;
-        accepted = false;
-        engine.CommLoadReceiveData(chunk);
-        if (!accepted) {
-            if (!sameState(before, load))
-                fail("load state changed without an accepted frame");
-            if (engine.linkState().rxBuffer != bufferBefore + chunk)
+        const QByteArray gathered = buffer + chunk;
+        const answer::Step step = answer::gather(buffer, chunk, outstanding.request);
+        if (step.outcome == answer::Outcome::Incomplete) {
+            if (buffer != gathered)
                 fail("bytes of an incomplete answer were lost");
-        } else if (!engine.linkState().rxBuffer.isEmpty() || engine.linkState().pending != rkNone) {
-            fail("an accepted answer left bytes or a pending request behind");
+            continue;
         }
+        if (step.frame != gathered || !buffer.isEmpty())
+            fail("a complete frame was not taken out of the buffer whole");
+        if (step.frame.size() < 5 || !CheckCrc(step.frame))
+            fail("a frame whose CRC is wrong counted as complete");
+        if (step.outcome != answer::Outcome::Accepted) {
+            if (step.outcome == answer::Outcome::Exception && step.frame.size() != 5)
+                fail("an exception answer of the wrong length");
+            continue;
+        }
+        if (outstanding.request.isEmpty())
+            fail("accepted a frame with nothing outstanding");
+        if (step.frame.size() != frame::expectedAnswerLength(outstanding.request) ||
+            step.frame.at(0) != outstanding.request.at(0) || step.frame.at(1) != outstanding.request.at(1))
+            fail("accepted a frame that does not answer the request in flight");
+        answer::decode(step.frame, outstanding.kind, load);
+        if (outstanding.kind == rkWriteAck && !sameState(before, load))
+            fail("the echo of a write changed the load state");
+        outstanding = {rkNone, {}};
     }
 }

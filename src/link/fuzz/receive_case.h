@@ -1,7 +1,8 @@
 #pragma once
 // One case of the receive-path check, shared by the libFuzzer target and the random test:
-// the bytes choose the outstanding request, the run flags and how the answer bytes are split.
-// Aborts when a frame whose CRC is wrong was accepted or changed the load state.
+// the bytes choose the outstanding request, the slave address and how the answer bytes are split.
+// Aborts when a frame whose CRC is wrong, or that does not answer the request in flight, was
+// accepted, or when bytes of an answer still arriving were lost.
 
 #include <cstddef>
 #include <cstdint>
