@@ -194,6 +194,91 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 3000);
     }
 
+    // While the failed port is tried again quietly, a port the operator then chooses that does
+    // not open is reported like any other.
+    void chosenPortThatFailsIsReportedDuringRecovery()
+    {
+        QTemporaryDir linkDir(QStringLiteral("/tmp/lmXXXXXX"));
+        const QString link = linkDir.filePath(QStringLiteral("p"));
+        auto sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(sim->start({"--baud", "115200", "--link", link}));
+        Program program(iniFor(link));
+        program.window();
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+        sim.reset();
+        QTRY_VERIFY_WITH_TIMEOUT(program.window().connectSequence().recovering(), 2000);
+        program.params->systemPara().CommPort = linkDir.filePath(QStringLiteral("missing"));
+        program.window().scheduleConnect(100);
+        QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
+        QVERIFY(program.dialogs.shown.at(0).text.startsWith(QStringLiteral("Error opening serial port(")));
+        QTest::qWait(1200);
+        QCOMPARE(program.dialogs.shown.size(), 1); // no retry of a port that never opened
+    }
+
+    // A close inside the mode change's wait: the load gets the hand-back last, and the mode
+    // command the handler had still to send never leaves.
+    void closeInsideAModeChangeHandsBackLast()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        Program program(iniFor(sim.path()));
+        TMainForm &window = program.window();
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+        QVERIFY(sim.command("delay 40"));
+        QObject::connect(program.engine.get(), &RequestEngine::requestSent, &window,
+                         [&](const QByteArray &f) {
+                             if (f.startsWith(hex("01 10 0A 05")))
+                                 QTimer::singleShot(0, &window, [&] { window.close(); });
+                         });
+        sim.clearLog();
+        QTest::mouseClick(window.findChild<QWidget *>("ImageOperationModeCW"), Qt::LeftButton);
+        QTest::qWait(300);
+        QStringList received;
+        for (const QByteArray &f : sim.requests())
+            received << frameText(f);
+        QVERIFY(received.size() >= 2);
+        QCOMPARE(received.last(), withCrc("01 05 05 00 00 00"));
+        QVERIFY(received.at(received.size() - 2).startsWith(QStringLiteral("01 10 0A 05")));
+    }
+
+    // A close at any point of the connect sequence ends it: nothing is sent after the close but
+    // the hand-back, which comes whenever remote-on went out.
+    void closeDuringTheConnect_data()
+    {
+        QTest::addColumn<int>("closeAt");
+        QTest::newRow("mode read") << 1;
+        QTest::newRow("remote on") << 2;
+        QTest::newRow("maxima read") << 3;
+        QTest::newRow("set values read") << 4;
+        QTest::newRow("switches read") << 5;
+        QTest::newRow("input read") << 6;
+    }
+    void closeDuringTheConnect()
+    {
+        QFETCH(int, closeAt);
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        QVERIFY(sim.command("delay 30"));
+        Program program(iniFor(sim.path()));
+        int sent = 0;
+        TMainForm &window = program.window();
+        QObject::connect(program.engine.get(), &RequestEngine::requestSent, &window, [&](const QByteArray &) {
+            if (++sent == closeAt)
+                QTimer::singleShot(0, &window, [&] { window.close(); });
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->linkState().closing, 5000);
+        QTest::qWait(1500); // a retry would come after a second
+        QStringList received;
+        for (const QByteArray &f : sim.requests())
+            received << frameText(f);
+        const QString remoteOn = withCrc("01 05 05 00 FF 00");
+        const QString remoteOff = withCrc("01 05 05 00 00 00");
+        QCOMPARE(received.size(), closeAt + (received.mid(0, closeAt).contains(remoteOn) ? 1 : 0));
+        if (received.contains(remoteOn))
+            QCOMPARE(received.last(), remoteOff);
+        QVERIFY(!program.engine->isPolling());
+    }
+
     void pagesAndLocking()
     {
         Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")));

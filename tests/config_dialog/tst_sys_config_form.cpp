@@ -322,6 +322,32 @@ private slots:
         QCOMPARE(d.find<QLabel>("LabelCW_MAXUnit")->text(), QStringLiteral("W"));
     }
 
+    // A load at address 7, the file saying 1: nothing answers until the dialog names 7; after OK
+    // the load at 7 receives the reads and the link is "Comm Sucessful".
+    void slaveAddressReachesTheWire()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200", "--address", "7"}));
+        QuickHost host(
+            QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=115200\nLoadAddress=1\n").arg(sim.path()));
+        host.build();
+        ConnectSequence connect(*host.engine, *host.params, host.session);
+        QSignalSpy connected(&connect, &ConnectSequence::connected);
+        host.onScheduleConnect = [&](int ms) { connect.schedule(ms); };
+        connect.schedule(0);
+        QVERIFY(sim.waitForRequests(2, 3000));
+        QVERIFY(sim.answers().isEmpty());
+        QCOMPARE(connected.size(), 0);
+
+        TSysConfigForm form(*host.context, host, *host.front, [](const QString &) {});
+        form.findChild<IntegerInput *>(QStringLiteral("SpinEditLoadAddress"))->setValue(7);
+        QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ButtonOk")), Qt::LeftButton);
+        QVERIFY(connected.wait(5000));
+        QCOMPARE(host.engine->statusBarCommText(), QStringLiteral("Comm Sucessful"));
+        QCOMPARE(quint8(sim.requests().last().at(0)), quint8(7));
+        QVERIFY(host.iniText().contains(QStringLiteral("LoadAddress=7")));
+    }
+
     // OK against the simulated load: the reconnect 100 ms later writes the maxima only when one
     // of them changed.
     void reconnectWritesChangedMaxima()

@@ -12,6 +12,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTimer>
 
@@ -40,6 +41,16 @@ QString command(int code)
     return withCrc(QByteArray("01 10 0A 00 00 01 02 00 ") +
                    QByteArray::number(code, 16).rightJustified(2, '0'));
 }
+
+QString floatBytes(double value)
+{
+    const auto b = ConvSingleToByte(float(value));
+    return QString::asprintf("%02X %02X %02X %02X", b[0], b[1], b[2], b[3]);
+}
+
+// The set-value register and command of each mode (CV, CC, CR, CW).
+const char *const kModeRegister[] = {"0A 03", "0A 01", "0A 07", "0A 05"};
+const int kModeCommand[] = {2, 1, 4, 3};
 
 struct Bench
 {
@@ -70,6 +81,35 @@ struct Bench
         return writesOf(sim);
     }
     void press(const char *name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    void clickMode(int mode)
+    {
+        const char *const names[] = {"ImageOperationModeCV", "ImageOperationModeCC", "ImageOperationModeCR",
+                                     "ImageOperationModeCW"};
+        QTest::mouseClick(find(names[mode - 1]), Qt::LeftButton);
+    }
+    // Runs `action` once, from the event loop, when the first frame `matches` has gone out: it
+    // is then delivered inside that frame's wait.
+    void whenSent(const std::function<bool(const QByteArray &)> &matches, const std::function<void()> &action)
+    {
+        auto *armed = new QObject(program.get()->engine.get());
+        QObject::connect(program->engine.get(), &RequestEngine::requestSent, armed,
+                         [armed, matches, action](const QByteArray &frame) {
+                             if (!matches(frame))
+                                 return;
+                             QTimer::singleShot(0, action);
+                             armed->deleteLater();
+                         });
+    }
+    // Until nothing holds or waits for the line any more.
+    bool settle()
+    {
+        RequestEngine &engine = *program->engine;
+        const bool quiet =
+            QTest::qWaitFor([&] { return !engine.lineHeld() && engine.waitingActions() == 0; }, 10000);
+        engine.WaitWhileBusy(500);
+        engine.WaitPumping(100);
+        return quiet;
+    }
     void leftPress(const char *name) { QTest::mousePress(find(name), Qt::LeftButton); }
 };
 
@@ -306,6 +346,103 @@ private slots:
         QCOMPARE(b.panel().iPlotCurrent().title(), QStringLiteral("电流(A)"));
         QCOMPARE(b.find<QWidget>("iPlotVRP")->findChild<QAction *>("PopupMenuPlotVRPResume")->text(),
                  QStringLiteral("自动跟踪(&R)"));
+    }
+
+    // CC, keypad 1.9, Enter, then CW clicked while that write waits for its answer: the CW write
+    // follows, so the load ends in the mode and at the value the window shows.
+    void modeClickInsideAWriteGoesOut()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        b.program->load.setValueCW = 50;
+        QVERIFY(b.sim.command("delay 40"));
+        b.whenSent([](const QByteArray &f) { return f.startsWith(hex("01 10 0A 01")); },
+                   [&] { b.clickMode(ModeCW); });
+        const QStringList sent = b.writes([&] {
+            for (const char *key : {"ButtonCustomSetValue1", "ButtonCustomSetValue12",
+                                    "ButtonCustomSetValue11", "ButtonCustomSetValueAffirm"})
+                b.press(key);
+            QVERIFY(b.settle());
+        });
+        QCOMPARE(sent, (QStringList{floatWrite("0A 01", "3F F3 33 33"), command(1),
+                                    floatWrite("0A 05", "42 48 00 00"), command(3)}));
+        QCOMPARE(int(b.program->load.operationMode), int(ModeCW));
+        QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value(), 50.0);
+    }
+
+    // A mode click while the set-value write still waits for the line (a poll is outstanding):
+    // the write reads knob and mode after that wait, so no value goes out under another mode's
+    // register.
+    void modeClickWhileAWriteWaitsForTheLine()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        b.program->load.setValueCW = 50;
+        QVERIFY(b.sim.command("delay 60"));
+        b.whenSent([](const QByteArray &f) { return f.startsWith(hex("01 03 0B 00")); },
+                   [&] {
+                       QTimer::singleShot(15, [&] { b.clickMode(ModeCW); });
+                       b.panel().applySetValue(5);
+                   });
+        const QStringList sent = b.writes([&] { QVERIFY(b.settle()); });
+        QVERIFY(!sent.isEmpty());
+        for (const QString &frame : sent)
+            QVERIFY2(frame != floatWrite("0A 05", "40 A0 00 00"), "5 A went out as 5 W");
+        QCOMPARE(sent.mid(sent.size() - 2), (QStringList{floatWrite("0A 05", "42 48 00 00"), command(3)}));
+        QCOMPARE(int(b.program->load.operationMode), int(ModeCW));
+    }
+
+    // A storm of mode clicks, keypad entries, preset values and input clicks on a slow line: once
+    // it settles, the mode, set value and input the window shows are the last the load was sent.
+    void stormOfClicksEndsInAgreement()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        QVERIFY(b.sim.command("delay 15"));
+        QRandomGenerator rng(1212);
+        b.sim.clearLog();
+        for (int i = 0; i < 60; ++i) {
+            switch (rng.bounded(5)) {
+            case 0:
+                b.clickMode(1 + rng.bounded(4));
+                break;
+            case 1:
+                b.panel().applySetValue(rng.bounded(100) / 10.0);
+                break;
+            case 2:
+                b.press("ButtonCustomSetValue2");
+                b.press("ButtonCustomSetValueAffirm");
+                break;
+            case 3:
+                b.leftPress("ImageOutputState");
+                break;
+            default:
+                b.panel().knob().setPosition(rng.bounded(30) / 10.0);
+                b.panel().iKnobVCRPPositionChangeFinished();
+                break;
+            }
+            QTest::qWait(rng.bounded(25));
+        }
+        QVERIFY(b.settle());
+        const QStringList sent = writesOf(b.sim);
+        const int mode = b.program->load.operationMode;
+        const double shown = b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value();
+        QString lastSetValue;
+        QString lastCommand;
+        QString lastInput;
+        for (const QString &frame : sent) {
+            if (frame == command(42) || frame == command(43))
+                lastInput = frame;
+            else if (frame.startsWith(QStringLiteral("01 10 0A 00 00 01")))
+                lastCommand = frame;
+            else if (frame.startsWith(QStringLiteral("01 10 0A 0")))
+                lastSetValue = frame;
+        }
+        QCOMPARE(lastSetValue, floatWrite(kModeRegister[mode - 1], qPrintable(floatBytes(shown))));
+        QCOMPARE(lastCommand, command(kModeCommand[mode - 1]));
+        const bool inputShown = b.find<SwitchImage>("ImageOutputState")->property("on").toBool();
+        QCOMPARE(lastInput.isEmpty() ? false : lastInput == command(42), inputShown);
+        QCOMPARE(b.program->load.inputOn, inputShown);
     }
 };
 
