@@ -11,6 +11,7 @@
 #include "config/parameter_file.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
+#include "link/set_value_writer.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -62,7 +63,8 @@ int main(int argc, char *argv[])
     RunFlags run;
     Session session;
     RequestEngine engine(load, run);
-    AppContext context{params, load, run, engine, dialogs, session};
+    SetValueWriter writer(engine, load, [&params](int mode) { return params.systemPara().maximumOf(mode); });
+    AppContext context{params, load, run, engine, dialogs, session, writer};
     app.setErrorHandler([&dialogs](const QString &message) { MyErrorProc(dialogs, message); });
 
     TMainForm window(context);

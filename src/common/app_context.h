@@ -4,6 +4,7 @@
 class Dialogs;
 class ParameterFile;
 class RequestEngine;
+class SetValueWriter;
 struct LoadState;
 struct RunFlags;
 struct Session;
@@ -16,4 +17,5 @@ struct AppContext
     RequestEngine &engine;
     Dialogs &dialogs;
     Session &session;
+    SetValueWriter &writer; // the one way a set value reaches the load
 };

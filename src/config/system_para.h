@@ -34,6 +34,23 @@ struct SystemPara
     double CW_MouseScroll = 0.01;
     double CW_MAX = 150;
 
+    // The maximum set value of a mode by the program's number (1 CV, 2 CC, 3 CR, 4 CW); 0 otherwise.
+    double maximumOf(int mode) const
+    {
+        switch (mode) {
+        case 1:
+            return CV_MAX;
+        case 2:
+            return CC_MAX;
+        case 3:
+            return CR_MAX;
+        case 4:
+            return CW_MAX;
+        default:
+            return 0;
+        }
+    }
+
     bool operator==(const SystemPara &) const = default;
 };
 

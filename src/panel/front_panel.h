@@ -113,7 +113,6 @@ private:
     double modeSetValue(int mode) const;
     // The knob, the two displays and the keypad show the mode's unit.
     void showModeUnit(int mode);
-    void storeModeSetValue(int mode, double value);
     void writeSetPoint();
     // A switch's action, run when the line is free, with the switch held still meanwhile.
     void switchAction(LinkTarget target, SwitchImage *image, std::function<void()> action);

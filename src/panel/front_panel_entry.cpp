@@ -8,6 +8,7 @@
 #include "link/address_map.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
+#include "link/set_value_writer.h"
 #include "panel/system_para_io.h"
 #include "widgets/image_button.h"
 #include "widgets/knob.h"
@@ -23,73 +24,21 @@ int FrontPanel::operationMode() const
 
 double FrontPanel::modeMax(int mode) const
 {
-    const SystemPara &sys = m_ctx.params.systemPara();
-    switch (mode) {
-    case ModeCV:
-        return sys.CV_MAX;
-    case ModeCC:
-        return sys.CC_MAX;
-    case ModeCR:
-        return sys.CR_MAX;
-    case ModeCW:
-        return sys.CW_MAX;
-    default:
-        return 0;
-    }
+    return m_ctx.writer.maximum(mode);
 }
 
 QString FrontPanel::modeUnitText(int mode) const
 {
-    switch (mode) {
-    case ModeCV:
-        return QStringLiteral("V");
-    case ModeCC:
-        return QStringLiteral("A");
-    case ModeCR:
-        return m_ctx.session.ResistanceUnitText;
-    case ModeCW:
-        return QStringLiteral("W");
-    default:
+    const modes::Mode *m = modes::of(mode);
+    if (m == nullptr)
         return {};
-    }
+    return m->unit != nullptr ? QLatin1String(m->unit) : m_ctx.session.ResistanceUnitText;
 }
 
 double FrontPanel::modeSetValue(int mode) const
 {
-    const LoadState &load = m_ctx.load;
-    switch (mode) {
-    case ModeCV:
-        return load.setValueCV;
-    case ModeCC:
-        return load.setValueCC;
-    case ModeCR:
-        return load.setValueCR;
-    case ModeCW:
-        return load.setValueCW;
-    default:
-        return 0;
-    }
-}
-
-void FrontPanel::storeModeSetValue(int mode, double value)
-{
-    LoadState &load = m_ctx.load;
-    switch (mode) {
-    case ModeCV:
-        load.setValueCV = value;
-        break;
-    case ModeCC:
-        load.setValueCC = value;
-        break;
-    case ModeCR:
-        load.setValueCR = value;
-        break;
-    case ModeCW:
-        load.setValueCW = value;
-        break;
-    default:
-        break;
-    }
+    const modes::Mode *m = modes::of(mode);
+    return m != nullptr ? m_ctx.load.*(m->setValue) : 0.0;
 }
 
 void FrontPanel::SetLoadOperationMode(int mode)
@@ -188,31 +137,7 @@ void FrontPanel::writeSetPoint()
     const int mode = operationMode();
     m_setValue->setValue(value);
     showKeypadValue(value);
-    storeModeSetValue(mode, value);
-    switch (mode) {
-    case ModeCV:
-        engine.SendLoadWriteXRAMFloat(addr::RegUSet, addr::CmdCV, value, 160, 160);
-        break;
-    case ModeCC:
-        engine.SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdCC, value, 160, 160);
-        break;
-    case ModeCR:
-        engine.SendLoadWriteXRAMFloat(addr::RegRSet, addr::CmdCR, value, 160, 160);
-        break;
-    case ModeCW: {
-        // Entering CW with the input on: the load takes the new power only with its input off.
-        const bool cycleInput = m_ctx.load.inputOn && m_cwEntryPending;
-        m_cwEntryPending = false;
-        if (cycleInput)
-            engine.SendLoadWriteCMD(addr::CmdInputOff, 160);
-        engine.SendLoadWriteXRAMFloat(addr::RegPSet, addr::CmdCW, value, 160, 160);
-        if (cycleInput)
-            engine.SendLoadWriteCMD(addr::CmdInputOn, 160);
-        break;
-    }
-    default:
-        break;
-    }
+    m_ctx.writer.write(mode, value, std::exchange(m_cwEntryPending, false));
 }
 
 void FrontPanel::applySetValue(double value)

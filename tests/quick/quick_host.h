@@ -12,6 +12,7 @@
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/request_engine.h"
+#include "link/set_value_writer.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_set_page.h"
@@ -45,7 +46,10 @@ public:
         params->ReadSystemPara();
         load.operationMode = params->systemPara().OperationMode;
         engine = std::make_unique<RequestEngine>(load, run);
-        context = std::make_unique<AppContext>(AppContext{*params, load, run, *engine, dialogs, session});
+        writer = std::make_unique<SetValueWriter>(
+            *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });
+        context =
+            std::make_unique<AppContext>(AppContext{*params, load, run, *engine, dialogs, session, *writer});
     }
 
     ~QuickHost() override
@@ -128,8 +132,11 @@ public:
                 w->setEnabled(true);
         }
     }
-    void addDecimalRewriter(std::function<void()> writer) override { rewriters.push_back(std::move(writer)); }
-    void addCloseWriter(std::function<void()> writer) override { closeWriters.push_back(std::move(writer)); }
+    void addDecimalRewriter(std::function<void()> rewrite) override
+    {
+        rewriters.push_back(std::move(rewrite));
+    }
+    void addCloseWriter(std::function<void()> write) override { closeWriters.push_back(std::move(write)); }
     void ChangeLanguage(int language) override
     {
         languagesApplied << language;
@@ -151,6 +158,7 @@ public:
     Session session;
     ScriptedDialogs dialogs;
     std::unique_ptr<RequestEngine> engine;
+    std::unique_ptr<SetValueWriter> writer;
     std::unique_ptr<AppContext> context;
     QWidget *window = nullptr;
     FrontPanel *front = nullptr;

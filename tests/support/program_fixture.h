@@ -11,6 +11,7 @@
 #include "link/frames.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
+#include "link/set_value_writer.h"
 #include "loadsim_process.h"
 
 #include <QFile>
@@ -45,11 +46,14 @@ struct Program
         ini.close();
         params = std::make_unique<ParameterFile>(ini.fileName(), QStringLiteral("."));
         engine = std::make_unique<RequestEngine>(load, run);
+        writer = std::make_unique<SetValueWriter>(
+            *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });
     }
     TMainForm &window()
     {
         if (!form) {
-            context = std::make_unique<AppContext>(AppContext{*params, load, run, *engine, dialogs, session});
+            context = std::make_unique<AppContext>(
+                AppContext{*params, load, run, *engine, dialogs, session, *writer});
             form = std::make_unique<TMainForm>(*context);
         }
         return *form;
@@ -68,6 +72,7 @@ struct Program
     Session session;
     ScriptedDialogs dialogs;
     std::unique_ptr<RequestEngine> engine;
+    std::unique_ptr<SetValueWriter> writer;
     std::unique_ptr<AppContext> context;
     std::unique_ptr<TMainForm> form;
 };

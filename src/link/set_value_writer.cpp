@@ -1,0 +1,54 @@
+#include "link/set_value_writer.h"
+
+#include "link/address_map.h"
+#include "link/request_engine.h"
+
+#include <algorithm>
+
+namespace modes {
+
+const std::array<Mode, 4> kModes = {{
+    {ModeCV, "CV", "V", addr::RegUSet, addr::CmdCV, "CV_MAX", &LoadState::setValueCV},
+    {ModeCC, "CC", "A", addr::RegISet, addr::CmdCC, "CC_MAX", &LoadState::setValueCC},
+    {ModeCR, "CR", nullptr, addr::RegRSet, addr::CmdCR, "CR_MAX", &LoadState::setValueCR},
+    {ModeCW, "CW", "W", addr::RegPSet, addr::CmdCW, "CW_MAX", &LoadState::setValueCW},
+}};
+
+const Mode *of(int mode)
+{
+    return mode >= ModeCV && mode <= ModeCW ? &kModes[std::size_t(mode - 1)] : nullptr;
+}
+
+} // namespace modes
+
+SetValueWriter::SetValueWriter(RequestEngine &engine, LoadState &load, std::function<double(int)> maximumOf)
+    : m_engine(engine), m_load(load), m_maximumOf(std::move(maximumOf))
+{
+}
+
+double SetValueWriter::maximum(int mode) const
+{
+    return modes::of(mode) != nullptr && m_maximumOf ? m_maximumOf(mode) : 0.0;
+}
+
+double SetValueWriter::bounded(int mode, double value) const
+{
+    // A maximum below zero (a broken file) leaves only zero.
+    return std::clamp(value, 0.0, std::max(0.0, maximum(mode)));
+}
+
+double SetValueWriter::write(int mode, double value, bool enteringCw)
+{
+    const modes::Mode *m = modes::of(mode);
+    if (m == nullptr)
+        return 0.0;
+    const double sent = bounded(mode, value);
+    m_load.*(m->setValue) = sent;
+    const bool cycleInput = mode == ModeCW && enteringCw && m_load.inputOn;
+    if (cycleInput)
+        m_engine.SendLoadWriteCMD(addr::CmdInputOff, 160);
+    m_engine.SendLoadWriteXRAMFloat(m->setRegister, m->command, sent, 160, 160);
+    if (cycleInput)
+        m_engine.SendLoadWriteCMD(addr::CmdInputOn, 160);
+    return sent;
+}
