@@ -73,7 +73,15 @@ LoadSim::~LoadSim()
         if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == m_slavePath)
             unlink(m_options.link.c_str());
     }
-    for (int fd : {m_master, m_slaveFd, m_signalFd})
+    if (!m_controlPath.empty()) {
+        struct stat st
+        {
+        };
+        if (lstat(m_controlPath.c_str(), &st) == 0 && st.st_dev == m_controlDevice &&
+            st.st_ino == m_controlInode)
+            unlink(m_controlPath.c_str());
+    }
+    for (int fd : {m_master, m_slaveFd, m_signalFd, m_control.fd})
         if (fd >= 0)
             close(fd);
 }
@@ -141,8 +149,42 @@ bool LoadSim::start(std::string &error)
             return false;
         }
     }
+    if (!makeControl(error))
+        return false;
     std::printf("%s\n", m_slavePath.c_str());
-    std::fflush(stdout);
+    log("CONTROL", m_controlPath);
+    return true;
+}
+
+bool LoadSim::makeControl(std::string &error)
+{
+    const std::string path = m_options.control.empty()
+                                 ? "/tmp/loadsim-" + std::to_string(getpid()) + ".control"
+                                 : m_options.control;
+    struct stat st
+    {
+    };
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISFIFO(st.st_mode)) {
+            error = path + " exists and is not a FIFO";
+            return false;
+        }
+        unlink(path.c_str()); // left by a load that was killed
+    }
+    if (mkfifo(path.c_str(), 0600) != 0) {
+        error = "mkfifo " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // Read and write: a writer closing its end (every `echo` does) is then no end of the channel.
+    m_control.fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (m_control.fd < 0 || fstat(m_control.fd, &st) != 0) {
+        error = "open " + path + ": " + std::strerror(errno);
+        unlink(path.c_str());
+        return false;
+    }
+    m_controlPath = path;
+    m_controlDevice = st.st_dev;
+    m_controlInode = st.st_ino;
     return true;
 }
 
@@ -188,21 +230,26 @@ void LoadSim::run()
         if (!lineOpen)
             deadline = std::min(deadline, m_hangupUntil);
 
-        pollfd fds[3] = {{m_signalFd, POLLIN, 0},
-                         {m_stdinOpen ? 0 : -1, POLLIN, 0},
+        pollfd fds[4] = {{m_signalFd, POLLIN, 0},
+                         {m_stdin.fd, POLLIN, 0},
+                         {m_control.fd, POLLIN, 0},
                          {lineOpen ? m_master : -1, POLLIN, 0}};
         const Us wait = std::max<Us>(0, deadline - now());
         const timespec timeout{static_cast<time_t>(wait / 1'000'000),
                                static_cast<long>(wait % 1'000'000) * 1000};
-        if (ppoll(fds, 3, &timeout, nullptr) < 0 && errno != EINTR)
+        if (ppoll(fds, 4, &timeout, nullptr) < 0 && errno != EINTR)
             break;
         if ((fds[0].revents & POLLIN) != 0)
             break;
-        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-            readConsole();
+        if ((fds[1].revents & POLLNVAL) != 0)
+            m_stdin.fd = -1;
+        else if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            readConsole(m_stdin);
         if ((fds[2].revents & POLLIN) != 0)
+            readConsole(m_control);
+        if ((fds[3].revents & POLLIN) != 0)
             readLine();
-        else if ((fds[2].revents & (POLLHUP | POLLERR)) != 0)
+        else if ((fds[3].revents & (POLLHUP | POLLERR)) != 0)
             m_hangupUntil = now() + kHangupPauseUs;
 
         if (m_reader.holdsBytes() && now() >= m_lastRx + rxGiveUp)
@@ -316,24 +363,32 @@ void LoadSim::sendDueWrites()
     }
 }
 
-void LoadSim::readConsole()
+void LoadSim::readConsole(Console &console)
 {
     char buf[4096];
-    const ssize_t n = read(0, buf, sizeof buf);
+    const ssize_t n = read(console.fd, buf, sizeof buf);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n > 0)
-        m_consoleBuffer.append(buf, static_cast<std::size_t>(n));
-    for (auto nl = m_consoleBuffer.find('\n'); nl != std::string::npos; nl = m_consoleBuffer.find('\n')) {
-        const std::string line = m_consoleBuffer.substr(0, nl);
-        m_consoleBuffer.erase(0, nl + 1);
+        console.buffer.append(buf, static_cast<std::size_t>(n));
+    for (auto nl = console.buffer.find('\n'); nl != std::string::npos; nl = console.buffer.find('\n')) {
+        const std::string line = console.buffer.substr(0, nl);
+        console.buffer.erase(0, nl + 1);
         handleConsoleLine(line);
+        if (m_quit)
+            return;
     }
-    if (n <= 0) { // end of input: a last line without its newline still counts
-        if (!trimmed(m_consoleBuffer).empty())
-            handleConsoleLine(m_consoleBuffer);
-        m_stdinOpen = false;
-        m_quit = true;
+    // End of standard input (a script's `loadsim &`, `</dev/null`): a last line without its newline
+    // still counts, and the load serves on; the control FIFO still takes commands.
+    if (n <= 0) {
+        if (!trimmed(console.buffer).empty())
+            handleConsoleLine(console.buffer);
+        console.buffer.clear();
+        if (console.fd == 0)
+            log("STDIN", "closed");
+        else
+            close(console.fd);
+        console.fd = -1;
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // LoadSim: the simulated load on a pseudo-terminal. One poll loop serves the line, the bench's
-// standard input and the timing: it cuts requests out of the bytes the master sends, lets the
+// console (standard input and the control FIFO) and the timing: it cuts requests out of the bytes
+// the master sends, lets the
 // Modbus stack answer them from the load model, and sends each answer when it would have finished
 // on a real line at the configured baud rate, whole or in pieces, late, damaged or not at all as
 // the bench asks. Every request and answer is logged on standard output with its time.
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <sys/types.h>
 #include <utility>
 #include <vector>
 
@@ -24,7 +26,8 @@ struct Options
     int baud = 9600;
     int address = 1;
     int model = 0;
-    std::string link; // symlink to the slave side, if wanted
+    std::string link;    // symlink to the slave side, if wanted
+    std::string control; // the control FIFO; empty: one under /tmp named after the process
 };
 
 class LoadSim
@@ -35,10 +38,10 @@ public:
     LoadSim(const LoadSim &) = delete;
     LoadSim &operator=(const LoadSim &) = delete;
 
-    // Opens the pseudo-terminal, prints its slave path and makes the link. False with `error` set
-    // when the load cannot be brought up.
+    // Opens the pseudo-terminal, prints its slave path, makes the link and the control FIFO and
+    // logs the FIFO's path. False with `error` set when the load cannot be brought up.
     bool start(std::string &error);
-    // Serves until quit, SIGTERM/SIGINT or the end of standard input.
+    // Serves until quit, SIGTERM or SIGINT; the end of standard input leaves the control FIFO.
     void run();
 
 private:
@@ -63,7 +66,15 @@ private:
     Us log(const std::string &kind, const std::string &text = {});
 
     void readLine();
-    void readConsole();
+    // A source of console lines: standard input or the control FIFO.
+    struct Console
+    {
+        int fd = -1;
+        std::string buffer; // the start of a line still without its newline
+    };
+
+    bool makeControl(std::string &error);
+    void readConsole(Console &console);
     void handleConsoleLine(const std::string &line);
     std::string apply(const console::Command &command);
     void receivedEvents(const std::vector<RxEvent> &events);
@@ -83,10 +94,13 @@ private:
     int m_master = -1;
     int m_slaveFd = -1; // held open so the master never sees a hang-up between clients
     int m_signalFd = -1;
-    bool m_stdinOpen = true;
+    Console m_stdin{0, {}};
+    Console m_control; // opened for reading and writing, so it never ends when a writer closes
+    std::string m_controlPath;
+    dev_t m_controlDevice = 0; // which file is ours to remove at exit
+    ino_t m_controlInode = 0;
     bool m_quit = false;
     std::string m_slavePath;
-    std::string m_consoleBuffer;
     Us m_lastRx = 0;
     Us m_hangupUntil = 0;
 

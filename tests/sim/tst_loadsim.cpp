@@ -14,6 +14,8 @@
 
 #include <bit>
 #include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -59,6 +61,8 @@ private slots:
     void otherSlavesNotAnswered();
     void capacityCountsAndClears();
     void servesAgainAfterReopen();
+    void servesWithoutInput_data();
+    void servesWithoutInput();
     void linkFollowsTheLoad_data();
     void linkFollowsTheLoad();
 
@@ -68,6 +72,7 @@ private:
     bool writeFloat(int address, float value);
     bool writeCommand(int code);
     QList<std::uint16_t> readRegisters(int address, int count);
+    bool writeControl(const QByteArray &lines);
 
     LoadSimProcess *m_sim = nullptr;
     modbus_t *m_master = nullptr;
@@ -116,6 +121,13 @@ bool TestLoadSim::writeCommand(int code)
 {
     const std::uint16_t reg = static_cast<std::uint16_t>(code);
     return modbus_write_registers(m_master, 0x0A00, 1, &reg) == 1;
+}
+
+// Console lines written to the control FIFO, as a user does from another terminal.
+bool TestLoadSim::writeControl(const QByteArray &lines)
+{
+    QFile control(m_sim->controlPath());
+    return control.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && control.write(lines) == lines.size();
 }
 
 QList<std::uint16_t> TestLoadSim::readRegisters(int address, int count)
@@ -483,13 +495,50 @@ void TestLoadSim::servesAgainAfterReopen()
     }
 }
 
+void TestLoadSim::servesWithoutInput_data()
+{
+    QTest::addColumn<bool>("fromTheStart"); // started on /dev/null, or its input closed later
+
+    QTest::newRow("input closed after the start") << false;
+    QTest::newRow("started on /dev/null") << true;
+}
+
+void TestLoadSim::servesWithoutInput()
+{
+    QFETCH(bool, fromTheStart);
+
+    closeMaster();
+    if (fromTheStart)
+        m_sim->process().setStandardInputFile(QProcess::nullDevice());
+    QVERIFY(m_sim->start(kArguments));
+    if (!fromTheStart)
+        m_sim->process().closeWriteChannel();
+    QVERIFY(m_sim->waitForLines("STDIN", 1));
+    QCOMPARE(m_sim->lines("STDIN")[0].text, QString("closed"));
+    QVERIFY(QFileInfo(m_sim->controlPath()).isWritable());
+
+    QVERIFY(connectMaster());
+    QCOMPARE(readRegisters(0x0B04, 3), (QList<std::uint16_t>{1, 0, 12}));
+    // Two commands in one write, the way a script might send them.
+    QVERIFY(writeControl("readings 12 3\nflag ov on\n"));
+    QVERIFY(m_sim->waitForLines("OK", 2));
+    QCOMPARE(m_sim->lines("OK")[0].text, QString("readings 12 3"));
+    QCOMPARE(m_sim->lines("OK")[1].text, QString("flag ov on"));
+    QCOMPARE(readRegisters(0x0B00, 4), (QList<std::uint16_t>{0x4140, 0, 0x4040, 0}));
+    std::uint8_t ov = 0;
+    QCOMPARE(modbus_read_bits(m_master, 0x0521, 1, &ov), 1);
+    QCOMPARE(int(ov), 1);
+    QVERIFY(m_sim->isRunning());
+}
+
 void TestLoadSim::linkFollowsTheLoad_data()
 {
     QTest::addColumn<QString>("ending");
 
     QTest::newRow("terminated") << "terminate";
-    QTest::newRow("end of input") << "eof";
+    QTest::newRow("interrupted") << "interrupt";
     QTest::newRow("quit") << "quit";
+    QTest::newRow("quit through the control channel") << "control";
 }
 
 void TestLoadSim::linkFollowsTheLoad()
@@ -500,22 +549,28 @@ void TestLoadSim::linkFollowsTheLoad()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString link = dir.filePath("load");
+    const QString control = dir.filePath("control");
     QVERIFY(QFile::link("/nonexistent", link)); // a stale link from an earlier run is replaced
-    QVERIFY(m_sim->start(kArguments + QStringList{"--link", link}));
+    QCOMPARE(mkfifo(QFile::encodeName(control).constData(), 0600), 0); // and a stale control FIFO
+    QVERIFY(m_sim->start(kArguments + QStringList{"--link", link, "--control", control}));
     QCOMPARE(QFileInfo(link).symLinkTarget(), m_sim->path());
+    QCOMPARE(m_sim->controlPath(), control);
 
     QProcess &process = m_sim->process();
     QSignalSpy finished(&process, &QProcess::finished);
     if (ending == "terminate")
         process.terminate();
-    else if (ending == "eof")
-        process.closeWriteChannel();
-    else
+    else if (ending == "interrupt")
+        ::kill(pid_t(process.processId()), SIGINT);
+    else if (ending == "quit")
         process.write("quit\n");
+    else
+        QVERIFY(writeControl("quit\n"));
     QVERIFY(finished.wait(5000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(control));
 }
 
 QTEST_MAIN(TestLoadSim)

@@ -35,11 +35,12 @@ bool LoadSimProcess::start(const QStringList &arguments, int timeoutMs)
 {
     stop();
     m_path.clear();
+    m_controlPath.clear();
     m_lines.clear();
     m_process.start(QStringLiteral(LOADSIM_EXECUTABLE), arguments);
     if (!m_process.waitForStarted(timeoutMs))
         return false;
-    return waitFor([this] { return !m_path.isEmpty(); }, timeoutMs);
+    return waitFor([this] { return !m_path.isEmpty() && !m_controlPath.isEmpty(); }, timeoutMs);
 }
 
 void LoadSimProcess::stop()
@@ -76,6 +77,8 @@ void LoadSimProcess::readOutput()
         parsed.text = line.mid(second + 1);
         if (carriesBytes(parsed.kind))
             parsed.bytes = QByteArray::fromHex(parsed.text.toLatin1());
+        else if (parsed.kind == QLatin1String("CONTROL"))
+            m_controlPath = parsed.text;
         m_lines.append(parsed);
         emit lineReceived(parsed);
     }
