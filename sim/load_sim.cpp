@@ -297,29 +297,57 @@ void LoadSim::serve(const Request &request, Us start)
     const int address = request.frame[0];
     if (m_silent || (address != m_options.address && address != 0))
         return;
-    advanceModel();
-    std::string problem;
-    const Bytes answer = m_slave.answer(request.frame, m_model, problem);
-    if (!problem.empty())
-        log("ERROR", problem);
+    Bytes answer;
+    LogLines lead;
+    if (m_exceptionCode) {
+        // The load refuses the request without acting on it.
+        answer = {request.frame[0], static_cast<std::uint8_t>(request.frame[1] | 0x80),
+                  static_cast<std::uint8_t>(*m_exceptionCode)};
+        appendCrc(answer);
+        lead.emplace_back("EXCEPTION", hex({answer[2]}));
+    } else {
+        advanceModel();
+        std::string problem;
+        answer = m_slave.answer(request.frame, m_model, problem);
+        if (!problem.empty())
+            log("ERROR", problem);
+    }
     if (address == 0 || answer.empty()) // a broadcast is obeyed but never answered
         return;
-    schedule(answer, answerStart + std::llround(m_delayMs * 1000));
+    const Us late = std::llround(m_delayMs * 1000);
+    if (m_delayCount > 0 && --m_delayCount == 0)
+        m_delayMs = 0;
+    schedule(answer, answerStart + late, std::move(lead));
 }
 
-void LoadSim::schedule(const Bytes &answer, Us begin)
+void LoadSim::schedule(const Bytes &answer, Us begin, LogLines lead)
 {
     const Us silence = silenceTime();
+    if (!m_inject.empty()) {
+        // Another slave's frame takes the line first, then the silence that ends it.
+        begin += wireTime(m_inject.size());
+        m_writes.push_back({begin, m_inject, {{"INJECT", hex(m_inject)}}});
+        begin += silence;
+        m_inject.clear();
+    }
     const bool drop = roll(m_dropPercent);
     const bool corrupt = !drop && roll(m_corruptPercent);
     Bytes actual = answer;
+    if (m_foreignAddress) {
+        actual[0] = static_cast<std::uint8_t>(*m_foreignAddress);
+        actual.resize(actual.size() - 2);
+        appendCrc(actual);
+    }
+    const Bytes foreign = actual;
     if (corrupt)
         actual[actual.size() - 3] ^= 0xFF; // a data byte: the length stays, the CRC fails
 
-    Write first{begin + wireTime(answer.size()), m_garbage, {}};
+    Write first{begin + wireTime(answer.size()), m_garbage, std::move(lead)};
     if (!m_garbage.empty())
         first.log.emplace_back("GARBAGE", hex(m_garbage));
     first.log.emplace_back("TX", hex(answer));
+    if (m_foreignAddress)
+        first.log.emplace_back("FOREIGN", hex(foreign));
     if (corrupt)
         first.log.emplace_back("CORRUPT", hex(actual));
     m_garbage.clear();
@@ -352,14 +380,19 @@ void LoadSim::sendDueWrites()
         m_writes.pop_front();
         for (const auto &[kind, text] : w.log)
             log(kind, text);
-        // The line is non-blocking: with no reader on the slave side a full buffer loses the rest.
-        std::size_t done = 0;
-        while (done < w.bytes.size()) {
-            const ssize_t n = write(m_master, w.bytes.data() + done, w.bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
+        writeLine(w.bytes);
+    }
+}
+
+void LoadSim::writeLine(const Bytes &bytes)
+{
+    // The line is non-blocking: with no reader on the slave side a full buffer loses the rest.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
     }
 }
 
@@ -465,6 +498,25 @@ std::string LoadSim::apply(const console::Command &command)
             },
             [&](const SetDelay &c) {
                 m_delayMs = c.ms;
+                m_delayCount = c.count;
+                return ok;
+            },
+            [&](const SendLeftover &c) {
+                // At once, unasked: the bytes wait in the master's input for its next request.
+                log("LEFTOVER", hex(c.bytes));
+                writeLine(c.bytes);
+                return ok;
+            },
+            [&](const SetForeign &c) {
+                m_foreignAddress = c.address;
+                return ok;
+            },
+            [&](const InjectFrame &c) {
+                m_inject = c.frame;
+                return ok;
+            },
+            [&](const SetException &c) {
+                m_exceptionCode = c.code;
                 return ok;
             },
             [&](const Quit &) {

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <utility>
@@ -52,12 +53,13 @@ private:
         Bytes frame;
         Us complete; // when it was recognised, as stamped on its RX line
     };
+    using LogLines = std::vector<std::pair<std::string, std::string>>;
     // One write to the line, with the log lines that go out with it.
     struct Write
     {
         Us due;
         Bytes bytes;
-        std::vector<std::pair<std::string, std::string>> log;
+        LogLines log;
     };
 
     Us now() const;
@@ -79,8 +81,9 @@ private:
     std::string apply(const console::Command &command);
     void receivedEvents(const std::vector<RxEvent> &events);
     void serve(const Request &request, Us start);
-    void schedule(const Bytes &answer, Us start);
+    void schedule(const Bytes &answer, Us start, LogLines lead);
     void sendDueWrites();
+    void writeLine(const Bytes &bytes);
     bool roll(double percent);
     void advanceModel();
 
@@ -115,7 +118,11 @@ private:
     int m_pieces = 1;
     double m_gapMs = 0;
     double m_delayMs = 0;
+    int m_delayCount = 0; // answers still to delay; 0: all of them
     Bytes m_garbage;
+    Bytes m_inject;                      // another slave's frame, sent before the next answer
+    std::optional<int> m_foreignAddress; // answers carry this address instead of the load's
+    std::optional<int> m_exceptionCode;  // every request is refused with this exception
     std::uint32_t m_random = 0x2545F491; // fixed seed: a run is repeatable
 };
 

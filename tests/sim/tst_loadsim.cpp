@@ -56,6 +56,13 @@ private slots:
     void faults_data();
     void faults();
     void garbageGoesBeforeOneAnswer();
+    void faultCommandsAccepted_data();
+    void faultCommandsAccepted();
+    void leftoverWaitsForTheMaster();
+    void lateAnswerSentLate();
+    void foreignAddress();
+    void injectedFrameBeforeTheAnswer();
+    void exceptionInsteadOfTheAnswer();
     void badBytesDiscarded_data();
     void badBytesDiscarded();
     void otherSlavesNotAnswered();
@@ -285,10 +292,22 @@ void TestLoadSim::consoleRefusesBadLines_data()
 {
     QTest::addColumn<QString>("line");
 
-    for (const char *line : {"bogus",       "",           "source 24",  "source x 1",    "source 24 0",
-                             "battery 1 2", "readings 1", "flag xx on", "flag oc maybe", "coil 0600 on",
-                             "coil zz on",  "reg 0B00 1", "model 300",  "mode -1",       "split 0 5",
-                             "garbage ZZ",  "garbage",    "drop 150",   "delay -3",      "quit now"})
+    for (const char *line : {"bogus",           "",
+                             "source 24",       "source x 1",
+                             "source 24 0",     "battery 1 2",
+                             "readings 1",      "flag xx on",
+                             "flag oc maybe",   "coil 0600 on",
+                             "coil zz on",      "reg 0B00 1",
+                             "model 300",       "mode -1",
+                             "split 0 5",       "garbage ZZ",
+                             "garbage",         "drop 150",
+                             "delay -3",        "quit now",
+                             "leftover",        "leftover 100",
+                             "inject 07",       "inject 07 ZZ",
+                             "foreign 256 on",  "foreign 8",
+                             "foreign 8 maybe", "exception 0 on",
+                             "exception 2",     "delay 400 0",
+                             "delay 400 x",     "delay 400 2 3"})
         QTest::newRow(*line ? line : "empty") << QString::fromLatin1(line);
 }
 
@@ -410,6 +429,136 @@ void TestLoadSim::garbageGoesBeforeOneAnswer()
     QVERIFY(m_sim->waitForLines("TX", 2));
     QCOMPARE(port.receive(13, 2000), m_sim->answers()[1]);
     QCOMPARE(m_sim->lines("GARBAGE").size(), 1);
+}
+
+void TestLoadSim::faultCommandsAccepted_data()
+{
+    QTest::addColumn<QString>("line");
+
+    for (const char *line :
+         {"leftover 01 03 02 00 00 B8 44", "leftover ff", "inject 08 03", "inject 08 03 02 00 01",
+          "foreign 68 on", "foreign 0 on", "foreign 255 off", "foreign off", "exception 2 on",
+          "exception 255 on", "exception 4 off", "exception off", "delay 400 2", "delay 350.5", "delay 0"})
+        QTest::newRow(line) << QString::fromLatin1(line);
+}
+
+void TestLoadSim::faultCommandsAccepted()
+{
+    QFETCH(QString, line);
+
+    QVERIFY2(m_sim->command(line), qPrintable(m_sim->lastError()));
+}
+
+void TestLoadSim::leftoverWaitsForTheMaster()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray stale = hex("01 03 02 00 00 B8 44");
+
+    QVERIFY(m_sim->command("leftover 01 03 02 00 00 B8 44"));
+    QCOMPARE(port.receive(int(stale.size()), 2000), stale); // unasked
+    QCOMPARE(m_sim->lines("LEFTOVER")[0].bytes, stale);
+    QVERIFY(m_sim->requests().isEmpty());
+
+    // The next request gets its own answer and nothing more.
+    QVERIFY(port.send(hex("07 03 0B 00 00 04 46 4B")));
+    QCOMPARE(port.receive(14, 1000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+    QCOMPARE(m_sim->lines("LEFTOVER").size(), 1);
+}
+
+void TestLoadSim::lateAnswerSentLate()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray readUi = hex("07 03 0B 00 00 04 46 4B");
+    const QByteArray answer = hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF");
+    QVERIFY(m_sim->command("delay 400 1")); // longer than any master waits
+
+    // The master gives up and asks again while the late answer is still to come.
+    QVERIFY(port.send(readUi));
+    QVERIFY(m_sim->waitForRequests(1));
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(27, 3000), answer + answer);
+    QVERIFY(m_sim->waitForLines("TX", 2));
+
+    const QList<SimLine> rx = m_sim->lines("RX");
+    const QList<SimLine> tx = m_sim->lines("TX");
+    QCOMPARE(rx.size(), 2);
+    const qint64 late = tx[0].us - rx[0].us;
+    QVERIFY2(late >= 400000 + kReadRoundTripUs - kRounding && late < 400000 + 2000000,
+             qPrintable(QString::number(late)));
+    // Only the next answer was late: the second request waited for the line (the late answer and
+    // a silence), not for the delay once more.
+    const qint64 second = tx[1].us - rx[0].us;
+    QVERIFY2(second >= 400000 + 2 * kReadRoundTripUs + 3645 - kRounding && tx[1].us - tx[0].us < 400000,
+             qPrintable(QString::number(second)));
+}
+
+void TestLoadSim::foreignAddress()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray readUi = hex("07 03 0B 00 00 04 46 4B");
+    QVERIFY(m_sim->command("foreign 68 on"));
+
+    QVERIFY(port.send(readUi));
+    const QByteArray foreign = hex("44 03 08 41 C0 00 00 00 00 00 00 D4 2A"); // slave 0x44, its own CRC
+    QCOMPARE(port.receive(14, 2000), foreign);
+    QVERIFY(m_sim->waitForLines("FOREIGN", 1));
+    QCOMPARE(m_sim->lines("FOREIGN")[0].bytes, foreign);
+    QCOMPARE(m_sim->answers()[0], hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+
+    QVERIFY(m_sim->command("foreign off"));
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(14, 2000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+    QCOMPARE(m_sim->lines("FOREIGN").size(), 1);
+}
+
+void TestLoadSim::injectedFrameBeforeTheAnswer()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray readUi = hex("07 03 0B 00 00 04 46 4B");
+    const QByteArray answer = hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF");
+    const QByteArray other = hex("08 03 02 00 01 A5 85"); // slave 8's answer, CRC added by the load
+    QVERIFY(m_sim->command("inject 08 03 02 00 01"));
+
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(21, 2000), other + answer);
+    QVERIFY(m_sim->waitForLines("TX", 1));
+    QCOMPARE(m_sim->lines("INJECT")[0].bytes, other);
+    // A frame of its own on the line: its 7 characters and the silence that ends it come before
+    // the answer.
+    const qint64 roundTrip = m_sim->lines("TX")[0].us - m_sim->lines("RX")[0].us;
+    QVERIFY2(roundTrip >= kReadRoundTripUs + 7291 + 3645 - kRounding && roundTrip < 2000000,
+             qPrintable(QString::number(roundTrip)));
+
+    // Once only.
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(14, 2000), answer);
+    QCOMPARE(m_sim->lines("INJECT").size(), 1);
+}
+
+void TestLoadSim::exceptionInsteadOfTheAnswer()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    QVERIFY(m_sim->command("exception 2 on"));
+
+    QVERIFY(port.send(hex("07 03 0B 00 00 04 46 4B")));
+    QCOMPARE(port.receive(6, 2000), hex("07 83 02 20 F0"));
+    // Input on, refused and not carried out.
+    QVERIFY(port.send(hex("07 10 0A 00 00 01 02 00 2A A6 2F")));
+    QCOMPARE(port.receive(6, 2000), hex("07 90 02 2D C0"));
+    QVERIFY(m_sim->waitForLines("TX", 2));
+    QCOMPARE(m_sim->answers(), (QList<QByteArray>{hex("07 83 02 20 F0"), hex("07 90 02 2D C0")}));
+    QCOMPARE(m_sim->lines("EXCEPTION").size(), 2);
+    QCOMPARE(m_sim->lines("EXCEPTION")[1].bytes, hex("02"));
+
+    QVERIFY(m_sim->command("exception off"));
+    std::uint8_t input = 0xFF;
+    QCOMPARE(modbus_read_bits(m_master, 0x0510, 1, &input), 1);
+    QCOMPARE(int(input), 0);
 }
 
 void TestLoadSim::badBytesDiscarded_data()

@@ -8,7 +8,8 @@ namespace {
 
 bool carriesBytes(const QString &kind)
 {
-    static const QStringList kinds{"RX", "RXBAD", "TX", "TXPART", "GARBAGE", "CORRUPT"};
+    static const QStringList kinds{"RX",      "RXBAD",  "TX",      "TXPART",   "GARBAGE",
+                                   "CORRUPT", "INJECT", "FOREIGN", "LEFTOVER", "EXCEPTION"};
     return kinds.contains(kind);
 }
 

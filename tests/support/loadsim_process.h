@@ -16,7 +16,8 @@
 #include <functional>
 
 // One log line of the load: "<us> <kind> <rest>". `bytes` holds the frame of the hex kinds (RX,
-// RXBAD, TX, TXPART, GARBAGE, CORRUPT); `text` is the rest of the line as written.
+// RXBAD, TX, TXPART, GARBAGE, CORRUPT, INJECT, FOREIGN, LEFTOVER, EXCEPTION); `text` is the rest of
+// the line as written.
 struct SimLine
 {
     qint64 us = 0;
