@@ -312,7 +312,7 @@ void LoadSim::serve(const Request &request, Us start)
         if (!problem.empty())
             log("ERROR", problem);
     }
-    if (address == 0 || answer.empty()) // a broadcast is obeyed but never answered
+    if (address == 0 || answer.empty()) // a broadcast is never answered, only obeyed if not refused
         return;
     const Us late = std::llround(m_delayMs * 1000);
     if (m_delayCount > 0 && --m_delayCount == 0)
