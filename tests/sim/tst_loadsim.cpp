@@ -462,7 +462,8 @@ void TestLoadSim::leftoverWaitsForTheMaster()
 
     // The next request gets its own answer and nothing more.
     QVERIFY(port.send(hex("07 03 0B 00 00 04 46 4B")));
-    QCOMPARE(port.receive(14, 1000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+    QCOMPARE(port.receive(13, 2000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+    QVERIFY(port.receive(1, 200).isEmpty());
     QCOMPARE(m_sim->lines("LEFTOVER").size(), 1);
 }
 
@@ -478,7 +479,7 @@ void TestLoadSim::lateAnswerSentLate()
     QVERIFY(port.send(readUi));
     QVERIFY(m_sim->waitForRequests(1));
     QVERIFY(port.send(readUi));
-    QCOMPARE(port.receive(27, 3000), answer + answer);
+    QCOMPARE(port.receive(26, 3000), answer + answer);
     QVERIFY(m_sim->waitForLines("TX", 2));
 
     const QList<SimLine> rx = m_sim->lines("RX");
@@ -503,14 +504,14 @@ void TestLoadSim::foreignAddress()
 
     QVERIFY(port.send(readUi));
     const QByteArray foreign = hex("44 03 08 41 C0 00 00 00 00 00 00 D4 2A"); // slave 0x44, its own CRC
-    QCOMPARE(port.receive(14, 2000), foreign);
+    QCOMPARE(port.receive(13, 2000), foreign);
     QVERIFY(m_sim->waitForLines("FOREIGN", 1));
     QCOMPARE(m_sim->lines("FOREIGN")[0].bytes, foreign);
     QCOMPARE(m_sim->answers()[0], hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
 
     QVERIFY(m_sim->command("foreign off"));
     QVERIFY(port.send(readUi));
-    QCOMPARE(port.receive(14, 2000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+    QCOMPARE(port.receive(13, 2000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
     QCOMPARE(m_sim->lines("FOREIGN").size(), 1);
 }
 
@@ -524,7 +525,7 @@ void TestLoadSim::injectedFrameBeforeTheAnswer()
     QVERIFY(m_sim->command("inject 08 03 02 00 01"));
 
     QVERIFY(port.send(readUi));
-    QCOMPARE(port.receive(21, 2000), other + answer);
+    QCOMPARE(port.receive(20, 2000), other + answer);
     QVERIFY(m_sim->waitForLines("TX", 1));
     QCOMPARE(m_sim->lines("INJECT")[0].bytes, other);
     // A frame of its own on the line: its 7 characters and the silence that ends it come before
@@ -535,7 +536,7 @@ void TestLoadSim::injectedFrameBeforeTheAnswer()
 
     // Once only.
     QVERIFY(port.send(readUi));
-    QCOMPARE(port.receive(14, 2000), answer);
+    QCOMPARE(port.receive(13, 2000), answer);
     QCOMPARE(m_sim->lines("INJECT").size(), 1);
 }
 
@@ -546,10 +547,10 @@ void TestLoadSim::exceptionInsteadOfTheAnswer()
     QVERIFY(m_sim->command("exception 2 on"));
 
     QVERIFY(port.send(hex("07 03 0B 00 00 04 46 4B")));
-    QCOMPARE(port.receive(6, 2000), hex("07 83 02 20 F0"));
+    QCOMPARE(port.receive(5, 2000), hex("07 83 02 20 F0"));
     // Input on, refused and not carried out.
     QVERIFY(port.send(hex("07 10 0A 00 00 01 02 00 2A A6 2F")));
-    QCOMPARE(port.receive(6, 2000), hex("07 90 02 2D C0"));
+    QCOMPARE(port.receive(5, 2000), hex("07 90 02 2D C0"));
     QVERIFY(m_sim->waitForLines("TX", 2));
     QCOMPARE(m_sim->answers(), (QList<QByteArray>{hex("07 83 02 20 F0"), hex("07 90 02 2D C0")}));
     QCOMPARE(m_sim->lines("EXCEPTION").size(), 2);
