@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace loadsim::console {
@@ -173,18 +174,68 @@ Parsed split(const std::vector<std::string> &w)
     return {SetSplit{*pieces, *gap}, {}};
 }
 
-Parsed garbage(const std::vector<std::string> &w)
+// The hex bytes after the verb; nullopt with `why` set if one is not a hex byte.
+std::optional<Bytes> hexBytes(const std::vector<std::string> &w, std::string &why)
 {
     Bytes bytes;
     for (std::size_t i = 1; i < w.size(); ++i) {
         const auto b = w[i].size() <= 2 ? integer(w[i], 16, 0, 0xFF) : std::nullopt;
-        if (!b)
-            return refuse("not a hex byte: " + w[i]);
+        if (!b) {
+            why = "not a hex byte: " + w[i];
+            return std::nullopt;
+        }
         bytes.push_back(static_cast<std::uint8_t>(*b));
     }
-    if (bytes.empty())
-        return refuse("usage: garbage <hex bytes...>");
-    return {SendGarbage{std::move(bytes)}, {}};
+    return bytes;
+}
+
+// The longest frame the protocol allows, its CRC included.
+constexpr std::size_t kMaxFrame = 256;
+
+Parsed garbage(const std::vector<std::string> &w, bool leftover)
+{
+    std::string why;
+    auto bytes = hexBytes(w, why);
+    if (!bytes)
+        return refuse(why);
+    if (bytes->empty())
+        return refuse("usage: " + w[0] + " <hex bytes...>");
+    return leftover ? Parsed{SendLeftover{std::move(*bytes)}, {}}
+                    : Parsed{SendGarbage{std::move(*bytes)}, {}};
+}
+
+Parsed inject(const std::vector<std::string> &w)
+{
+    std::string why;
+    auto frame = hexBytes(w, why);
+    if (!frame)
+        return refuse(why);
+    if (frame->size() < 2 || frame->size() > kMaxFrame - 2)
+        return refuse("usage: inject <address> <function> [hex bytes...], 2..254 bytes before the CRC");
+    appendCrc(*frame);
+    return {InjectFrame{std::move(*frame)}, {}};
+}
+
+// "<verb> <n> on", "<verb> <n> off" or "<verb> off": a fault with a number, or none.
+Parsed numberedFault(const std::vector<std::string> &w, int lo, int hi, const std::string &what)
+{
+    const bool offAlone = w.size() == 2 && w[1] == "off";
+    const auto n = w.size() == 3 ? integer(w[1], 10, lo, hi) : std::nullopt;
+    const auto on = w.size() == 3 ? onOff(w[2]) : std::nullopt;
+    if (!offAlone && (!n || !on))
+        return refuse("usage: " + w[0] + " <" + what + " " + std::to_string(lo) + ".." + std::to_string(hi) +
+                      "> <on|off> | " + w[0] + " off");
+    const std::optional<int> value = offAlone || !*on ? std::nullopt : n;
+    return w[0] == "foreign" ? Parsed{SetForeign{value}, {}} : Parsed{SetException{value}, {}};
+}
+
+Parsed delay(const std::vector<std::string> &w)
+{
+    const auto ms = w.size() == 2 || w.size() == 3 ? number(w[1]) : std::nullopt;
+    const auto count = w.size() == 3 ? integer(w[2], 10, 1, 1'000'000) : std::optional<int>(0);
+    if (!ms || *ms < 0 || !count)
+        return refuse("usage: delay <ms >= 0> [answers 1..1000000]");
+    return {SetDelay{*ms, *count}, {}};
 }
 
 } // namespace
@@ -215,12 +266,16 @@ Parsed parse(std::string_view line)
         return percent(w, verb == "drop");
     if (verb == "split")
         return split(w);
-    if (verb == "garbage")
-        return garbage(w);
-    if (verb == "delay") {
-        const auto v = numbers(w, 1);
-        return v && (*v)[0] >= 0 ? Parsed{SetDelay{(*v)[0]}, {}} : refuse("usage: delay <ms >= 0>");
-    }
+    if (verb == "garbage" || verb == "leftover")
+        return garbage(w, verb == "leftover");
+    if (verb == "inject")
+        return inject(w);
+    if (verb == "foreign")
+        return numberedFault(w, 0, 255, "address");
+    if (verb == "exception")
+        return numberedFault(w, 1, 255, "code");
+    if (verb == "delay")
+        return delay(w);
     if (verb == "quit")
         return w.size() == 1 ? Parsed{Quit{}, {}} : refuse("usage: quit");
     return refuse("unknown command");

@@ -73,7 +73,15 @@ LoadSim::~LoadSim()
         if (n > 0 && std::string(target, static_cast<std::size_t>(n)) == m_slavePath)
             unlink(m_options.link.c_str());
     }
-    for (int fd : {m_master, m_slaveFd, m_signalFd})
+    if (!m_controlPath.empty()) {
+        struct stat st
+        {
+        };
+        if (lstat(m_controlPath.c_str(), &st) == 0 && st.st_dev == m_controlDevice &&
+            st.st_ino == m_controlInode)
+            unlink(m_controlPath.c_str());
+    }
+    for (int fd : {m_master, m_slaveFd, m_signalFd, m_control.fd})
         if (fd >= 0)
             close(fd);
 }
@@ -141,8 +149,42 @@ bool LoadSim::start(std::string &error)
             return false;
         }
     }
+    if (!makeControl(error))
+        return false;
     std::printf("%s\n", m_slavePath.c_str());
-    std::fflush(stdout);
+    log("CONTROL", m_controlPath);
+    return true;
+}
+
+bool LoadSim::makeControl(std::string &error)
+{
+    const std::string path = m_options.control.empty()
+                                 ? "/tmp/loadsim-" + std::to_string(getpid()) + ".control"
+                                 : m_options.control;
+    struct stat st
+    {
+    };
+    if (lstat(path.c_str(), &st) == 0) {
+        if (!S_ISFIFO(st.st_mode)) {
+            error = path + " exists and is not a FIFO";
+            return false;
+        }
+        unlink(path.c_str()); // left by a load that was killed
+    }
+    if (mkfifo(path.c_str(), 0600) != 0) {
+        error = "mkfifo " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    // Read and write: a writer closing its end (every `echo` does) is then no end of the channel.
+    m_control.fd = open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (m_control.fd < 0 || fstat(m_control.fd, &st) != 0) {
+        error = "open " + path + ": " + std::strerror(errno);
+        unlink(path.c_str());
+        return false;
+    }
+    m_controlPath = path;
+    m_controlDevice = st.st_dev;
+    m_controlInode = st.st_ino;
     return true;
 }
 
@@ -188,21 +230,26 @@ void LoadSim::run()
         if (!lineOpen)
             deadline = std::min(deadline, m_hangupUntil);
 
-        pollfd fds[3] = {{m_signalFd, POLLIN, 0},
-                         {m_stdinOpen ? 0 : -1, POLLIN, 0},
+        pollfd fds[4] = {{m_signalFd, POLLIN, 0},
+                         {m_stdin.fd, POLLIN, 0},
+                         {m_control.fd, POLLIN, 0},
                          {lineOpen ? m_master : -1, POLLIN, 0}};
         const Us wait = std::max<Us>(0, deadline - now());
         const timespec timeout{static_cast<time_t>(wait / 1'000'000),
                                static_cast<long>(wait % 1'000'000) * 1000};
-        if (ppoll(fds, 3, &timeout, nullptr) < 0 && errno != EINTR)
+        if (ppoll(fds, 4, &timeout, nullptr) < 0 && errno != EINTR)
             break;
         if ((fds[0].revents & POLLIN) != 0)
             break;
-        if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
-            readConsole();
+        if ((fds[1].revents & POLLNVAL) != 0)
+            m_stdin.fd = -1;
+        else if ((fds[1].revents & (POLLIN | POLLHUP | POLLERR)) != 0)
+            readConsole(m_stdin);
         if ((fds[2].revents & POLLIN) != 0)
+            readConsole(m_control);
+        if ((fds[3].revents & POLLIN) != 0)
             readLine();
-        else if ((fds[2].revents & (POLLHUP | POLLERR)) != 0)
+        else if ((fds[3].revents & (POLLHUP | POLLERR)) != 0)
             m_hangupUntil = now() + kHangupPauseUs;
 
         if (m_reader.holdsBytes() && now() >= m_lastRx + rxGiveUp)
@@ -250,29 +297,57 @@ void LoadSim::serve(const Request &request, Us start)
     const int address = request.frame[0];
     if (m_silent || (address != m_options.address && address != 0))
         return;
-    advanceModel();
-    std::string problem;
-    const Bytes answer = m_slave.answer(request.frame, m_model, problem);
-    if (!problem.empty())
-        log("ERROR", problem);
-    if (address == 0 || answer.empty()) // a broadcast is obeyed but never answered
+    Bytes answer;
+    LogLines lead;
+    if (m_exceptionCode) {
+        // The load refuses the request without acting on it.
+        answer = {request.frame[0], static_cast<std::uint8_t>(request.frame[1] | 0x80),
+                  static_cast<std::uint8_t>(*m_exceptionCode)};
+        appendCrc(answer);
+        lead.emplace_back("EXCEPTION", hex({answer[2]}));
+    } else {
+        advanceModel();
+        std::string problem;
+        answer = m_slave.answer(request.frame, m_model, problem);
+        if (!problem.empty())
+            log("ERROR", problem);
+    }
+    if (address == 0 || answer.empty()) // a broadcast is never answered, only obeyed if not refused
         return;
-    schedule(answer, answerStart + std::llround(m_delayMs * 1000));
+    const Us late = std::llround(m_delayMs * 1000);
+    if (m_delayCount > 0 && --m_delayCount == 0)
+        m_delayMs = 0;
+    schedule(answer, answerStart + late, std::move(lead));
 }
 
-void LoadSim::schedule(const Bytes &answer, Us begin)
+void LoadSim::schedule(const Bytes &answer, Us begin, LogLines lead)
 {
     const Us silence = silenceTime();
+    if (!m_inject.empty()) {
+        // Another slave's frame takes the line first, then the silence that ends it.
+        begin += wireTime(m_inject.size());
+        m_writes.push_back({begin, m_inject, {{"INJECT", hex(m_inject)}}});
+        begin += silence;
+        m_inject.clear();
+    }
     const bool drop = roll(m_dropPercent);
     const bool corrupt = !drop && roll(m_corruptPercent);
     Bytes actual = answer;
+    if (m_foreignAddress) {
+        actual[0] = static_cast<std::uint8_t>(*m_foreignAddress);
+        actual.resize(actual.size() - 2);
+        appendCrc(actual);
+    }
+    const Bytes foreign = actual;
     if (corrupt)
         actual[actual.size() - 3] ^= 0xFF; // a data byte: the length stays, the CRC fails
 
-    Write first{begin + wireTime(answer.size()), m_garbage, {}};
+    Write first{begin + wireTime(answer.size()), m_garbage, std::move(lead)};
     if (!m_garbage.empty())
         first.log.emplace_back("GARBAGE", hex(m_garbage));
     first.log.emplace_back("TX", hex(answer));
+    if (m_foreignAddress)
+        first.log.emplace_back("FOREIGN", hex(foreign));
     if (corrupt)
         first.log.emplace_back("CORRUPT", hex(actual));
     m_garbage.clear();
@@ -305,35 +380,48 @@ void LoadSim::sendDueWrites()
         m_writes.pop_front();
         for (const auto &[kind, text] : w.log)
             log(kind, text);
-        // The line is non-blocking: with no reader on the slave side a full buffer loses the rest.
-        std::size_t done = 0;
-        while (done < w.bytes.size()) {
-            const ssize_t n = write(m_master, w.bytes.data() + done, w.bytes.size() - done);
-            if (n <= 0)
-                break;
-            done += static_cast<std::size_t>(n);
-        }
+        writeLine(w.bytes);
     }
 }
 
-void LoadSim::readConsole()
+void LoadSim::writeLine(const Bytes &bytes)
+{
+    // The line is non-blocking: with no reader on the slave side a full buffer loses the rest.
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(m_master, bytes.data() + done, bytes.size() - done);
+        if (n <= 0)
+            break;
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void LoadSim::readConsole(Console &console)
 {
     char buf[4096];
-    const ssize_t n = read(0, buf, sizeof buf);
+    const ssize_t n = read(console.fd, buf, sizeof buf);
     if (n < 0 && (errno == EAGAIN || errno == EINTR))
         return;
     if (n > 0)
-        m_consoleBuffer.append(buf, static_cast<std::size_t>(n));
-    for (auto nl = m_consoleBuffer.find('\n'); nl != std::string::npos; nl = m_consoleBuffer.find('\n')) {
-        const std::string line = m_consoleBuffer.substr(0, nl);
-        m_consoleBuffer.erase(0, nl + 1);
+        console.buffer.append(buf, static_cast<std::size_t>(n));
+    for (auto nl = console.buffer.find('\n'); nl != std::string::npos; nl = console.buffer.find('\n')) {
+        const std::string line = console.buffer.substr(0, nl);
+        console.buffer.erase(0, nl + 1);
         handleConsoleLine(line);
+        if (m_quit)
+            return;
     }
-    if (n <= 0) { // end of input: a last line without its newline still counts
-        if (!trimmed(m_consoleBuffer).empty())
-            handleConsoleLine(m_consoleBuffer);
-        m_stdinOpen = false;
-        m_quit = true;
+    // End of standard input (a script's `loadsim &`, `</dev/null`): a last line without its newline
+    // still counts, and the load serves on; the control FIFO still takes commands.
+    if (n <= 0) {
+        if (!trimmed(console.buffer).empty())
+            handleConsoleLine(console.buffer);
+        console.buffer.clear();
+        if (console.fd == 0)
+            log("STDIN", "closed");
+        else
+            close(console.fd);
+        console.fd = -1;
     }
 }
 
@@ -410,6 +498,25 @@ std::string LoadSim::apply(const console::Command &command)
             },
             [&](const SetDelay &c) {
                 m_delayMs = c.ms;
+                m_delayCount = c.count;
+                return ok;
+            },
+            [&](const SendLeftover &c) {
+                // At once, unasked: the bytes wait in the master's input for its next request.
+                log("LEFTOVER", hex(c.bytes));
+                writeLine(c.bytes);
+                return ok;
+            },
+            [&](const SetForeign &c) {
+                m_foreignAddress = c.address;
+                return ok;
+            },
+            [&](const InjectFrame &c) {
+                m_inject = c.frame;
+                return ok;
+            },
+            [&](const SetException &c) {
+                m_exceptionCode = c.code;
                 return ok;
             },
             [&](const Quit &) {

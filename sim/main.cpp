@@ -1,16 +1,19 @@
-// loadsim [--baud N] [--address A] [--model CODE] [--link PATH]
-// The simulated load: prints the path of its pseudo-terminal, then serves Modbus RTU on it.
+// loadsim [--baud N] [--address A] [--model CODE] [--link PATH] [--control PATH]
+// The simulated load: prints the path of its pseudo-terminal, then logs the path of its control
+// FIFO and serves Modbus RTU on the terminal. Console commands come on standard input or through
+// the FIFO (`echo 'readings 12 3' > PATH`).
 
 #include "load_sim.h"
 
 #include <charconv>
 #include <cstdio>
+#include <fcntl.h>
 #include <string_view>
 
 namespace {
 
 constexpr const char *kUsage =
-    "usage: loadsim [--baud N] [--address 1..247] [--model 0..255] [--link PATH]\n";
+    "usage: loadsim [--baud N] [--address 1..247] [--model 0..255] [--link PATH] [--control PATH]\n";
 
 bool readInt(std::string_view text, int lo, int hi, int &out)
 {
@@ -26,6 +29,11 @@ bool readInt(std::string_view text, int lo, int hi, int &out)
 
 int main(int argc, char **argv)
 {
+    // Started with a standard descriptor closed (`<&-`), the stack's socket or the pseudo-terminal
+    // would take its number and be read as the console or written as the log.
+    for (int fd = 0; fd <= 2; ++fd)
+        if (fcntl(fd, F_GETFD) < 0 && open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY) != fd)
+            return 1;
     loadsim::Options options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -47,7 +55,10 @@ int main(int argc, char **argv)
             ok = readInt(value, 0, 255, options.model);
         else if (arg == "--link")
             options.link = value;
-        else
+        else if (arg == "--control") {
+            options.control = value;
+            ok = !value.empty();
+        } else
             ok = false;
         if (!ok) {
             std::fprintf(stderr, "loadsim: bad argument %s %s\n%s", argv[i - 1], argv[i], kUsage);

@@ -42,6 +42,13 @@ std::uint16_t crc16(const std::uint8_t *data, std::size_t length)
     return crc;
 }
 
+void appendCrc(Bytes &frame)
+{
+    const std::uint16_t crc = crc16(frame.data(), frame.size());
+    frame.push_back(static_cast<std::uint8_t>(crc & 0xFF));
+    frame.push_back(static_cast<std::uint8_t>(crc >> 8));
+}
+
 bool crcOk(const std::uint8_t *frame, std::size_t length)
 {
     if (length < 4)

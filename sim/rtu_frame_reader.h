@@ -12,6 +12,8 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::uint16_t crc16(const std::uint8_t *data, std::size_t length);
 bool crcOk(const std::uint8_t *frame, std::size_t length);
+// Appends the CRC of the bytes so far, low byte first.
+void appendCrc(Bytes &frame);
 
 struct RxEvent
 {

@@ -14,6 +14,8 @@
 
 #include <bit>
 #include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
 
 namespace {
 
@@ -54,11 +56,20 @@ private slots:
     void faults_data();
     void faults();
     void garbageGoesBeforeOneAnswer();
+    void faultCommandsAccepted_data();
+    void faultCommandsAccepted();
+    void leftoverWaitsForTheMaster();
+    void lateAnswerSentLate();
+    void foreignAddress();
+    void injectedFrameBeforeTheAnswer();
+    void exceptionInsteadOfTheAnswer();
     void badBytesDiscarded_data();
     void badBytesDiscarded();
     void otherSlavesNotAnswered();
     void capacityCountsAndClears();
     void servesAgainAfterReopen();
+    void servesWithoutInput_data();
+    void servesWithoutInput();
     void linkFollowsTheLoad_data();
     void linkFollowsTheLoad();
 
@@ -68,6 +79,7 @@ private:
     bool writeFloat(int address, float value);
     bool writeCommand(int code);
     QList<std::uint16_t> readRegisters(int address, int count);
+    bool writeControl(const QByteArray &lines);
 
     LoadSimProcess *m_sim = nullptr;
     modbus_t *m_master = nullptr;
@@ -116,6 +128,13 @@ bool TestLoadSim::writeCommand(int code)
 {
     const std::uint16_t reg = static_cast<std::uint16_t>(code);
     return modbus_write_registers(m_master, 0x0A00, 1, &reg) == 1;
+}
+
+// Console lines written to the control FIFO, as a user does from another terminal.
+bool TestLoadSim::writeControl(const QByteArray &lines)
+{
+    QFile control(m_sim->controlPath());
+    return control.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && control.write(lines) == lines.size();
 }
 
 QList<std::uint16_t> TestLoadSim::readRegisters(int address, int count)
@@ -273,10 +292,22 @@ void TestLoadSim::consoleRefusesBadLines_data()
 {
     QTest::addColumn<QString>("line");
 
-    for (const char *line : {"bogus",       "",           "source 24",  "source x 1",    "source 24 0",
-                             "battery 1 2", "readings 1", "flag xx on", "flag oc maybe", "coil 0600 on",
-                             "coil zz on",  "reg 0B00 1", "model 300",  "mode -1",       "split 0 5",
-                             "garbage ZZ",  "garbage",    "drop 150",   "delay -3",      "quit now"})
+    for (const char *line : {"bogus",           "",
+                             "source 24",       "source x 1",
+                             "source 24 0",     "battery 1 2",
+                             "readings 1",      "flag xx on",
+                             "flag oc maybe",   "coil 0600 on",
+                             "coil zz on",      "reg 0B00 1",
+                             "model 300",       "mode -1",
+                             "split 0 5",       "garbage ZZ",
+                             "garbage",         "drop 150",
+                             "delay -3",        "quit now",
+                             "leftover",        "leftover 100",
+                             "inject 07",       "inject 07 ZZ",
+                             "foreign 256 on",  "foreign 8",
+                             "foreign 8 maybe", "exception 0 on",
+                             "exception 2",     "delay 400 0",
+                             "delay 400 x",     "delay 400 2 3"})
         QTest::newRow(*line ? line : "empty") << QString::fromLatin1(line);
 }
 
@@ -400,6 +431,137 @@ void TestLoadSim::garbageGoesBeforeOneAnswer()
     QCOMPARE(m_sim->lines("GARBAGE").size(), 1);
 }
 
+void TestLoadSim::faultCommandsAccepted_data()
+{
+    QTest::addColumn<QString>("line");
+
+    for (const char *line :
+         {"leftover 01 03 02 00 00 B8 44", "leftover ff", "inject 08 03", "inject 08 03 02 00 01",
+          "foreign 68 on", "foreign 0 on", "foreign 255 off", "foreign off", "exception 2 on",
+          "exception 255 on", "exception 4 off", "exception off", "delay 400 2", "delay 350.5", "delay 0"})
+        QTest::newRow(line) << QString::fromLatin1(line);
+}
+
+void TestLoadSim::faultCommandsAccepted()
+{
+    QFETCH(QString, line);
+
+    QVERIFY2(m_sim->command(line), qPrintable(m_sim->lastError()));
+}
+
+void TestLoadSim::leftoverWaitsForTheMaster()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray stale = hex("01 03 02 00 00 B8 44");
+
+    QVERIFY(m_sim->command("leftover 01 03 02 00 00 B8 44"));
+    QCOMPARE(port.receive(int(stale.size()), 2000), stale); // unasked
+    QCOMPARE(m_sim->lines("LEFTOVER")[0].bytes, stale);
+    QVERIFY(m_sim->requests().isEmpty());
+
+    // The next request gets its own answer and nothing more.
+    QVERIFY(port.send(hex("07 03 0B 00 00 04 46 4B")));
+    QCOMPARE(port.receive(13, 2000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+    QVERIFY(port.receive(1, 200).isEmpty());
+    QCOMPARE(m_sim->lines("LEFTOVER").size(), 1);
+}
+
+void TestLoadSim::lateAnswerSentLate()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray readUi = hex("07 03 0B 00 00 04 46 4B");
+    const QByteArray answer = hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF");
+    QVERIFY(m_sim->command("delay 400 1")); // longer than any master waits
+
+    // The master gives up and asks again while the late answer is still to come.
+    QVERIFY(port.send(readUi));
+    QVERIFY(m_sim->waitForRequests(1));
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(26, 3000), answer + answer);
+    QVERIFY(m_sim->waitForLines("TX", 2));
+
+    const QList<SimLine> rx = m_sim->lines("RX");
+    const QList<SimLine> tx = m_sim->lines("TX");
+    QCOMPARE(rx.size(), 2);
+    const qint64 late = tx[0].us - rx[0].us;
+    QVERIFY2(late >= 400000 + kReadRoundTripUs - kRounding && late < 400000 + 2000000,
+             qPrintable(QString::number(late)));
+    // Only the next answer was late: the second request waited for the line (the late answer and
+    // a silence), not for the delay once more.
+    const qint64 second = tx[1].us - rx[0].us;
+    QVERIFY2(second >= 400000 + 2 * kReadRoundTripUs + 3645 - kRounding && tx[1].us - tx[0].us < 400000,
+             qPrintable(QString::number(second)));
+}
+
+void TestLoadSim::foreignAddress()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray readUi = hex("07 03 0B 00 00 04 46 4B");
+    QVERIFY(m_sim->command("foreign 68 on"));
+
+    QVERIFY(port.send(readUi));
+    const QByteArray foreign = hex("44 03 08 41 C0 00 00 00 00 00 00 D4 2A"); // slave 0x44, its own CRC
+    QCOMPARE(port.receive(13, 2000), foreign);
+    QVERIFY(m_sim->waitForLines("FOREIGN", 1));
+    QCOMPARE(m_sim->lines("FOREIGN")[0].bytes, foreign);
+    QCOMPARE(m_sim->answers()[0], hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+
+    QVERIFY(m_sim->command("foreign off"));
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(13, 2000), hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF"));
+    QCOMPARE(m_sim->lines("FOREIGN").size(), 1);
+}
+
+void TestLoadSim::injectedFrameBeforeTheAnswer()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray readUi = hex("07 03 0B 00 00 04 46 4B");
+    const QByteArray answer = hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF");
+    const QByteArray other = hex("08 03 02 00 01 A5 85"); // slave 8's answer, CRC added by the load
+    QVERIFY(m_sim->command("inject 08 03 02 00 01"));
+
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(20, 2000), other + answer);
+    QVERIFY(m_sim->waitForLines("TX", 1));
+    QCOMPARE(m_sim->lines("INJECT")[0].bytes, other);
+    // A frame of its own on the line: its 7 characters and the silence that ends it come before
+    // the answer.
+    const qint64 roundTrip = m_sim->lines("TX")[0].us - m_sim->lines("RX")[0].us;
+    QVERIFY2(roundTrip >= kReadRoundTripUs + 7291 + 3645 - kRounding && roundTrip < 2000000,
+             qPrintable(QString::number(roundTrip)));
+
+    // Once only.
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(13, 2000), answer);
+    QCOMPARE(m_sim->lines("INJECT").size(), 1);
+}
+
+void TestLoadSim::exceptionInsteadOfTheAnswer()
+{
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    QVERIFY(m_sim->command("exception 2 on"));
+
+    QVERIFY(port.send(hex("07 03 0B 00 00 04 46 4B")));
+    QCOMPARE(port.receive(5, 2000), hex("07 83 02 20 F0"));
+    // Input on, refused and not carried out.
+    QVERIFY(port.send(hex("07 10 0A 00 00 01 02 00 2A A6 2F")));
+    QCOMPARE(port.receive(5, 2000), hex("07 90 02 2D C0"));
+    QVERIFY(m_sim->waitForLines("TX", 2));
+    QCOMPARE(m_sim->answers(), (QList<QByteArray>{hex("07 83 02 20 F0"), hex("07 90 02 2D C0")}));
+    QCOMPARE(m_sim->lines("EXCEPTION").size(), 2);
+    QCOMPARE(m_sim->lines("EXCEPTION")[1].bytes, hex("02"));
+
+    QVERIFY(m_sim->command("exception off"));
+    std::uint8_t input = 0xFF;
+    QCOMPARE(modbus_read_bits(m_master, 0x0510, 1, &input), 1);
+    QCOMPARE(int(input), 0);
+}
+
 void TestLoadSim::badBytesDiscarded_data()
 {
     QTest::addColumn<QByteArray>("bad");
@@ -483,13 +645,50 @@ void TestLoadSim::servesAgainAfterReopen()
     }
 }
 
+void TestLoadSim::servesWithoutInput_data()
+{
+    QTest::addColumn<bool>("fromTheStart"); // started on /dev/null, or its input closed later
+
+    QTest::newRow("input closed after the start") << false;
+    QTest::newRow("started on /dev/null") << true;
+}
+
+void TestLoadSim::servesWithoutInput()
+{
+    QFETCH(bool, fromTheStart);
+
+    closeMaster();
+    if (fromTheStart)
+        m_sim->process().setStandardInputFile(QProcess::nullDevice());
+    QVERIFY(m_sim->start(kArguments));
+    if (!fromTheStart)
+        m_sim->process().closeWriteChannel();
+    QVERIFY(m_sim->waitForLines("STDIN", 1));
+    QCOMPARE(m_sim->lines("STDIN")[0].text, QString("closed"));
+    QVERIFY(QFileInfo(m_sim->controlPath()).isWritable());
+
+    QVERIFY(connectMaster());
+    QCOMPARE(readRegisters(0x0B04, 3), (QList<std::uint16_t>{1, 0, 12}));
+    // Two commands in one write, the way a script might send them.
+    QVERIFY(writeControl("readings 12 3\nflag ov on\n"));
+    QVERIFY(m_sim->waitForLines("OK", 2));
+    QCOMPARE(m_sim->lines("OK")[0].text, QString("readings 12 3"));
+    QCOMPARE(m_sim->lines("OK")[1].text, QString("flag ov on"));
+    QCOMPARE(readRegisters(0x0B00, 4), (QList<std::uint16_t>{0x4140, 0, 0x4040, 0}));
+    std::uint8_t ov = 0;
+    QCOMPARE(modbus_read_bits(m_master, 0x0521, 1, &ov), 1);
+    QCOMPARE(int(ov), 1);
+    QVERIFY(m_sim->isRunning());
+}
+
 void TestLoadSim::linkFollowsTheLoad_data()
 {
     QTest::addColumn<QString>("ending");
 
     QTest::newRow("terminated") << "terminate";
-    QTest::newRow("end of input") << "eof";
+    QTest::newRow("interrupted") << "interrupt";
     QTest::newRow("quit") << "quit";
+    QTest::newRow("quit through the control channel") << "control";
 }
 
 void TestLoadSim::linkFollowsTheLoad()
@@ -500,22 +699,28 @@ void TestLoadSim::linkFollowsTheLoad()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString link = dir.filePath("load");
+    const QString control = dir.filePath("control");
     QVERIFY(QFile::link("/nonexistent", link)); // a stale link from an earlier run is replaced
-    QVERIFY(m_sim->start(kArguments + QStringList{"--link", link}));
+    QCOMPARE(mkfifo(QFile::encodeName(control).constData(), 0600), 0); // and a stale control FIFO
+    QVERIFY(m_sim->start(kArguments + QStringList{"--link", link, "--control", control}));
     QCOMPARE(QFileInfo(link).symLinkTarget(), m_sim->path());
+    QCOMPARE(m_sim->controlPath(), control);
 
     QProcess &process = m_sim->process();
     QSignalSpy finished(&process, &QProcess::finished);
     if (ending == "terminate")
         process.terminate();
-    else if (ending == "eof")
-        process.closeWriteChannel();
-    else
+    else if (ending == "interrupt")
+        ::kill(pid_t(process.processId()), SIGINT);
+    else if (ending == "quit")
         process.write("quit\n");
+    else
+        QVERIFY(writeControl("quit\n"));
     QVERIFY(finished.wait(5000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
     QVERIFY(!QFileInfo(link).isSymLink());
+    QVERIFY(!QFileInfo::exists(control));
 }
 
 QTEST_MAIN(TestLoadSim)

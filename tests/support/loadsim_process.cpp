@@ -8,7 +8,8 @@ namespace {
 
 bool carriesBytes(const QString &kind)
 {
-    static const QStringList kinds{"RX", "RXBAD", "TX", "TXPART", "GARBAGE", "CORRUPT"};
+    static const QStringList kinds{"RX",      "RXBAD",  "TX",      "TXPART",   "GARBAGE",
+                                   "CORRUPT", "INJECT", "FOREIGN", "LEFTOVER", "EXCEPTION"};
     return kinds.contains(kind);
 }
 
@@ -35,11 +36,12 @@ bool LoadSimProcess::start(const QStringList &arguments, int timeoutMs)
 {
     stop();
     m_path.clear();
+    m_controlPath.clear();
     m_lines.clear();
     m_process.start(QStringLiteral(LOADSIM_EXECUTABLE), arguments);
     if (!m_process.waitForStarted(timeoutMs))
         return false;
-    return waitFor([this] { return !m_path.isEmpty(); }, timeoutMs);
+    return waitFor([this] { return !m_path.isEmpty() && !m_controlPath.isEmpty(); }, timeoutMs);
 }
 
 void LoadSimProcess::stop()
@@ -76,6 +78,8 @@ void LoadSimProcess::readOutput()
         parsed.text = line.mid(second + 1);
         if (carriesBytes(parsed.kind))
             parsed.bytes = QByteArray::fromHex(parsed.text.toLatin1());
+        else if (parsed.kind == QLatin1String("CONTROL"))
+            m_controlPath = parsed.text;
         m_lines.append(parsed);
         emit lineReceived(parsed);
     }

@@ -1,8 +1,10 @@
 #pragma once
 // LoadSimProcess: the simulated load as a child process of a test. It starts `loadsim`, waits for
 // the pseudo-terminal path on its first line, parses every following log line, and talks to the
-// load's bench console. Waits run the event loop, so the code under test keeps working meanwhile.
-// The process is stopped by its own id when the fixture goes.
+// load's bench console: its standard input, or its control channel (a FIFO named on the log line
+// "CONTROL <path>" that follows the path) for what writes to the load from outside the fixture.
+// Waits run the event loop, so the code under test keeps working meanwhile. The process is stopped
+// by its own id when the fixture goes.
 
 #include <QByteArray>
 #include <QList>
@@ -14,7 +16,8 @@
 #include <functional>
 
 // One log line of the load: "<us> <kind> <rest>". `bytes` holds the frame of the hex kinds (RX,
-// RXBAD, TX, TXPART, GARBAGE, CORRUPT); `text` is the rest of the line as written.
+// RXBAD, TX, TXPART, GARBAGE, CORRUPT, INJECT, FOREIGN, LEFTOVER, EXCEPTION); `text` is the rest of
+// the line as written.
 struct SimLine
 {
     qint64 us = 0;
@@ -32,7 +35,8 @@ public:
     ~LoadSimProcess() override;
 
     // Starts the load with these arguments (for example {"--address", "7", "--model", "12"}) and
-    // waits for its pseudo-terminal path. False if it did not come up in time.
+    // waits for its pseudo-terminal path and its control channel. False if it did not come up in
+    // time.
     bool start(const QStringList &arguments = {}, int timeoutMs = 10000);
     void stop();
     bool isRunning() const;
@@ -40,6 +44,8 @@ public:
     QProcess &process() { return m_process; }
 
     QString path() const { return m_path; }
+    // The FIFO that takes the same line commands as the load's standard input.
+    QString controlPath() const { return m_controlPath; }
     QList<SimLine> lines() const { return m_lines; }
     QList<SimLine> lines(const QString &kind) const;
     QList<QByteArray> requests() const; // every RX frame so far
@@ -64,6 +70,7 @@ private:
 
     QProcess m_process;
     QString m_path;
+    QString m_controlPath;
     QList<SimLine> m_lines;
     QString m_lastError;
 };
