@@ -415,6 +415,32 @@ private slots:
         QCOMPARE(m_sim->answers().size(), 2);
     }
 
+    // Frames that are no answer to the request in flight are never decoded and never count as
+    // the load answering: bytes left on the line, another slave's address, an exception.
+    void framesThatAnswerSomethingElse_data()
+    {
+        QTest::addColumn<QStringList>("commands");
+        const QString leftOver = withCrc(kAddress, "03 08 41 20 00 00 3F 80 00 00"); // 10 V, 1 A
+        QTest::newRow("left on the line") << QStringList{"silent on", "leftover " + leftOver};
+        QTest::newRow("another slave's address") << QStringList{"foreign 44 on"};
+        QTest::newRow("exception") << QStringList{"exception 2 on"};
+    }
+    void framesThatAnswerSomethingElse()
+    {
+        QFETCH(QStringList, commands);
+        QVERIFY(m_sim->command("readings 10 1"));
+        for (const QString &command : commands)
+            QVERIFY2(m_sim->command(command), qPrintable(m_sim->lastError()));
+        m_engine->WaitPumping(20);
+        QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
+        m_engine->SendLoadReadUI(200);
+        m_engine->WaitPumping(150);
+        QCOMPARE(accepted.size(), 0);
+        QCOMPARE(m_load.measV, 0.0);
+        QVERIFY(!m_engine->linkState().commOk);
+        QCOMPARE(m_engine->linkState().pending, rkNone); // ended by its time-out
+    }
+
     // A frame of another slave is no answer: a load at 9 answering late while we already ask
     // slave 44 does not make the link "Comm Sucessful".
     void anotherSlavesFrameIsNoAnswer()
