@@ -28,6 +28,7 @@
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/request_engine.h"
+#include "link/set_value_writer.h"
 #include "panel/front_panel.h"
 #include "plot/display_plot_form.h"
 #include "plot/trend_plot.h"
@@ -129,7 +130,7 @@ class Program
 {
 public:
     explicit Program(const QString &port)
-        : m_params(m_dir.filePath(QStringLiteral("syscfg.ini")), QStringLiteral(".")), m_engine(m_load, m_run)
+        : m_params(m_dir.filePath(QStringLiteral("syscfg.ini")), QStringLiteral(".")), m_engine(m_load)
     {
         QFile ini(m_params.iniPath());
         if (ini.open(QIODevice::WriteOnly))
@@ -144,11 +145,12 @@ private:
     QTemporaryDir m_dir{QStringLiteral("/tmp/lmXXXXXX")};
     ParameterFile m_params;
     LoadState m_load;
-    RunFlags m_run;
     Session m_session;
     ScriptedDialogs m_dialogs;
     RequestEngine m_engine;
-    AppContext m_context{m_params, m_load, m_run, m_engine, m_dialogs, m_session};
+    SetValueWriter m_writer{m_engine, m_load,
+                            [this](int mode) { return m_params.systemPara().maximumOf(mode); }};
+    AppContext m_context{m_params, m_load, m_engine, m_dialogs, m_session, m_writer};
     std::unique_ptr<TMainForm> m_window;
 };
 

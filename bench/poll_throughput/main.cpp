@@ -41,8 +41,7 @@ bool measure(const QString &loadsim, int baud, int seconds)
     QObject::connect(&sim, &QProcess::readyReadStandardOutput, &sim, [&sim] { sim.readAllStandardOutput(); });
 
     LoadState load;
-    RunFlags run;
-    RequestEngine engine(load, run);
+    RequestEngine engine(load);
     if (!engine.openPort(path, baud, 0)) {
         std::fprintf(stderr, "cannot open %s\n", qPrintable(path));
         return false;

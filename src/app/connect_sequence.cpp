@@ -5,7 +5,6 @@
 #include "config/parameter_file.h"
 #include "link/port_discovery.h"
 #include "link/request_engine.h"
-#include "panel/system_para_io.h"
 
 #include <QScopeGuard>
 
@@ -87,7 +86,7 @@ void ConnectSequence::InitCommPara()
         return;
     if (open) {
         if (answered) {
-            WriteSystemPara(m_params, m_engine.loadState());
+            m_params.WriteSystemPara(m_engine.loadState().operationMode);
             m_engine.startPolling();
             m_recovering = false;
             m_failedPort.clear();

@@ -60,11 +60,10 @@ int main(int argc, char *argv[])
     QtDialogs dialogs;
     ParameterFile params;
     LoadState load;
-    RunFlags run;
     Session session;
-    RequestEngine engine(load, run);
+    RequestEngine engine(load);
     SetValueWriter writer(engine, load, [&params](int mode) { return params.systemPara().maximumOf(mode); });
-    AppContext context{params, load, run, engine, dialogs, session, writer};
+    AppContext context{params, load, engine, dialogs, session, writer};
     app.setErrorHandler([&dialogs](const QString &message) { MyErrorProc(dialogs, message); });
 
     TMainForm window(context);

@@ -4,15 +4,15 @@
 #include "app/connect_sequence.h"
 #include "app/error_report.h"
 #include "app/face_pictures.h"
+#include "app/sys_config_form.h"
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/session.h"
-#include "config/dialog/sys_config_form.h"
 #include "config/parameter_file.h"
 #include "link/model_limits.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
-#include "panel/system_para_io.h"
+#include "panel/link_texts.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_set_page.h"
 #include "widgets/image_button.h"
@@ -73,7 +73,10 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
     m_frontPanel = new FrontPanel(m_ctx, *this, this);
 
     RequestEngine &engine = m_ctx.engine;
-    connect(&engine, &RequestEngine::statusBarCommChanged, m_statusComm, &QLabel::setText);
+    connect(&engine, &RequestEngine::commStateChanged, this, [this](bool ok) {
+        m_statusComm->setText(commStatusText(ok, m_ctx.session.Language));
+        m_statusComm->adjustSize();
+    });
     connect(&engine, &RequestEngine::modeModelDecoded, this, &TMainForm::SetCVCCCWLimit);
     connect(&engine, &RequestEngine::maximaDecoded, this, [this](double cc, double cv, double cw) {
         SystemPara &sys = m_ctx.params.systemPara();
@@ -262,10 +265,10 @@ void TMainForm::ChangeLanguage(int language)
     const int other = language == LangChinese ? 1 : 0;
     if (m_statusSystem->text() == working[other])
         m_statusSystem->setText(working[1 - other]);
-    m_ctx.engine.setLanguage(language);
     s.AppliedLanguage = language;
     SetStatusBarModel();
-    m_ctx.engine.SetStatusBarComm();
+    if (!m_statusComm->text().isEmpty())
+        m_statusComm->setText(commStatusText(m_ctx.engine.linkState().commOk, language));
     m_statusSystem->adjustSize();
     m_statusComm->adjustSize();
     m_frontPanel->ChangeLanguage(language);
@@ -416,7 +419,7 @@ void TMainForm::writeSectionsForClose()
     // Errors here must not stop the close or the save.
     try {
         if (m_ctx.params.decimalChanged()) {
-            WriteSystemPara(m_ctx.params, m_ctx.load);
+            m_ctx.params.WriteSystemPara(m_ctx.load.operationMode);
             for (const auto &writer : m_decimalRewriters)
                 writer();
         }

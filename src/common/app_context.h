@@ -6,14 +6,12 @@ class ParameterFile;
 class RequestEngine;
 class SetValueWriter;
 struct LoadState;
-struct RunFlags;
 struct Session;
 
 struct AppContext
 {
     ParameterFile &params;
     LoadState &load;
-    RunFlags &run;
     RequestEngine &engine;
     Dialogs &dialogs;
     Session &session;

@@ -45,6 +45,12 @@ public:
     void ReadSystemPara();
     // Writes the record in the order of the table, reals with the current separator.
     bool WriteSystemPara();
+    // The operation mode in memory lives with the load's state: it is taken into the section first.
+    bool WriteSystemPara(int operationMode)
+    {
+        m_system.OperationMode = quint8(operationMode);
+        return WriteSystemPara();
+    }
     // PreSysDecimal from the file ("." when missing or empty); CurrentDecimal from the system.
     void ReadSysDecimalPara();
     // Writes CurrentDecimal as PreSysDecimal. PreSysDecimal in memory keeps the separator of the

@@ -1,5 +1,5 @@
 #pragma once
-// The load's last-known state, the request engine's own state, and the run flags the poll reads.
+// The load's last-known state, the request engine's own state, and what the poll reads.
 
 #include <QByteArray>
 #include <cstdint>
@@ -62,9 +62,10 @@ struct LinkState
     bool hostBigEndian = false;
 };
 
-// Set by the battery test and the automatic test; the poll reads them.
-struct RunFlags
+// What the poll reads besides voltage and current. The windows say what they need: a battery
+// test the discharged capacity, an automatic test no protection flags.
+struct PollPlan
 {
-    bool batteryTestRunning = false;
-    bool autoTestRunning = false;
+    bool capacity = false; // on every odd poll; the protection flags are then never read
+    bool faults = true;    // one poll in twenty
 };

@@ -1,7 +1,5 @@
 #include "link/port_discovery.h"
 
-#include "common/shared_functions.h"
-
 #include <QDir>
 #include <QFileInfo>
 #include <QSerialPortInfo>
@@ -36,7 +34,6 @@ void EnumComPorts(QStringList &list)
 
 QString portNameOf(const QString &storedPort)
 {
-    QString name;
-    SplitField(storedPort, QStringLiteral("("), 0, name);
-    return name.trimmed();
+    // The part before the first "(", so that "COM3 (USB)" opens COM3.
+    return storedPort.section(QLatin1Char('('), 0, 0).trimmed();
 }

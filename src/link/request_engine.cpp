@@ -1,6 +1,5 @@
 #include "link/request_engine.h"
 
-#include "common/dialogs.h"
 #include "link/address_map.h"
 #include "link/answer_decoder.h"
 #include "link/frames.h"
@@ -27,21 +26,9 @@ constexpr int kHoldWaitMs = 200;
 // What a wait adds to the wire time of request and answer: the load's own time to act.
 constexpr int kWireMarginMs = 60;
 
-const char16_t *const kCommOk[] = {u"通信正常", u"Comm Sucessful"};
-const char16_t *const kCommWaiting[] = {u"通信等待...", u"Comm Waiting..."};
-const char16_t *const kCommFailed[] = {u"通讯失败，请排除故障后再试！",
-                                       u"Communction failed,please retry it after debugging."};
-const char16_t *const kErrorTitle[] = {u"错误", u"Error"};
-
-QString text(const char16_t *const (&table)[2], int language)
-{
-    return QString::fromUtf16(table[language == 0 ? 0 : 1]);
-}
-
 } // namespace
 
-RequestEngine::RequestEngine(LoadState &load, RunFlags &runFlags, QObject *parent)
-    : QObject(parent), m_load(load), m_run(runFlags)
+RequestEngine::RequestEngine(LoadState &load, QObject *parent) : QObject(parent), m_load(load)
 {
     m_link.hostBigEndian = HostIsBigEndian();
 
@@ -75,13 +62,6 @@ RequestEngine::~RequestEngine()
     // Nothing may answer into a half-destroyed engine.
     m_port.disconnect(this);
     m_port.close();
-}
-
-void RequestEngine::setLanguage(int language)
-{
-    m_language = language == 0 ? 0 : 1;
-    if (!m_statusText.isEmpty())
-        SetStatusBarComm();
 }
 
 bool RequestEngine::openPort(const QString &name, qint32 baud, int parity)
@@ -556,9 +536,9 @@ void RequestEngine::TimerAutoReadVCRPTimer()
         return;
     m_link.pollCounter =
         m_link.pollCounter == std::numeric_limits<std::int32_t>::max() ? 0 : m_link.pollCounter + 1;
-    if (m_run.batteryTestRunning && (m_link.pollCounter % 2) == 1)
+    if (m_pollPlan.capacity && (m_link.pollCounter % 2) == 1)
         SendLoadReadBatteryCapacity(0);
-    else if (m_link.pollCounter % 20 == 5 && !m_run.autoTestRunning)
+    else if (m_link.pollCounter % 20 == 5 && m_pollPlan.faults)
         SendLoadReadOVOCOPOTRVUNREGState(0);
     else
         SendLoadReadUI(0);
@@ -588,17 +568,9 @@ void RequestEngine::setLamps(bool tx, bool rx)
 
 void RequestEngine::SetStatusBarComm()
 {
-    const QString wanted = m_link.commOk ? text(kCommOk, m_language) : text(kCommWaiting, m_language);
-    if (wanted == m_statusText)
+    const int shown = m_link.commOk ? 1 : 0;
+    if (shown == m_commShown)
         return;
-    m_statusText = wanted;
-    emit statusBarCommChanged(m_statusText);
-}
-
-bool RequestEngine::MessageDlgCommFailed(Dialogs &dialogs) const
-{
-    if (m_link.commOk)
-        return false;
-    dialogs.showError(text(kErrorTitle, m_language), text(kCommFailed, m_language));
-    return true;
+    m_commShown = shown;
+    emit commStateChanged(m_link.commOk);
 }

@@ -22,8 +22,6 @@
 
 #include <functional>
 
-class Dialogs;
-
 // What an operator action changes on the load. While the line is held, the latest action per
 // target waits for its turn; an earlier one for the same target is replaced by it.
 enum class LinkTarget {
@@ -46,7 +44,7 @@ class RequestEngine : public QObject
     Q_OBJECT
 
 public:
-    RequestEngine(LoadState &load, RunFlags &runFlags, QObject *parent = nullptr);
+    explicit RequestEngine(LoadState &load, QObject *parent = nullptr);
     ~RequestEngine() override;
 
     LinkState &linkState() { return m_link; }
@@ -57,9 +55,6 @@ public:
     // The slave address: the low byte of the configured value, so any 0..255 is sent as given.
     void setAddress(int address) { m_address = std::uint8_t(address & 0xFF); }
     std::uint8_t address() const { return m_address; }
-    // 0 Chinese, 1 English: picks the status and message texts.
-    void setLanguage(int language);
-    int language() const { return m_language; }
 
     // Opens the port with 8 data bits, 1 stop bit, no flow control, DTR on, RTS off. Parity 0 none,
     // 1 odd, 2 even; any other value keeps the previous parity. The device is opened under its
@@ -107,15 +102,16 @@ public:
     // The serial port's receive event: bytes in any split.
     void CommLoadReceiveData(const QByteArray &bytes);
 
-    // True (after an error box) when the load is not answering: callers then abandon their action.
-    bool MessageDlgCommFailed(Dialogs &dialogs) const;
+    // Tells the windows whether the load is answering, when that differs from what they last heard.
     void SetStatusBarComm();
-    QString statusBarCommText() const { return m_statusText; }
 
     // Polling: the timer runs from the end of a successful connect until the program closes.
     void startPolling();
     void stopPolling();
     bool isPolling() const { return m_timerAutoRead.isActive(); }
+    // What the poll reads besides voltage and current.
+    void setPollPlan(const PollPlan &plan) { m_pollPlan = plan; }
+    const PollPlan &pollPlan() const { return m_pollPlan; }
     // Delays only the next poll: the tick sets the interval back to 10 ms.
     void delayNextPoll(int ms);
 
@@ -159,7 +155,8 @@ signals:
     // A waiting operator action failed when its turn came.
     void actionFailed(const QString &message);
 
-    void statusBarCommChanged(const QString &text);
+    // The load answers again (true) or has stopped answering (false).
+    void commStateChanged(bool ok);
     void lampsChanged(bool tx, bool rx);
     // Every 450 ms: the indicator lamps of the front panel follow LoadState.
     void indicatorRefresh();
@@ -190,16 +187,15 @@ private:
     };
 
     LoadState &m_load;
-    RunFlags &m_run;
     LinkState m_link;
+    PollPlan m_pollPlan;
     QSerialPort m_port;
     QTimer m_timerCommTimeOut;
     QTimer m_timerCommState;
     QTimer m_timerTXRX;
     QTimer m_timerAutoRead;
     std::uint8_t m_address = 1;
-    int m_language = 1;
-    QString m_statusText;
+    int m_commShown = -1; // what the windows last heard: -1 nothing yet, 0 waiting, 1 answering
     bool m_txLamp = false;
     bool m_rxLamp = false;
     QString m_openError;

@@ -9,7 +9,6 @@
 #include "link/load_state.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
-#include "panel/system_para_io.h"
 #include "widgets/image_button.h"
 #include "widgets/knob.h"
 #include "widgets/seven_segment_display.h"
@@ -97,7 +96,7 @@ void FrontPanel::modeClick(int mode)
     if (mode == operationMode())
         return;
     SetLoadOperationMode(mode);
-    WriteSystemPara(m_ctx.params, m_ctx.load);
+    m_ctx.params.WriteSystemPara(m_ctx.load.operationMode);
     iKnobVCRPPositionChangeFinished();
 }
 

@@ -9,6 +9,7 @@
 #include "link/address_map.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
+#include "panel/link_texts.h"
 #include "quick/quick_look.h"
 #include "quick/set_dynamic_form.h"
 #include "quick/write_failure.h"
@@ -181,7 +182,7 @@ void DynamicPanel::SetLoadDynamicMode(int number)
     if (m_starting || m_runningPreset != 0)
         return;
     RequestEngine &engine = m_ctx.engine;
-    if (engine.MessageDlgCommFailed(m_ctx.dialogs))
+    if (MessageDlgCommFailed(engine, m_ctx.dialogs, m_ctx.session.Language))
         return;
     // The question comes before the line is taken: nothing waits on the line behind a dialog.
     const bool switchInputOn = !m_ctx.load.inputOn;

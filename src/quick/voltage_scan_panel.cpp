@@ -9,6 +9,7 @@
 #include "config/parameter_file.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
+#include "panel/link_texts.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_look.h"
 #include "quick/write_failure.h"
@@ -204,7 +205,7 @@ void VoltageScanPanel::ButtonVoltageRunClick()
 {
     if (m_running)
         return;
-    if (m_ctx.engine.MessageDlgCommFailed(m_ctx.dialogs))
+    if (MessageDlgCommFailed(m_ctx.engine, m_ctx.dialogs, m_ctx.session.Language))
         return;
     const double start = m_start->value();
     const double stop = m_stop->value();

@@ -3,7 +3,7 @@
 // writes changed maxima to the simulated load.
 
 #include "app/connect_sequence.h"
-#include "config/dialog/sys_config_form.h"
+#include "app/sys_config_form.h"
 #include "frame_text.h"
 #include "loadsim_process.h"
 #include "quick_host.h"
@@ -343,7 +343,7 @@ private slots:
         form.findChild<IntegerInput *>(QStringLiteral("SpinEditLoadAddress"))->setValue(7);
         QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ButtonOk")), Qt::LeftButton);
         QVERIFY(connected.wait(5000));
-        QCOMPARE(host.engine->statusBarCommText(), QStringLiteral("Comm Sucessful"));
+        QVERIFY(host.engine->linkState().commOk);
         QCOMPARE(quint8(sim.requests().last().at(0)), quint8(7));
         QVERIFY(host.iniText().contains(QStringLiteral("LoadAddress=7")));
     }

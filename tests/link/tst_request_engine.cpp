@@ -1,13 +1,11 @@
 // The request engine against the simulated load over a pseudo-terminal: the frames the load
 // received, the decoding of every answer, the poll pattern, time-outs and a port that goes away.
 
-#include "common/dialogs.h"
 #include "link/address_map.h"
 #include "link/frames.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
 
-#include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -48,7 +46,6 @@ class TestRequestEngine : public QObject
     static constexpr int kAddress = 9;
     std::unique_ptr<LoadSimProcess> m_sim;
     LoadState m_load;
-    RunFlags m_run;
     std::unique_ptr<RequestEngine> m_engine;
 
     // Sends and waits until the load has logged `count` further requests.
@@ -66,10 +63,9 @@ private slots:
     void init()
     {
         m_load = LoadState();
-        m_run = RunFlags();
         m_sim = std::make_unique<LoadSimProcess>();
         QVERIFY(m_sim->start({"--address", QString::number(kAddress), "--model", "12", "--baud", "115200"}));
-        m_engine = std::make_unique<RequestEngine>(m_load, m_run);
+        m_engine = std::make_unique<RequestEngine>(m_load);
         m_engine->setAddress(kAddress);
         QVERIFY(m_engine->openPort(m_sim->path(), 115200, 0));
     }
@@ -278,8 +274,7 @@ private slots:
         QFETCH(bool, battery);
         QFETCH(bool, autoTest);
         QFETCH(QString, pattern);
-        m_run.batteryTestRunning = battery;
-        m_run.autoTestRunning = autoTest;
+        m_engine->setPollPlan({battery, !autoTest});
         m_sim->clearLog();
         m_engine->startPolling();
         QVERIFY(m_sim->waitForRequests(int(pattern.size()), 5000));
@@ -309,89 +304,64 @@ private slots:
         QVERIFY(m_sim->command("readings 7 1"));
         QVERIFY(m_sim->command("garbage 55 AA"));
         QSignalSpy meas(m_engine.get(), &RequestEngine::measurementsDecoded);
-        QElapsedTimer clock;
-        clock.start();
+        m_sim->clearLog();
         m_engine->SendLoadReadUI(0);
         QCOMPARE(m_engine->linkState().pending, rkMeasUI);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->linkState().pending, rkNone, 2000);
-        QVERIFY2(clock.elapsed() >= 290, qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(meas.size(), 0);
         // The garbage and the answer behind it stay until the next send empties the buffer.
         QVERIFY(m_engine->linkState().rxBuffer.startsWith(hex("55 AA")));
         m_engine->SendLoadReadUI(300);
         QCOMPARE(meas.size(), 1);
         QCOMPARE(m_load.measV, 7.0);
+        // The second request could only follow the first one's 300 ms time-out.
+        const QList<SimLine> requests = m_sim->lines(QStringLiteral("RX"));
+        QCOMPARE(requests.size(), 2);
+        QVERIFY(requests.at(1).us - requests.at(0).us >= 300'000);
+        QVERIFY(requests.at(1).us - requests.at(0).us < 2'000'000);
     }
 
     void commWaitingCountsFromTheFirstUnansweredSend()
     {
+        QSignalSpy state(m_engine.get(), &RequestEngine::commStateChanged);
         m_engine->SendLoadReadUI(200);
         QVERIFY(m_engine->linkState().commOk);
-        QCOMPARE(m_engine->statusBarCommText(), QStringLiteral("Comm Sucessful"));
+        QCOMPARE(state.size(), 1);
+        QCOMPARE(state.at(0).at(0).toBool(), true);
         QVERIFY(m_sim->command("silent on"));
-        QElapsedTimer clock;
-        qint64 changedAt = -1;
-        QString changedTo;
-        connect(m_engine.get(), &RequestEngine::statusBarCommChanged, this, [&](const QString &text) {
-            changedAt = clock.elapsed();
-            changedTo = text;
-        });
-        clock.start();
+        RequestKind pendingAtChange = rkNone;
+        connect(m_engine.get(), &RequestEngine::commStateChanged, this,
+                [&] { pendingAtChange = m_engine->linkState().pending; });
         m_engine->SendLoadReadUI(0);
         m_engine->WaitPumping(320); // the first request times out
-        const qint64 secondSendAt = clock.elapsed();
         m_engine->SendLoadReadUI(0);
-        QTRY_VERIFY_WITH_TIMEOUT(changedAt >= 0, 3000);
-        QCOMPARE(changedTo, QStringLiteral("Comm Waiting..."));
-        // 500 ms after the first send, not 500 ms after the second.
-        QVERIFY2(changedAt >= 490 && changedAt < secondSendAt + 490,
-                 qPrintable(QStringLiteral("%1 ms, second send at %2 ms").arg(changedAt).arg(secondSendAt)));
+        QVERIFY(state.wait(3000));
+        QCOMPARE(state.last().at(0).toBool(), false);
         QVERIFY(!m_engine->linkState().commOk);
-        m_engine->setLanguage(0);
-        QCOMPARE(m_engine->statusBarCommText(), QStringLiteral("通信等待..."));
+        // 500 ms after the first send, not after the second: the second request, which times out
+        // 300 ms after it went out, is still outstanding when the link is marked silent.
+        QCOMPARE(pendingAtChange, rkMeasUI);
     }
 
-    void commFailedDialogOnlyWhenSilent()
-    {
-        ScriptedDialogs dialogs;
-        m_engine->SendLoadReadUI(200);
-        QVERIFY(!m_engine->MessageDlgCommFailed(dialogs));
-        QVERIFY(dialogs.shown.isEmpty());
-        m_engine->linkState().commOk = false;
-        QVERIFY(m_engine->MessageDlgCommFailed(dialogs));
-        QCOMPARE(dialogs.shown.size(), 1);
-        QCOMPARE(dialogs.shown.at(0).kind, QStringLiteral("error"));
-        QCOMPARE(dialogs.shown.at(0).text,
-                 QStringLiteral("Communction failed,please retry it after debugging."));
-        m_engine->setLanguage(0);
-        QVERIFY(m_engine->MessageDlgCommFailed(dialogs));
-        QCOMPARE(dialogs.shown.at(1).text, QStringLiteral("通讯失败，请排除故障后再试！"));
-    }
-
-    void waitsOfZeroReturnAtOnce()
+    // A wait of 0 and any send on a closed port return without running the event loop at all.
+    void waitsOfZeroAndClosedPortsReturnAtOnce()
     {
         QVERIFY(m_sim->command("silent on"));
+        bool eventLoopRan = false;
+        QTimer::singleShot(0, this, [&] { eventLoopRan = true; });
         m_engine->SendLoadReadUI(0);
-        QElapsedTimer clock;
-        clock.start();
         m_engine->WaitForReply(0);
         m_engine->WaitWhileBusy(0);
         m_engine->WaitPumping(0);
         QCOMPARE(m_engine->linkState().pending, rkMeasUI);
-        QVERIFY(clock.elapsed() < 150); // any wait would have taken 160 ms at least
-    }
-
-    void closedPortSkipsEverySend()
-    {
+        QVERIFY(!eventLoopRan);
         m_engine->closePort();
         m_sim->clearLog();
-        QElapsedTimer clock;
-        clock.start();
         m_engine->SendLoadReadUI(200);
         m_engine->SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdCC, 1, 160, 160);
-        QVERIFY(clock.elapsed() < 150); // any wait would have taken 160 ms at least
-        QCOMPARE(m_engine->linkState().pending, rkNone);
+        QVERIFY(!eventLoopRan);
         m_engine->WaitPumping(100);
+        QVERIFY(eventLoopRan);
         QVERIFY(m_sim->requests().isEmpty());
     }
 
@@ -488,8 +458,7 @@ private slots:
         const QString link = QStringLiteral("/tmp/lm-lock-%1").arg(QCoreApplication::applicationPid());
         QVERIFY(linked.start({"--link", link}));
         LoadState otherLoad;
-        RunFlags otherRun;
-        RequestEngine other(otherLoad, otherRun);
+        RequestEngine other(otherLoad);
         m_engine->closePort();
         QVERIFY(m_engine->openPort(link, 115200, 0));
         QVERIFY(!other.openPort(linked.path(), 115200, 0));

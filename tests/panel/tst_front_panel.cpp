@@ -2,6 +2,7 @@
 // sends, the keypad and knob rules, the switches and lamps, and the readings.
 
 #include "panel/front_panel.h"
+#include "panel/link_texts.h"
 #include "plot/display_plot_form.h"
 #include "plot/trend_plot.h"
 #include "program_fixture.h"
@@ -443,6 +444,27 @@ private slots:
         const bool inputShown = b.find<SwitchImage>("ImageOutputState")->property("on").toBool();
         QCOMPARE(lastInput.isEmpty() ? false : lastInput == command(42), inputShown);
         QCOMPARE(b.program->load.inputOn, inputShown);
+    }
+
+    // The communication-failure dialog comes only while the load is silent, in both languages.
+    void commFailedDialogOnlyWhenSilent()
+    {
+        LoadState load;
+        RequestEngine engine(load);
+        ScriptedDialogs dialogs;
+        engine.linkState().commOk = true;
+        QVERIFY(!MessageDlgCommFailed(engine, dialogs, 1));
+        QVERIFY(dialogs.shown.isEmpty());
+        engine.linkState().commOk = false;
+        QVERIFY(MessageDlgCommFailed(engine, dialogs, 1));
+        QCOMPARE(dialogs.shown.size(), 1);
+        QCOMPARE(dialogs.shown.at(0).kind, QStringLiteral("error"));
+        QCOMPARE(dialogs.shown.at(0).text,
+                 QStringLiteral("Communction failed,please retry it after debugging."));
+        QVERIFY(MessageDlgCommFailed(engine, dialogs, 0));
+        QCOMPARE(dialogs.shown.at(1).text, QStringLiteral("通讯失败，请排除故障后再试！"));
+        QCOMPARE(commStatusText(true, 1), QStringLiteral("Comm Sucessful"));
+        QCOMPARE(commStatusText(false, 0), QStringLiteral("通信等待..."));
     }
 };
 

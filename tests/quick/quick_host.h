@@ -45,11 +45,10 @@ public:
         params->ReadSysDecimalPara();
         params->ReadSystemPara();
         load.operationMode = params->systemPara().OperationMode;
-        engine = std::make_unique<RequestEngine>(load, run);
+        engine = std::make_unique<RequestEngine>(load);
         writer = std::make_unique<SetValueWriter>(
             *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });
-        context =
-            std::make_unique<AppContext>(AppContext{*params, load, run, *engine, dialogs, session, *writer});
+        context = std::make_unique<AppContext>(AppContext{*params, load, *engine, dialogs, session, *writer});
     }
 
     ~QuickHost() override
@@ -64,7 +63,6 @@ public:
     {
         session.Language = language;
         session.ResistanceUnitText = ResistanceUnitText(language);
-        engine->setLanguage(language);
         window = new QWidget;
         window->resize(1014, 704);
         for (const char *name :
@@ -154,7 +152,6 @@ public:
     QTemporaryDir dir;
     std::unique_ptr<ParameterFile> params;
     LoadState load;
-    RunFlags run;
     Session session;
     ScriptedDialogs dialogs;
     std::unique_ptr<RequestEngine> engine;

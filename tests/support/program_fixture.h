@@ -45,15 +45,15 @@ struct Program
             ini.write(iniText.toUtf8());
         ini.close();
         params = std::make_unique<ParameterFile>(ini.fileName(), QStringLiteral("."));
-        engine = std::make_unique<RequestEngine>(load, run);
+        engine = std::make_unique<RequestEngine>(load);
         writer = std::make_unique<SetValueWriter>(
             *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });
     }
     TMainForm &window()
     {
         if (!form) {
-            context = std::make_unique<AppContext>(
-                AppContext{*params, load, run, *engine, dialogs, session, *writer});
+            context =
+                std::make_unique<AppContext>(AppContext{*params, load, *engine, dialogs, session, *writer});
             form = std::make_unique<TMainForm>(*context);
         }
         return *form;
@@ -68,7 +68,6 @@ struct Program
     std::unique_ptr<QTemporaryDir> dir;
     std::unique_ptr<ParameterFile> params;
     LoadState load;
-    RunFlags run;
     Session session;
     ScriptedDialogs dialogs;
     std::unique_ptr<RequestEngine> engine;

@@ -1,4 +1,4 @@
-#include "config/dialog/sys_config_form.h"
+#include "app/sys_config_form.h"
 
 #include "common/language.h"
 #include "common/main_shell.h"
@@ -7,7 +7,6 @@
 #include "link/load_state.h"
 #include "link/port_discovery.h"
 #include "panel/front_panel.h"
-#include "panel/system_para_io.h"
 #include "widgets/integer_input.h"
 #include "widgets/numeric_input.h"
 
@@ -349,7 +348,7 @@ void TSysConfigForm::ButtonOkClick()
     for (int i = 0; i < kModeValues; ++i)
         sys.*kSystemParaRealKeys[i].field = roundedTo3(m_inputs[i]->value());
 
-    if (!WriteSystemPara(m_ctx.params, m_ctx.load))
+    if (!m_ctx.params.WriteSystemPara(m_ctx.load.operationMode))
         m_errorReport(tr2(language, u"参数文件写入失败：%1", u"The parameter file could not be written: %1")
                           .arg(m_ctx.params.iniPath()));
 
