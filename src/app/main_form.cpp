@@ -5,6 +5,7 @@
 #include "app/error_report.h"
 #include "app/face_pictures.h"
 #include "app/sys_config_form.h"
+#include "autotest/auto_test_page.h"
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/session.h"
@@ -13,6 +14,8 @@
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
+#include "plot/trend_plot.h"
+#include "program/program_page.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_set_page.h"
 #include "widgets/image_button.h"
@@ -55,14 +58,6 @@ const char16_t *const kSystemButtonCaptions[2][5] = {
     {u"Config", u"Battery", u"Save", u"Open", u"Help"},
 };
 
-// The panels of each page, empty until the page classes fill them.
-const QList<QStringList> kPagePanels = {
-    {QStringLiteral("PanelHotKeyMain"), QStringLiteral("PanelDynamicMain"),
-     QStringLiteral("PanelVoltageScanMain")},
-    {QStringLiteral("PanelProgramSetMain"), QStringLiteral("PanelProgramRunMain")},
-    {QStringLiteral("PanelTestSetMain"), QStringLiteral("PanelTestRunMain")},
-};
-
 } // namespace
 
 TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_ctx(context)
@@ -71,6 +66,15 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
     m_connect = new ConnectSequence(m_ctx.engine, m_ctx.params, m_ctx.session, this);
     buildFace();
     m_frontPanel = new FrontPanel(m_ctx, *this, this);
+    // The system buttons are function groups too (all but Help), listed after the front panel's.
+    for (int i = 0; i < 4; ++i)
+        addLockGroup(m_systemButtons[i]);
+    // The front panel spans the left part of the window from its top: the shell's own controls
+    // there stay on top of it.
+    for (QWidget *w : m_systemButtons)
+        w->raise();
+    for (QWidget *w : {m_statusModel, m_statusSystem, m_statusComm})
+        w->raise();
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::commStateChanged, this, [this](bool ok) {
@@ -110,28 +114,6 @@ void TMainForm::showError(const QString &message)
     MyErrorProc(m_ctx.dialogs, message);
 }
 
-QStringList TMainForm::functionGroupNames()
-{
-    return {QStringLiteral("iPlotCurrent"),
-            QStringLiteral("iPlotVRP"),
-            QStringLiteral("iKnobVCRP"),
-            QStringLiteral("PanelCustomSetValueMain"),
-            QStringLiteral("ImageButtonSystemConfig"),
-            QStringLiteral("ImageButtonSystemBattery"),
-            QStringLiteral("ImageButtonSystemSave"),
-            QStringLiteral("ImageButtonSystemOpen"),
-            QStringLiteral("PanelControlStateMain"),
-            QStringLiteral("PanelOperationModeMain"),
-            QStringLiteral("PanelHotKeyMain"),
-            QStringLiteral("PanelDynamicMain"),
-            QStringLiteral("PanelVoltageScanMain"),
-            QStringLiteral("PanelProgramRunMain"),
-            QStringLiteral("PanelProgramSetMain"),
-            QStringLiteral("PanelProgramRunOption"),
-            QStringLiteral("PanelTestSetMain"),
-            QStringLiteral("PanelTestRunMain")};
-}
-
 void TMainForm::buildFace()
 {
     resize(1014, 704);
@@ -147,18 +129,6 @@ void TMainForm::buildFace()
         bg->setStyleSheet(pageBackgroundStyle(bg->objectName()));
         m_pageBackgrounds << bg;
     }
-    for (int page = 0; page < 3; ++page) {
-        QList<QWidget *> panels;
-        for (const QString &name : kPagePanels[page]) {
-            auto *panel = new QFrame(this);
-            panel->setObjectName(name);
-            panels << panel;
-        }
-        m_pagePanels << panels;
-    }
-    // The list program's run options sit inside its run panel.
-    auto *runOption = new QFrame(findChild<QWidget *>(QStringLiteral("PanelProgramRunMain")));
-    runOption->setObjectName(QStringLiteral("PanelProgramRunOption"));
 
     for (int page = 0; page < 3; ++page) {
         auto *tab = new TabLabel(this);
@@ -171,12 +141,9 @@ void TMainForm::buildFace()
         m_pageTabs << tab;
     }
 
-    // The front panel's regions; the front panel fills them.
-    for (const char *name : {"PanelOperationModeMain", "PanelControlStateMain", "PanelCustomSetValueMain",
-                             "PanelProgramRunGuage"}) {
-        auto *panel = new QFrame(this);
-        panel->setObjectName(QLatin1String(name));
-    }
+    // The run gauge's panel at the foot of the page area; the gauge fills it.
+    m_gaugePanel = new QFrame(this);
+    m_gaugePanel->setObjectName(QStringLiteral("PanelProgramRunGuage"));
 
     for (int i = 0; i < 5; ++i) {
         auto *button = new ImageButton(this);
@@ -230,8 +197,12 @@ void TMainForm::FormCreate()
     m_ctx.load.operationMode = m_ctx.params.systemPara().OperationMode;
     m_ctx.engine.setAddress(m_ctx.params.systemPara().LoadAddress);
     // The pages read their sections once the separators and the system parameters are known.
-    m_gauge = new ProgramRunGauge(findChild<QWidget *>(QStringLiteral("PanelProgramRunGuage")), this);
+    m_gauge = new ProgramRunGauge(m_gaugePanel, this);
+    // The pages, in the order of their tabs: a new page is one more line here.
     m_quickSet = new QuickSetPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
+    m_pages = {m_quickSet, new ProgramPage(*this, this), new AutoTestPage(*this, this)};
+    for (Page *page : m_pages)
+        page->ChangeLanguage(m_ctx.session.Language);
     SetLoadOperationMode(m_ctx.load.operationMode);
     SetPageControlShow(0);
     SetStatusBarModel();
@@ -272,8 +243,8 @@ void TMainForm::ChangeLanguage(int language)
     m_statusSystem->adjustSize();
     m_statusComm->adjustSize();
     m_frontPanel->ChangeLanguage(language);
-    if (m_quickSet != nullptr)
-        m_quickSet->ChangeLanguage(language);
+    for (Page *page : m_pages)
+        page->ChangeLanguage(language);
     setUpdatesEnabled(true);
     emit languageChanged(language);
 }
@@ -289,10 +260,10 @@ void TMainForm::SetPageControlShow(int page)
         for (int p = 0; p < 3; ++p) {
             const bool shown = p == page;
             m_pageBackgrounds[p]->setVisible(shown);
-            for (QWidget *panel : m_pagePanels[p]) {
-                panel->setVisible(shown);
+            if (p < m_pages.size()) {
+                m_pages[p]->setVisible(shown);
                 if (shown)
-                    panel->raise();
+                    m_pages[p]->raise();
             }
             m_pageTabs[p]->setCursor(shown ? Qt::ArrowCursor : Qt::PointingHandCursor);
             m_pageTabs[p]->setProperty("current", shown);
@@ -305,15 +276,7 @@ void TMainForm::SetPageControlShow(int page)
 
 void TMainForm::LockFormControls(bool enabled, const QList<QWidget *> &keep)
 {
-    for (const QString &name : functionGroupNames()) {
-        QWidget *group = findChild<QWidget *>(name);
-        if (group != nullptr && !keep.contains(group))
-            group->setEnabled(enabled);
-    }
-    for (QWidget *control : keep) {
-        if (control != nullptr)
-            control->setEnabled(true);
-    }
+    m_lockGroups.lock(enabled, keep);
 }
 
 void TMainForm::SetStatusBarModel()
@@ -374,7 +337,8 @@ void TMainForm::ImageButtonSystemOpenClick()
     m_ctx.params.openParameterSet(file);
     m_ctx.params.ReadSystemPara();
     m_ctx.load.operationMode = m_ctx.params.systemPara().OperationMode;
-    m_quickSet->readSections();
+    for (const auto &reader : m_sectionReaders)
+        reader();
     emit parameterSetOpened();
     SetLoadOperationMode(m_ctx.load.operationMode);
 }
@@ -406,7 +370,7 @@ void TMainForm::closeEvent(QCloseEvent *event)
     RequestEngine &engine = m_ctx.engine;
     engine.setClosing();
     m_connect->timer().stop();
-    if (QWidget *plot = findChild<QWidget *>(QStringLiteral("iPlotCurrent")); plot && plot->isEnabled())
+    if (QWidget *plot = &m_frontPanel->iPlotCurrent(); plot->isEnabled())
         plot->setFocus();
     // Nothing leaves after this frame: a handler the close interrupted sends no more.
     engine.handBack();

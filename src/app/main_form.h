@@ -6,6 +6,7 @@
 
 #include "common/app_context.h"
 #include "common/main_shell.h"
+#include "widgets/page.h"
 
 #include <QList>
 #include <QPointer>
@@ -33,6 +34,8 @@ public:
     ConnectSequence &connectSequence() { return *m_connect; }
     FrontPanel &frontPanel() { return *m_frontPanel; }
     QuickSetPage &quickSetPage() { return *m_quickSet; }
+    // The function groups the front panel, the system buttons and the pages registered.
+    QList<QWidget *> lockGroups() const { return m_lockGroups.groups(); }
 
     QWidget *mainWindow() override { return this; }
     void ChangeLanguage(int language) override;
@@ -56,6 +59,11 @@ public:
     {
         m_closeWriters.push_back(std::move(writer));
     }
+    void addLockGroup(QWidget *group) override { m_lockGroups.add(group); }
+    void addSectionReader(std::function<void()> reader) override
+    {
+        m_sectionReaders.push_back(std::move(reader));
+    }
 
     void ImageButtonSystemSaveClick();
     void ImageButtonSystemOpenClick();
@@ -63,8 +71,6 @@ public:
     void ImageButtonSystemHelpMouseDown(Qt::MouseButton button);
     void ImageButtonSystemConfigClick();
     void ImageButtonSystemBatteryClick();
-
-    static QStringList functionGroupNames();
 
 signals:
     // The parameter file was opened: every section owner reads its section again.
@@ -95,12 +101,15 @@ private:
     bool m_closed = false;
     std::vector<std::function<void()>> m_decimalRewriters;
     std::vector<std::function<void()>> m_closeWriters;
+    std::vector<std::function<void()>> m_sectionReaders;
+    LockGroups m_lockGroups;
+    QList<Page *> m_pages; // quick set, program, automatic test
+    QFrame *m_gaugePanel = nullptr;
 
     QWidget *m_background = nullptr;
     QList<ImageButton *> m_systemButtons; // Config, Battery, Save, Open, Help
     QList<QLabel *> m_pageTabs;
     QList<QFrame *> m_pageBackgrounds;
-    QList<QList<QWidget *>> m_pagePanels;
     QLabel *m_statusModel = nullptr;
     QLabel *m_statusSystem = nullptr;
     QLabel *m_statusComm = nullptr;

@@ -16,6 +16,10 @@ public:
     // Enables or disables every function group of the main window; the controls in `keep` end up
     // enabled. A function disables the rest with its own panel kept while it runs.
     virtual void LockFormControls(bool enabled, const QList<QWidget *> &keep = {}) = 0;
+    // A function group: disabled by LockFormControls while another function runs.
+    virtual void addLockGroup(QWidget *group) = 0;
+    // Reads a section again after a parameter set was opened.
+    virtual void addSectionReader(std::function<void()> reader) = 0;
     // Sections with numbers, written again when the decimal separator changed (at close and
     // before a parameter set is saved), and sections written at every close.
     virtual void addDecimalRewriter(std::function<void()> writer) = 0;

@@ -15,6 +15,7 @@
 #include "widgets/seven_segment_display.h"
 #include "widgets/switch_image.h"
 
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <cmath>
@@ -22,15 +23,27 @@
 namespace {
 
 constexpr const char *kModeNames[4] = {"CV", "CC", "CR", "CW"};
+// The lamps in the order of FrontPanel::Lamp: iLed<name>, captioned Label<name>.
+constexpr const char *kLampNames[FrontPanel::kLampCount] = {
+    "RV", "OV", "OC", "OP", "OT", "CV", "CC", "CR", "CW", "RX", "Tran", "Trigger", "Sense", "Unreg", "TX"};
+// The part of the window's width the front panel takes.
+constexpr double kFrontPanelWidth = 0.682;
+
+// Rectangles in fractions of the window.
+struct Region
+{
+    double left, top, width, height;
+};
+// Lamp columns, top to bottom.
+constexpr FrontPanel::Lamp kLampColumns[3][5] = {
+    {FrontPanel::LampRV, FrontPanel::LampOV, FrontPanel::LampOC, FrontPanel::LampOP, FrontPanel::LampOT},
+    {FrontPanel::LampCV, FrontPanel::LampCC, FrontPanel::LampCR, FrontPanel::LampCW, FrontPanel::LampRX},
+    {FrontPanel::LampTran, FrontPanel::LampTrigger, FrontPanel::LampSense, FrontPanel::LampUnreg,
+     FrontPanel::LampTX},
+};
+constexpr double kLampLefts[3] = {0.41, 0.49, 0.57};
 // Remote, input, short circuit, local operation, remote sense: Image<name>State and its captions.
 constexpr const char *kSwitchNames[5] = {"Remote", "Output", "ShortCircuit", "RWLock", "Sense"};
-
-QWidget *region(QWidget *mainWindow, const char *name)
-{
-    QWidget *w = mainWindow->findChild<QWidget *>(QLatin1String(name));
-    Q_ASSERT(w != nullptr);
-    return w;
-}
 
 QLabel *makeLabel(QWidget *parent, const QString &name, const QString &text = {})
 {
@@ -56,15 +69,19 @@ int px(double value)
 
 } // namespace
 
-FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *mainWindow)
-    : QObject(mainWindow), m_ctx(context), m_shell(shell), m_window(mainWindow)
+FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *parent)
+    : QWidget(parent), m_ctx(context), m_shell(shell)
 {
     setObjectName(QStringLiteral("FrontPanel"));
     m_language = m_ctx.session.Language;
-    buildModes(mainWindow);
-    buildEntry(mainWindow);
-    buildSwitches(mainWindow);
-    buildReadings(mainWindow);
+    buildReadings();
+    buildEntry();
+    buildModes();
+    buildSwitches();
+    // The function groups a running function locks, in the order the window lists them.
+    for (QWidget *group : std::initializer_list<QWidget *>{m_plotCurrent, m_plotVRP, m_knob, m_keypadPanel,
+                                                           m_switchPanel, m_modePanel})
+        m_shell.addLockGroup(group);
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::measurementsDecoded, this, &FrontPanel::showReadings);
@@ -79,13 +96,20 @@ FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *mainWindo
 
 FrontPanel::~FrontPanel() = default;
 
-void FrontPanel::buildModes(QWidget *mainWindow)
+QFrame *FrontPanel::region(const char *name)
 {
-    QWidget *panel = region(mainWindow, "PanelOperationModeMain");
+    auto *frame = new QFrame(this);
+    frame->setObjectName(QLatin1String(name));
+    return frame;
+}
+
+void FrontPanel::buildModes()
+{
+    QWidget *panel = m_modePanel = region("PanelOperationModeMain");
     for (int i = 0; i < 4; ++i) {
         auto *button = new ImageButton(panel);
         button->setObjectName(QStringLiteral("ImageOperationMode%1").arg(QLatin1String(kModeNames[i])));
-        auto *caption =
+        QLabel *caption = m_modeCaptions[i] =
             makeLabel(button, QStringLiteral("LabelButtonOperationMode%1").arg(QLatin1String(kModeNames[i])),
                       QStringLiteral("%1 Mode").arg(QLatin1String(kModeNames[i])));
         caption->setAlignment(Qt::AlignCenter);
@@ -96,22 +120,23 @@ void FrontPanel::buildModes(QWidget *mainWindow)
     }
 }
 
-void FrontPanel::buildEntry(QWidget *mainWindow)
+void FrontPanel::buildEntry()
 {
-    m_knob = new Knob(mainWindow);
+    m_knob = new Knob(this);
     m_knob->setObjectName(QStringLiteral("iKnobVCRP"));
     connect(m_knob, &Knob::positionChangeFinished, this, [this] { iKnobVCRPPositionChangeFinished(); });
     // Any movement of the knob by the operator discards digits typed on the keypad.
     connect(m_knob, &Knob::positionChanged, this, [this] { m_keypadEntry.clear(); });
-    makeLabel(mainWindow, QStringLiteral("LabelVCRPNotice"))->setWordWrap(true);
-    makeLabel(mainWindow, QStringLiteral("LabelVCRPRealValue"));
-    makeLabel(mainWindow, QStringLiteral("LabelVCRPSetValue"));
-    m_realValue = makeDisplay(mainWindow, QStringLiteral("iAnalogVCRPRealValue"), 4);
-    m_setValue = makeDisplay(mainWindow, QStringLiteral("iAnalogVCRPSetValue"), 4);
-    m_realUnit = makeLabel(mainWindow, QStringLiteral("LabelVCRPRealUnit"));
-    m_setUnit = makeLabel(mainWindow, QStringLiteral("LabelVCRPSetUnit"));
+    m_noticeLabel = makeLabel(this, QStringLiteral("LabelVCRPNotice"));
+    m_noticeLabel->setWordWrap(true);
+    m_realValueLabel = makeLabel(this, QStringLiteral("LabelVCRPRealValue"));
+    m_setValueLabel = makeLabel(this, QStringLiteral("LabelVCRPSetValue"));
+    m_realValue = makeDisplay(this, QStringLiteral("iAnalogVCRPRealValue"), 4);
+    m_setValue = makeDisplay(this, QStringLiteral("iAnalogVCRPSetValue"), 4);
+    m_realUnit = makeLabel(this, QStringLiteral("LabelVCRPRealUnit"));
+    m_setUnit = makeLabel(this, QStringLiteral("LabelVCRPSetUnit"));
 
-    QWidget *keypad = region(mainWindow, "PanelCustomSetValueMain");
+    QWidget *keypad = m_keypadPanel = region("PanelCustomSetValueMain");
     m_keypadValue = makeDisplay(keypad, QStringLiteral("iAnalogCustomSetValue"), 4);
     m_keypadUnit = makeLabel(keypad, QStringLiteral("LabelCustomSetUnit"));
     const char *const captions[] = {"1", "2", "3", "ESC", "4", "5", "6", "0", "7", "8", "9", "."};
@@ -133,9 +158,9 @@ void FrontPanel::buildEntry(QWidget *mainWindow)
     m_keypadButtons[11]->setText(m_ctx.params.decimalRules().currentDecimal());
 }
 
-void FrontPanel::buildSwitches(QWidget *mainWindow)
+void FrontPanel::buildSwitches()
 {
-    QWidget *panel = region(mainWindow, "PanelControlStateMain");
+    QWidget *panel = m_switchPanel = region("PanelControlStateMain");
     using Handler = void (FrontPanel::*)(Qt::MouseButton);
     const Handler handlers[] = {
         &FrontPanel::ImageRemoteStateMouseDown, &FrontPanel::ImageOutputStateMouseDown,
@@ -145,38 +170,40 @@ void FrontPanel::buildSwitches(QWidget *mainWindow)
         auto *image = new SwitchImage(panel);
         image->setObjectName(QStringLiteral("Image%1State").arg(QLatin1String(kSwitchNames[i])));
         connect(image, &SwitchImage::mouseDown, this, handlers[i]);
-        makeLabel(panel, QStringLiteral("Label%1StateON").arg(QLatin1String(kSwitchNames[i])));
-        makeLabel(panel, QStringLiteral("Label%1StateOFF").arg(QLatin1String(kSwitchNames[i])));
+        m_switchOnLabels[i] =
+            makeLabel(panel, QStringLiteral("Label%1StateON").arg(QLatin1String(kSwitchNames[i])));
+        m_switchOffLabels[i] =
+            makeLabel(panel, QStringLiteral("Label%1StateOFF").arg(QLatin1String(kSwitchNames[i])));
         m_switches[i] = image;
     }
 
-    const char *const lamps[] = {"RV", "OV", "OC",   "OP",      "OT",    "CV",    "CC", "CR",
-                                 "CW", "RX", "Tran", "Trigger", "Sense", "Unreg", "TX"};
-    for (const char *lamp : lamps) {
-        auto *led = new Led(mainWindow);
-        led->setObjectName(QStringLiteral("iLed%1").arg(QLatin1String(lamp)));
-        makeLabel(mainWindow, QStringLiteral("Label%1").arg(QLatin1String(lamp)), QLatin1String(lamp));
+    for (int i = 0; i < kLampCount; ++i) {
+        const QLatin1String lamp(kLampNames[i]);
+        m_leds[i] = new Led(this);
+        m_leds[i]->setObjectName(QStringLiteral("iLed%1").arg(lamp));
+        m_lampLabels[i] = makeLabel(this, QStringLiteral("Label%1").arg(lamp), lamp);
     }
 }
 
-void FrontPanel::buildReadings(QWidget *mainWindow)
+void FrontPanel::buildReadings()
 {
     for (int i = 0; i < 4; ++i) {
         m_modeDisplays[i] = makeDisplay(
-            mainWindow, QStringLiteral("iAnalogOperationMode%1").arg(QLatin1String(kModeNames[i])),
-            i == 1 ? 5 : 4);
-        makeLabel(mainWindow, QStringLiteral("LabelOperationMode%1").arg(QLatin1String(kModeNames[i])));
-        makeLabel(mainWindow, QStringLiteral("LabelOperationMode%1Unit").arg(QLatin1String(kModeNames[i])));
+            this, QStringLiteral("iAnalogOperationMode%1").arg(QLatin1String(kModeNames[i])), i == 1 ? 5 : 4);
+        m_modeNameLabels[i] =
+            makeLabel(this, QStringLiteral("LabelOperationMode%1").arg(QLatin1String(kModeNames[i])));
+        m_modeUnitLabels[i] =
+            makeLabel(this, QStringLiteral("LabelOperationMode%1Unit").arg(QLatin1String(kModeNames[i])));
     }
-    m_plotCurrent = makeTrendPlot(mainWindow, QStringLiteral("iPlotCurrent"), false);
-    m_plotVRP = makeTrendPlot(mainWindow, QStringLiteral("iPlotVRP"), true);
+    m_plotCurrent = makeTrendPlot(this, QStringLiteral("iPlotCurrent"), false);
+    m_plotVRP = makeTrendPlot(this, QStringLiteral("iPlotVRP"), true);
     connect(m_plotCurrent, &QCustomPlot::mouseDoubleClick, this, &FrontPanel::iPlotCurrentDblClick);
     connect(m_plotVRP, &QCustomPlot::mouseDoubleClick, this, &FrontPanel::iPlotVRPDblClick);
     buildPlotMenu(m_plotCurrent, QStringLiteral("PopupMenuPlotCurrent"), [this] { iPlotCurrentDblClick(); });
     buildPlotMenu(m_plotVRP, QStringLiteral("PopupMenuPlotVRP"), [this] { iPlotVRPDblClick(); });
 
     // Created hidden with the main window and fed with every sample from then on.
-    m_plotWindow = new TDisplayPlotForm(m_ctx.dialogs, m_language, mainWindow);
+    m_plotWindow = new TDisplayPlotForm(m_ctx.dialogs, m_language, this);
     m_plotWindow->hide();
 }
 
@@ -186,32 +213,83 @@ void FrontPanel::ChangeLanguage(int language)
 {
     m_language = language;
     const PanelTexts &t = panelTexts(language);
-    const auto setText = [this](const QString &name, const QString &text) {
-        if (auto *label = m_window->findChild<QLabel *>(name))
-            label->setText(text);
-    };
-    setText(QStringLiteral("LabelVCRPRealValue"), t.realValue);
-    setText(QStringLiteral("LabelVCRPSetValue"), t.setValue);
-    setText(QStringLiteral("LabelVCRPNotice"), t.notice);
+    m_realValueLabel->setText(t.realValue);
+    m_setValueLabel->setText(t.setValue);
+    m_noticeLabel->setText(t.notice);
     m_keypadButtons[12]->setText(t.affirm);
     for (int i = 0; i < 4; ++i) {
-        const QString mode = QLatin1String(kModeNames[i]);
-        setText(QStringLiteral("LabelOperationMode%1").arg(mode), t.modeNames[i]);
-        setText(QStringLiteral("LabelOperationMode%1Unit").arg(mode), modeUnitText(i + 1));
+        m_modeNameLabels[i]->setText(t.modeNames[i]);
+        m_modeUnitLabels[i]->setText(modeUnitText(i + 1));
     }
     for (int i = 0; i < 5; ++i) {
-        setText(QStringLiteral("Label%1StateON").arg(QLatin1String(kSwitchNames[i])), t.switchOn[i]);
-        setText(QStringLiteral("Label%1StateOFF").arg(QLatin1String(kSwitchNames[i])), t.switchOff[i]);
+        m_switchOnLabels[i]->setText(t.switchOn[i]);
+        m_switchOffLabels[i]->setText(t.switchOff[i]);
     }
     applyPlotTexts(language);
     m_plotWindow->ChangeLanguage(language);
     // The unit texts of the current mode follow the resistance unit of the language.
     showModeUnit(operationMode());
-    layoutRegions();
+    if (m_layoutSize.isValid())
+        layoutRegions(m_layoutSize.width(), m_layoutSize.height());
 }
 
-void FrontPanel::layoutRegions()
+void FrontPanel::placeFace(int W, int H)
 {
+    const auto place = [W, H](QWidget *w, const Region &r) {
+        w->setGeometry(px(r.left * W), px(r.top * H), px(r.width * W), px(r.height * H));
+    };
+    place(m_plotCurrent, {0.011, 0.093, 0.321, 0.312});
+    place(m_plotVRP, {0.011, 0.421, 0.321, 0.312});
+    place(m_knob, {0.343, 0.093, 0.156, 0.25});
+    place(m_noticeLabel, {0.35, 0.344, 0.146, 0.063});
+    place(m_keypadPanel, {0.498, 0.275, 0.17, 0.13});
+    place(m_modePanel, {0.343, 0.421, 0.16, 0.312});
+    place(m_switchPanel, {0.011, 0.749, 0.39, 0.197});
+    for (const auto &[label, top] : {std::pair{m_realValueLabel, 0.115}, std::pair{m_setValueLabel, 0.187}}) {
+        label->adjustSize();
+        label->move(px(0.501 * W), px(top * H));
+    }
+
+    // Seven-segment displays: 0.15 W wide, 28/164 of that tall, the unit right of each.
+    const int displayWidth = px(0.15 * W);
+    const int displayHeight = px(displayWidth * 28.0 / 164);
+    const struct
+    {
+        SevenSegmentDisplay *display;
+        QLabel *unit;
+        double top, unitTop;
+    } displays[] = {{m_realValue, m_realUnit, 0.137, 0.146}, {m_setValue, m_setUnit, 0.209, 0.218}};
+    for (const auto &d : displays) {
+        d.display->setGeometry(px(0.501 * W), px(d.top * H), displayWidth, displayHeight);
+        d.unit->adjustSize();
+        d.unit->move(d.display->geometry().right() + 1 + px(0.003 * W), px(d.unitTop * H));
+    }
+    const int modeStep = px(0.075 * H);
+    for (int i = 0; i < 4; ++i)
+        m_modeDisplays[i]->setGeometry(px(0.501 * W), px(0.445 * H) + i * modeStep, displayWidth,
+                                       displayHeight);
+
+    const int lampHeight = px(0.019 * H);
+    const int lampStep = px(0.037 * H);
+    for (int column = 0; column < 3; ++column) {
+        for (int row = 0; row < 5; ++row) {
+            const Lamp lamp = kLampColumns[column][row];
+            m_leds[lamp]->setGeometry(px(kLampLefts[column] * W), px(0.765 * H) + row * lampStep,
+                                      2 * lampHeight, lampHeight);
+            m_lampLabels[lamp]->adjustSize();
+            m_lampLabels[lamp]->move(m_leds[lamp]->geometry().right() + 1 + px(0.008 * W), m_leds[lamp]->y());
+        }
+    }
+}
+
+void FrontPanel::layoutRegions(int windowWidth, int windowHeight)
+{
+    m_layoutSize = QSize(windowWidth, windowHeight);
+    // The front panel is the left part of the window, from its top-left corner: its children are
+    // placed in fractions of the whole window.
+    setGeometry(0, 0, px(kFrontPanelWidth * windowWidth), windowHeight);
+    placeFace(windowWidth, windowHeight);
+
     // Mode buttons: a column at 0.05 of the panel's width, 0.12 of its height tall, three times as
     // wide, each next one 0.24 of the height lower.
     if (QWidget *panel = m_modeButtons[0]->parentWidget()) {
@@ -220,8 +298,7 @@ void FrontPanel::layoutRegions()
             const int h = px(0.12 * H);
             m_modeButtons[i]->setGeometry(px(0.05 * W), px(0.072 * H) + i * px(0.24 * H),
                                           std::min(3 * h, px(0.9 * W)), h);
-            if (auto *caption = m_modeButtons[i]->findChild<QLabel *>())
-                caption->setGeometry(m_modeButtons[i]->rect());
+            m_modeCaptions[i]->setGeometry(m_modeButtons[i]->rect());
         }
     }
     // Switches: 0.467 of the panel's height tall, 44/94 of that wide; two rows.
@@ -236,13 +313,10 @@ void FrontPanel::layoutRegions()
         for (int i = 0; i < 5; ++i) {
             m_switches[i]->setGeometry(px(lefts[i] * W), px(tops[i] * H), w, h);
             const int captionLeft = m_switches[i]->geometry().right() + 1 + px(0.0128 * W);
-            for (const auto &[suffix, top] : {std::pair{"ON", onTops[i]}, std::pair{"OFF", offTops[i]}}) {
-                if (auto *label = panel->findChild<QLabel *>(
-                        QStringLiteral("Label%1State%2")
-                            .arg(QLatin1String(kSwitchNames[i]), QLatin1String(suffix)))) {
-                    label->adjustSize();
-                    label->move(captionLeft, px(top * H) - label->height() / 2 + px(0.05 * H));
-                }
+            for (const auto &[label, top] :
+                 {std::pair{m_switchOnLabels[i], onTops[i]}, std::pair{m_switchOffLabels[i], offTops[i]}}) {
+                label->adjustSize();
+                label->move(captionLeft, px(top * H) - label->height() / 2 + px(0.05 * H));
             }
         }
     }
@@ -261,17 +335,12 @@ void FrontPanel::layoutRegions()
     }
     // Mode names above the four small displays.
     for (int i = 0; i < 4; ++i) {
-        const QString base = m_modeDisplays[i]->objectName().mid(QStringLiteral("iAnalog").size());
         const QRect display = m_modeDisplays[i]->geometry();
-        if (auto *name = m_window->findChild<QLabel *>(QStringLiteral("Label") + base)) {
-            name->adjustSize();
-            name->move(display.left(), display.top() - name->height());
-        }
-        if (auto *unit =
-                m_window->findChild<QLabel *>(QStringLiteral("Label") + base + QStringLiteral("Unit"))) {
-            unit->adjustSize();
-            unit->move(display.right() + 4, display.top() + (display.height() - unit->height()) / 2);
-        }
+        m_modeNameLabels[i]->adjustSize();
+        m_modeNameLabels[i]->move(display.left(), display.top() - m_modeNameLabels[i]->height());
+        m_modeUnitLabels[i]->adjustSize();
+        m_modeUnitLabels[i]->move(display.right() + 4,
+                                  display.top() + (display.height() - m_modeUnitLabels[i]->height()) / 2);
     }
 }
 

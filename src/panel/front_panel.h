@@ -4,23 +4,26 @@
 // set-value write, the five state switches and the thirteen lamps, the live displays and the two
 // trend plots with their context menus, and the hidden plot window they feed.
 //
-// Its widgets are children of the main window (or of the main window's region panels) and carry
-// their component names; the main window places the regions, the panel places what is inside
-// them. Pages that follow the mode connect to operationModeChanged().
+// It is a widget over the left part of the main window that owns all of these; the main window
+// places it by pointer and the panel places its children, every one under its component name. It
+// registers its function groups with the main window. Pages that follow the mode connect to
+// operationModeChanged().
 
 #include "common/app_context.h"
 #include "link/request_engine.h"
 
 #include <QElapsedTimer>
-#include <QObject>
+#include <QSize>
 #include <QString>
+#include <QWidget>
 #include <functional>
 
 class Knob;
 class Led;
 class MainShell;
+class QAction;
+class QFrame;
 class QLabel;
-class QWidget;
 class SevenSegmentDisplay;
 class SwitchImage;
 class TDisplayPlotForm;
@@ -29,12 +32,32 @@ class ImageButton;
 class QPushButton;
 class QMenu;
 
-class FrontPanel : public QObject
+class FrontPanel : public QWidget
 {
     Q_OBJECT
 
 public:
-    FrontPanel(AppContext &context, MainShell &shell, QWidget *mainWindow);
+    // The thirteen indicator lamps and the TX/RX lamps of the link.
+    enum Lamp {
+        LampRV,
+        LampOV,
+        LampOC,
+        LampOP,
+        LampOT,
+        LampCV,
+        LampCC,
+        LampCR,
+        LampCW,
+        LampRX,
+        LampTran,
+        LampTrigger,
+        LampSense,
+        LampUnreg,
+        LampTX,
+        kLampCount
+    };
+
+    FrontPanel(AppContext &context, MainShell &shell, QWidget *parent);
     ~FrontPanel() override;
 
     // ---- modes and limits
@@ -72,10 +95,10 @@ public:
     void SetImageControlState(SwitchImage *image, bool on);
     // The five switches show LoadState (after a connect).
     void showSwitchStates();
-    Led *led(const QString &name) const;
+    Led *led(Lamp lamp) const { return m_leds[lamp]; }
     // Lit by the dynamic mode while it runs; flashed by its trigger.
-    Led *iLedTran() const { return led(QStringLiteral("iLedTran")); }
-    Led *iLedTrigger() const { return led(QStringLiteral("iLedTrigger")); }
+    Led *iLedTran() const { return m_leds[LampTran]; }
+    Led *iLedTrigger() const { return m_leds[LampTrigger]; }
     void ImageRemoteStateMouseDown(Qt::MouseButton button);
     void ImageOutputStateMouseDown(Qt::MouseButton button);
     void ImageShortCircuitStateMouseDown(Qt::MouseButton button);
@@ -90,18 +113,20 @@ public:
     void iPlotVRPDblClick();
 
     void ChangeLanguage(int language);
-    // Places the controls inside their regions; the main window calls it after placing them.
-    void layoutRegions();
+    // Places the panel and everything in it for a main window of W × H.
+    void layoutRegions(int windowWidth, int windowHeight);
 
 signals:
     // The mode changed (also when re-applied): the pages follow it.
     void operationModeChanged(int mode);
 
 private:
-    void buildModes(QWidget *mainWindow);
-    void buildEntry(QWidget *mainWindow);
-    void buildSwitches(QWidget *mainWindow);
-    void buildReadings(QWidget *mainWindow);
+    QFrame *region(const char *name);
+    void buildModes();
+    void buildEntry();
+    void buildSwitches();
+    void buildReadings();
+    void placeFace(int W, int H);
     void modeClick(int mode);
     void showReadings(double v, double i, double r, double p);
     void refreshIndicators();
@@ -120,10 +145,24 @@ private:
 
     AppContext &m_ctx;
     MainShell &m_shell;
-    QWidget *m_window;
+    QSize m_layoutSize;
     int m_language = 1;
 
+    QFrame *m_modePanel = nullptr;
+    QFrame *m_keypadPanel = nullptr;
+    QFrame *m_switchPanel = nullptr;
     ImageButton *m_modeButtons[4] = {};
+    QLabel *m_modeCaptions[4] = {};
+    QLabel *m_modeNameLabels[4] = {};
+    QLabel *m_modeUnitLabels[4] = {};
+    QLabel *m_switchOnLabels[5] = {};
+    QLabel *m_switchOffLabels[5] = {};
+    QLabel *m_realValueLabel = nullptr;
+    QLabel *m_setValueLabel = nullptr;
+    QLabel *m_noticeLabel = nullptr;
+    Led *m_leds[kLampCount] = {};
+    QLabel *m_lampLabels[kLampCount] = {};
+    QAction *m_plotMenuActions[2][5] = {};
     Knob *m_knob = nullptr;
     SevenSegmentDisplay *m_realValue = nullptr;
     SevenSegmentDisplay *m_setValue = nullptr;

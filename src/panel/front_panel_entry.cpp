@@ -44,8 +44,9 @@ void FrontPanel::SetLoadOperationMode(int mode)
 {
     if (mode < ModeCV || mode > ModeCW)
         return;
-    const bool repaint = m_window->updatesEnabled();
-    m_window->setUpdatesEnabled(false);
+    QWidget *shown = window();
+    const bool repaint = shown->updatesEnabled();
+    shown->setUpdatesEnabled(false);
     if (m_ctx.load.operationMode != ModeCW && mode == ModeCW)
         m_cwEntryPending = true;
     m_ctx.load.operationMode = std::uint8_t(mode);
@@ -78,7 +79,7 @@ void FrontPanel::SetLoadOperationMode(int mode)
     m_keypadEntry.clear();
 
     emit operationModeChanged(mode);
-    m_window->setUpdatesEnabled(repaint);
+    shown->setUpdatesEnabled(repaint);
 }
 
 void FrontPanel::showModeUnit(int mode)

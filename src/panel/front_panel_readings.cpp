@@ -59,6 +59,7 @@ void FrontPanel::buildPlotMenu(TrendPlot *plot, const QString &menuName, const s
             menu->addSeparator();
         QAction *action = menu->addAction(QString());
         action->setObjectName(menuName + QLatin1String(entries[i]));
+        m_plotMenuActions[plot == m_plotCurrent ? 0 : 1][i] = action;
         connect(action, &QAction::triggered, this, actions[i]);
     }
     plot->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -73,18 +74,13 @@ void FrontPanel::applyPlotTexts(int language)
     {
         TrendPlot *plot;
         QString title;
-        QString menu;
-    } plots[] = {{m_plotCurrent, t.plotCurrentTitle, QStringLiteral("PopupMenuPlotCurrent")},
-                 {m_plotVRP, t.plotVRPTitle, QStringLiteral("PopupMenuPlotVRP")}};
-    const char *const entries[] = {"Resume", "ZoomToFit", "ZoomIn", "ZoomOut", "DisplayPlot"};
-    for (const auto &p : plots) {
-        p.plot->setTitle(p.title);
-        p.plot->xAxis->setLabel(t.timeAxis);
-        p.plot->yAxis->setLabel(t.valueAxis);
-        for (int i = 0; i < 5; ++i) {
-            if (auto *action = p.plot->findChild<QAction *>(p.menu + QLatin1String(entries[i])))
-                action->setText(t.menu[i]);
-        }
+    } plots[] = {{m_plotCurrent, t.plotCurrentTitle}, {m_plotVRP, t.plotVRPTitle}};
+    for (int p = 0; p < 2; ++p) {
+        plots[p].plot->setTitle(plots[p].title);
+        plots[p].plot->xAxis->setLabel(t.timeAxis);
+        plots[p].plot->yAxis->setLabel(t.valueAxis);
+        for (int i = 0; i < 5; ++i)
+            m_plotMenuActions[p][i]->setText(t.menu[i]);
     }
     m_plotCurrent->channel(0).setTitle(t.currentChannel);
     for (int c = 0; c < 3; ++c)

@@ -29,11 +29,6 @@ void FrontPanel::showSwitchStates()
     SetImageControlState(ImageSenseState(), load.remoteSense);
 }
 
-Led *FrontPanel::led(const QString &name) const
-{
-    return m_window->findChild<Led *>(name);
-}
-
 // Every switch: what it is to do is decided at the click, from the state the window shows; it
 // goes out when the line is free, with the poll paused, and the picture changes as its request
 // leaves. A second click before then replaces the first.
@@ -134,22 +129,21 @@ void FrontPanel::refreshIndicators()
 {
     const LoadState &load = m_ctx.load;
     const bool modeLampsDark = load.shortActive || load.faultUnreg || !m_ctx.engine.linkState().commOk;
-    const char *const modeLamps[] = {"iLedCV", "iLedCC", "iLedCR", "iLedCW"};
+    const Lamp modeLamps[] = {LampCV, LampCC, LampCR, LampCW};
     for (int i = 0; i < 4; ++i)
-        led(QLatin1String(modeLamps[i]))
-            ->setActive(!modeLampsDark && load.inputOn && load.operationMode == i + 1);
-    led(QStringLiteral("iLedSense"))->setActive(load.remoteSense);
-    led(QStringLiteral("iLedTrigger"))->setActive(false);
-    led(QStringLiteral("iLedRV"))->setActive(load.faultRV);
-    led(QStringLiteral("iLedOV"))->setActive(load.faultOV);
-    led(QStringLiteral("iLedOC"))->setActive(load.faultOC);
-    led(QStringLiteral("iLedOP"))->setActive(load.faultOP);
-    led(QStringLiteral("iLedOT"))->setActive(load.faultOT);
-    led(QStringLiteral("iLedUnreg"))->setActive(load.faultUnreg);
+        m_leds[modeLamps[i]]->setActive(!modeLampsDark && load.inputOn && load.operationMode == i + 1);
+    m_leds[LampSense]->setActive(load.remoteSense);
+    m_leds[LampTrigger]->setActive(false);
+    m_leds[LampRV]->setActive(load.faultRV);
+    m_leds[LampOV]->setActive(load.faultOV);
+    m_leds[LampOC]->setActive(load.faultOC);
+    m_leds[LampOP]->setActive(load.faultOP);
+    m_leds[LampOT]->setActive(load.faultOT);
+    m_leds[LampUnreg]->setActive(load.faultUnreg);
 }
 
 void FrontPanel::showLamps(bool tx, bool rx)
 {
-    led(QStringLiteral("iLedTX"))->setActive(tx);
-    led(QStringLiteral("iLedRX"))->setActive(rx);
+    m_leds[LampTX]->setActive(tx);
+    m_leds[LampRX]->setActive(rx);
 }

@@ -8,38 +8,40 @@
 #include "quick/hot_key_panel.h"
 #include "quick/voltage_scan_panel.h"
 
-#include <QWidget>
-
-namespace {
-
-QWidget *groupFrame(MainShell &shell, const char *name)
-{
-    QWidget *frame = shell.mainWindow()->findChild<QWidget *>(QLatin1String(name));
-    if (frame == nullptr)
-        qFatal("The main window has no frame %s for the quick-set page", name);
-    return frame;
-}
-
-} // namespace
+#include <QFrame>
 
 QuickSetPage::QuickSetPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
-                           ProgramRunGauge &gauge, QObject *parent)
-    : QObject(parent), m_ctx(context), m_front(frontPanel)
+                           ProgramRunGauge &gauge, QWidget *parent)
+    : Page(parent), m_ctx(context), m_front(frontPanel)
 {
     setObjectName(QStringLiteral("QuickSetPage"));
-    m_hotKeys = new HotKeyPanel(context, frontPanel, groupFrame(shell, "PanelHotKeyMain"), this);
-    m_dynamic = new DynamicPanel(context, shell, frontPanel, groupFrame(shell, "PanelDynamicMain"), this);
-    m_scan = new VoltageScanPanel(context, shell, frontPanel, gauge,
-                                  groupFrame(shell, "PanelVoltageScanMain"), this);
+    const char *const names[] = {"PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain"};
+    for (int i = 0; i < 3; ++i) {
+        auto *frame = new QFrame(this);
+        frame->setObjectName(QLatin1String(names[i]));
+        m_panels[i] = frame;
+        shell.addLockGroup(frame);
+    }
+    m_hotKeys = new HotKeyPanel(context, frontPanel, m_panels[0], this);
+    m_dynamic = new DynamicPanel(context, shell, frontPanel, m_panels[1], this);
+    m_scan = new VoltageScanPanel(context, shell, frontPanel, gauge, m_panels[2], this);
 
     connect(&frontPanel, &FrontPanel::operationModeChanged, this, &QuickSetPage::followMode);
-    // The page lives as long as the main window, which runs these at close.
+    // The page lives as long as the main window, which runs these when it needs them.
+    shell.addSectionReader([this] { readSections(); });
     shell.addDecimalRewriter([this] { m_hotKeys->WriteHotKeyPara(); });
     shell.addDecimalRewriter([this] { m_dynamic->WriteDynamicPara(); });
     shell.addDecimalRewriter([this] { m_scan->WriteScanPara(); });
 
     ChangeLanguage(context.session.Language);
     readSections();
+}
+
+void QuickSetPage::layoutPage(int W, int H)
+{
+    placeInWindow(m_panels[0], 0.698, 0.15, 0.282, 0.185, W, H);
+    placeInWindow(m_panels[1], 0.698, 0.363, 0.282, 0.3, W, H);
+    placeInWindow(m_panels[2], 0.698, 0.69, 0.282, 0.24, W, H);
 }
 
 void QuickSetPage::readSections()

@@ -10,6 +10,7 @@
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
+#include "plot/trend_plot.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_look.h"
 #include "quick/write_failure.h"
@@ -239,9 +240,7 @@ void VoltageScanPanel::ButtonVoltageRunClick()
     m_runButton->hide();
     m_stopButton->setEnabled(true);
 
-    QWidget *window = m_shell.mainWindow();
-    m_shell.LockFormControls(false, {m_panel, window->findChild<QWidget *>(QStringLiteral("iPlotVRP")),
-                                     window->findChild<QWidget *>(QStringLiteral("iPlotCurrent"))});
+    m_shell.LockFormControls(false, {m_panel, &m_front.iPlotVRP(), &m_front.iPlotCurrent()});
     m_running = true;
     // A write still under way when Run was pressed keeps the line; the first point follows it.
     if (delay >= kImmediateFirstStepDelay)

@@ -294,23 +294,24 @@ private slots:
         QVERIFY(visible("PanelTestSetMain") && visible("PanelTestRunMain") && visible("ImagePage3"));
         QVERIFY(!visible("PanelHotKeyMain") && !visible("ImagePage1"));
 
+        // Every function group is registered by its owner, in the order the window lists them.
+        QStringList names;
+        for (QWidget *group : window.lockGroups())
+            names << group->objectName();
+        QCOMPARE(names,
+                 (QStringList{"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelCustomSetValueMain",
+                              "PanelControlStateMain", "PanelOperationModeMain", "ImageButtonSystemConfig",
+                              "ImageButtonSystemBattery", "ImageButtonSystemSave", "ImageButtonSystemOpen",
+                              "PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain",
+                              "PanelProgramRunMain", "PanelProgramSetMain", "PanelProgramRunOption",
+                              "PanelTestSetMain", "PanelTestRunMain"}));
         QWidget *dynamic = window.findChild<QWidget *>("PanelDynamicMain");
         window.LockFormControls(false, {dynamic});
-        int existing = 0;
-        int disabled = 0;
-        for (const QString &name : TMainForm::functionGroupNames()) {
-            if (QWidget *w = window.findChild<QWidget *>(name)) {
-                ++existing;
-                disabled += w->isEnabled() ? 0 : 1;
-            }
-        }
-        QVERIFY(dynamic->isEnabled());
-        QCOMPARE(disabled, existing - 1);
+        for (QWidget *group : window.lockGroups())
+            QVERIFY2(group->isEnabled() == (group == dynamic), qPrintable(group->objectName()));
         window.LockFormControls(true);
-        for (const QString &name : TMainForm::functionGroupNames()) {
-            if (QWidget *w = window.findChild<QWidget *>(name))
-                QVERIFY2(w->isEnabled(), qPrintable(name));
-        }
+        for (QWidget *group : window.lockGroups())
+            QVERIFY2(group->isEnabled(), qPrintable(group->objectName()));
     }
 
     void languageSwitchAppliesOnce()

@@ -16,6 +16,7 @@
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_set_page.h"
+#include "widgets/page.h"
 
 #include <QFile>
 #include <QFrame>
@@ -55,6 +56,7 @@ public:
     {
         // The page's writers must not outlive it.
         rewriters.clear();
+        readers.clear();
         delete window;
     }
 
@@ -65,17 +67,14 @@ public:
         session.ResistanceUnitText = ResistanceUnitText(language);
         window = new QWidget;
         window->resize(1014, 704);
-        for (const char *name :
-             {"PanelOperationModeMain", "PanelControlStateMain", "PanelCustomSetValueMain", "PanelHotKeyMain",
-              "PanelDynamicMain", "PanelVoltageScanMain", "PanelProgramRunGuage"}) {
-            auto *frame = new QFrame(window);
-            frame->setObjectName(QLatin1String(name));
-        }
+        auto *gaugePanel = new QFrame(window);
+        gaugePanel->setObjectName(QStringLiteral("PanelProgramRunGuage"));
         front = new FrontPanel(*context, *this, window);
+        front->layoutRegions(1014, 704);
         front->SetLoadOperationMode(load.operationMode);
-        gauge =
-            new ProgramRunGauge(window->findChild<QWidget *>(QStringLiteral("PanelProgramRunGuage")), window);
+        gauge = new ProgramRunGauge(gaugePanel, window);
         page = new QuickSetPage(*context, *this, *front, *gauge, window);
+        page->setGeometry(0, 0, 1014, 704);
         const QList<QPair<const char *, QRect>> places = {{"PanelHotKeyMain", QRect(700, 100, 290, 130)},
                                                           {"PanelDynamicMain", QRect(700, 240, 290, 210)},
                                                           {"PanelVoltageScanMain", QRect(700, 460, 290, 170)},
@@ -118,18 +117,11 @@ public:
         for (QWidget *w : keep)
             lock.keep << (w != nullptr ? w->objectName() : QStringLiteral("null"));
         locks.append(lock);
-        for (const char *name :
-             {"iPlotCurrent", "iPlotVRP", "iKnobVCRP", "PanelCustomSetValueMain", "PanelControlStateMain",
-              "PanelOperationModeMain", "PanelHotKeyMain", "PanelDynamicMain", "PanelVoltageScanMain"}) {
-            QWidget *group = window->findChild<QWidget *>(QLatin1String(name));
-            if (group != nullptr && !keep.contains(group))
-                group->setEnabled(enabled);
-        }
-        for (QWidget *w : keep) {
-            if (w != nullptr)
-                w->setEnabled(true);
-        }
+        // The groups the front panel and the page registered, locked as the main window locks them.
+        lockGroups.lock(enabled, keep);
     }
+    void addLockGroup(QWidget *group) override { lockGroups.add(group); }
+    void addSectionReader(std::function<void()> reader) override { readers.push_back(std::move(reader)); }
     void addDecimalRewriter(std::function<void()> rewrite) override
     {
         rewriters.push_back(std::move(rewrite));
@@ -168,4 +160,6 @@ public:
     std::function<void(int)> onScheduleConnect;
     std::vector<std::function<void()>> rewriters;
     std::vector<std::function<void()>> closeWriters;
+    std::vector<std::function<void()>> readers;
+    LockGroups lockGroups;
 };
