@@ -249,6 +249,10 @@ void VoltageScanPanel::ButtonVoltageRunClick()
     // The set-value write guards itself and always releases its guard when it returns, so a write
     // still under way when Run was pressed ends on its own; it is not cleared from here, which would
     // let two writes share the line.
+    // The run's delay is the timer's interval from now on, also when Pause is pressed while the
+    // first step waits for the load: Resume then starts the clock at this run's delay.
+    m_timer.stop();
+    m_timer.setInterval(int(delay * 1000.0));
     if (delay >= kImmediateFirstStepDelay)
         TimerVoltageScanTimer();
     // The first step waits for the load: Stop or Pause pressed meanwhile keep the clock off.
