@@ -13,8 +13,10 @@ const QString kPreSysDecimal = QStringLiteral("PreSysDecimal");
 
 } // namespace
 
+// The system's separator is CurrentDecimal from the start: the windows built before
+// ReadSysDecimalPara (the keypad's separator key) show it too.
 ParameterFile::ParameterFile(const QString &iniPath, const QString &systemDecimal)
-    : m_ini(iniPath), m_systemDecimal(systemDecimal)
+    : m_ini(iniPath), m_rules(systemDecimal), m_systemDecimal(systemDecimal)
 {
 }
 

@@ -391,3 +391,7 @@ private slots:
 
 QTEST_MAIN(TestMainForm)
 #include "tst_main_form.moc"
+        // A title bar without border icons.
+        const Qt::WindowFlags flags = about.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));

@@ -176,7 +176,7 @@ private slots:
         h.front->SetLoadOperationMode(1);
         QCOMPARE(button("ButtonHotKey1")->text(), QStringLiteral("5 V"));
         h.front->SetLoadOperationMode(4);
-        QCOMPARE(button("ButtonHotKey8")->text(), QStringLiteral("1E-5 W"));
+        QCOMPARE(button("ButtonHotKey8")->text(), QStringLiteral("0.00001 W"));
         h.ChangeLanguage(LangChinese);
         h.front->SetLoadOperationMode(3);
         QCOMPARE(button("ButtonHotKey1")->text(), QStringLiteral("0 Ω"));
