@@ -64,26 +64,32 @@ void PlotChannel::addNull(double x)
 
 void PlotChannel::addEmpty(double x)
 {
-    if (std::isfinite(x))
-        m_emptyTimes.insert(std::upper_bound(m_emptyTimes.begin(), m_emptyTimes.end(), x), x);
+    if (!std::isfinite(x))
+        return;
+    m_emptyTimes.insert(std::upper_bound(m_emptyTimes.begin(), m_emptyTimes.end(), x), x);
+    m_liveEmpties.append({m_graph->data()->size(), x});
 }
 
 void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
 {
     QVector<QCPGraphData> drawn;
     drawn.reserve(points.size());
+    m_loadedRows.reserve(m_loadedRows.size() + points.size());
     bool emptiesAdded = false;
     for (const PlotFile::Point &point : points) {
         if (!std::isfinite(point.x))
             continue;
         if (point.kind == PlotFile::PointKind::Empty) {
             m_emptyTimes.append(point.x);
+            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Empty});
             emptiesAdded = true;
         } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
             drawn.append(QCPGraphData(point.x, point.y));
+            m_loadedRows.append(point);
             account(point.y);
         } else {
             drawn.append(QCPGraphData(point.x, kGap));
+            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Null});
         }
     }
     if (emptiesAdded)
@@ -100,6 +106,10 @@ void PlotChannel::clear()
     }
     m_emptyTimes.clear();
     m_emptyTimes.squeeze();
+    m_loadedRows.clear();
+    m_loadedRows.squeeze();
+    m_liveEmpties.clear();
+    m_liveEmpties.squeeze();
     m_count = 0;
     m_last = 0;
     m_min = std::numeric_limits<double>::infinity();
@@ -193,26 +203,24 @@ bool PlotChannel::nearestPoint(double time, double &pointTime, double &value) co
 
 PlotFile::ChannelSource PlotChannel::source() const
 {
-    // Live points, loaded points and empty points merged by time; at equal times in that order.
-    return {title(), [live = GraphCursor(m_graph->data()), loaded = GraphCursor(m_loaded->data()),
-                      empties = m_emptyTimes, emptyAt = qsizetype(0)](PlotFile::Point &point) mutable {
-                GraphCursor *next = nullptr;
-                for (GraphCursor *cursor : {&live, &loaded}) {
-                    if (!cursor->done() && (!next || cursor->at->key < next->at->key))
-                        next = cursor;
-                }
-                const bool emptyLeft = emptyAt < empties.size();
-                if (next && (!emptyLeft || next->at->key <= empties[emptyAt])) {
-                    const bool gap = std::isnan(next->at->value);
-                    point = {next->at->key, gap ? 0.0 : next->at->value,
-                             gap ? PlotFile::PointKind::Null : PlotFile::PointKind::Value};
-                    ++next->at;
+    return {title(), [rows = m_loadedRows, rowAt = qsizetype(0), live = GraphCursor(m_graph->data()),
+                      liveAt = qsizetype(0), empties = m_liveEmpties,
+                      emptyAt = qsizetype(0)](PlotFile::Point &point) mutable {
+                if (rowAt < rows.size()) {
+                    point = rows[rowAt++];
                     return true;
                 }
-                if (emptyLeft) {
-                    point = {empties[emptyAt++], 0, PlotFile::PointKind::Empty};
+                if (emptyAt < empties.size() && (empties[emptyAt].first <= liveAt || live.done())) {
+                    point = {empties[emptyAt++].second, 0, PlotFile::PointKind::Empty};
                     return true;
                 }
-                return false;
+                if (live.done())
+                    return false;
+                const bool gap = std::isnan(live.at->value);
+                point = {live.at->key, gap ? 0.0 : live.at->value,
+                         gap ? PlotFile::PointKind::Null : PlotFile::PointKind::Value};
+                ++live.at;
+                ++liveAt;
+                return true;
             }};
 }
