@@ -104,13 +104,18 @@ void RequestEngine::setLanguage(int language)
         SetStatusBarComm();
 }
 
-bool RequestEngine::openPort(const QString &name, qint32 baud, int parity)
+bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
 {
     if (m_port.isOpen())
         m_port.close();
     m_port.clearError();
+    if (baud <= 0 || baud > MaxBaudRate) {
+        qCWarning(lcLink) << "cannot open" << name << "at" << baud
+                          << "baud: no serial port runs at that rate";
+        return false;
+    }
     m_port.setPortName(name);
-    m_port.setBaudRate(baud);
+    m_port.setBaudRate(static_cast<qint32>(baud));
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);

@@ -46,7 +46,10 @@ public:
 
     // Opens the port with 8 data bits, 1 stop bit, no flow control, DTR on, RTS off. Parity 0 none,
     // 1 odd, 2 even; any other value keeps the previous parity. False when it could not be opened.
-    bool openPort(const QString &name, qint32 baud, int parity);
+    // The fastest rate a serial line is set to (Linux names none above it). A rate beyond it, or
+    // not above 0, is no setting of a port: openPort refuses it as it refuses a missing port.
+    static constexpr qint64 MaxBaudRate = 4'000'000;
+    bool openPort(const QString &name, qint64 baud, int parity);
     void closePort();
     // Blocks until every byte handed to the port has left it, or `ms` passed: the frame that hands
     // the load back to its front panel must leave before the program ends.
