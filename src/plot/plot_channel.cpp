@@ -8,6 +8,17 @@
 namespace {
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+constexpr int kMeanScale = 64;
+
+void addCompensated(double &sum, double &compensation, double y)
+{
+    const double next = sum + y;
+    if (std::abs(sum) >= std::abs(y))
+        compensation += (sum - next) + y;
+    else
+        compensation += (y - next) + sum;
+    sum = next;
+}
 
 // Hands out the points of one sorted graph in order.
 struct GraphCursor
@@ -25,6 +36,12 @@ struct GraphCursor
 
 PlotChannel::PlotChannel(QCPGraph *live, QCPGraph *loaded) : m_graph(live), m_loaded(loaded) {}
 
+double PlotChannel::drawableLimit()
+{
+    // Both ends and the span between them stay below QCPRange::maxRange, also with a margin added.
+    return QCPRange::maxRange * 0.4;
+}
+
 bool PlotChannel::owns(const QCPAbstractPlottable *plottable) const
 {
     return plottable == m_graph || plottable == m_loaded;
@@ -36,12 +53,8 @@ void PlotChannel::account(double y)
     m_last = y;
     m_min = std::min(m_min, y);
     m_max = std::max(m_max, y);
-    const double sum = m_sum + y;
-    if (std::abs(m_sum) >= std::abs(y))
-        m_compensation += (m_sum - sum) + y;
-    else
-        m_compensation += (y - sum) + m_sum;
-    m_sum = sum;
+    addCompensated(m_sum, m_compensation, y);
+    addCompensated(m_scaledSum, m_scaledCompensation, std::ldexp(y, -kMeanScale));
 }
 
 void PlotChannel::addValue(double x, double y)
@@ -84,11 +97,14 @@ void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
             m_loadedRows.append({point.x, 0, PlotFile::PointKind::Empty});
             emptiesAdded = true;
         } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
-            drawn.append(QCPGraphData(point.x, point.y));
+            const double limit = drawableLimit();
+            drawn.append(
+                QCPGraphData(std::clamp(point.x, -limit, limit), std::clamp(point.y, -limit, limit)));
             m_loadedRows.append(point);
             account(point.y);
         } else {
-            drawn.append(QCPGraphData(point.x, kGap));
+            const double limit = drawableLimit();
+            drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
             m_loadedRows.append({point.x, 0, PlotFile::PointKind::Null});
         }
     }
@@ -116,6 +132,8 @@ void PlotChannel::clear()
     m_max = -std::numeric_limits<double>::infinity();
     m_sum = 0;
     m_compensation = 0;
+    m_scaledSum = 0;
+    m_scaledCompensation = 0;
 }
 
 bool PlotChannel::isShown() const
@@ -159,6 +177,8 @@ PlotChannel::Statistics PlotChannel::statistics() const
         s.min = m_min;
         s.max = m_max;
         s.mean = (m_sum + m_compensation) / double(m_count);
+        if (!std::isfinite(s.mean))
+            s.mean = std::ldexp((m_scaledSum + m_scaledCompensation) / double(m_count), kMeanScale);
     }
     return s;
 }

@@ -44,6 +44,11 @@ public:
     // `live` takes the samples, `loaded` the points of plot files; both belong to the plot.
     PlotChannel(QCPGraph *live, QCPGraph *loaded);
 
+    // The largest magnitude an axis of the plot reaches (QCustomPlot refuses wider ranges). A loaded
+    // value beyond it (a file may hold 1E308) is drawn at it; its row, the legend and the saved file
+    // keep the value itself. Live samples are single-precision readings, far below it.
+    static double drawableLimit();
+
     bool owns(const QCPAbstractPlottable *plottable) const;
 
     // A non-finite value is stored as a gap; a non-finite time cannot be placed and is dropped.
@@ -92,4 +97,8 @@ private:
     // Neumaier-compensated sum, so the mean of a day of samples keeps its digits.
     double m_sum = 0;
     double m_compensation = 0;
+    // The same sum of the values scaled down by 2^64, for the mean when values near the largest
+    // double (a loaded file) make the plain sum overflow.
+    double m_scaledSum = 0;
+    double m_scaledCompensation = 0;
 };

@@ -91,6 +91,7 @@ private slots:
     void plotFilesThroughTheDialogs();
     void refusedPlotFileLeavesThePlotAlone();
     void loadedFileSavesBackByteForByte();
+    void extremeValuesKeepTheLegendAndAutoScale();
     void texts_data();
     void texts();
 };
@@ -546,6 +547,51 @@ void TestDisplayPlotForm::loadedFileSavesBackByteForByte()
                                       "1.5\t4\t\t\t\t\t\t\r\n");
     for (const ScriptedDialogs::Shown &shown : dialogs.shown)
         QVERIFY(shown.kind != QStringLiteral("error"));
+}
+
+// A file of values near the largest double: the legend's figures stay a column wide (no number of
+// 309 digits), and Auto Scale brings every point into view.
+void TestDisplayPlotForm::extremeValuesKeepTheLegendAndAutoScale()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("extreme.plt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("I(X)\tI(Y)\r\n0\t1E308\r\n1\t1E308\r\n2\t-1E308\r\n-1E308\t5\r\n1E308\t-5\r\n");
+    file.close();
+
+    ScriptedDialogs dialogs;
+    TDisplayPlotForm form(dialogs, 1);
+    form.setDisplayPlotSource(DisplayPlotSource::Current);
+    showAndWait(form);
+    dialogs.fileAnswers = {path};
+    click(form, QStringLiteral("ImageOpen"));
+    QCOMPARE(form.plot().statsLegend().rowTexts(kC),
+             (QStringList{"Current(A)", "-5.0000", "1.0000E+308", "-1.0000E+308", "2.0000E+307"}));
+
+    click(form, QStringLiteral("ImageZoomToFit"));
+    const QCPRange time = form.plot().xAxis->range();
+    const QCPRange value = form.plot().yAxis->range();
+    QVERIFY(QCPRange::validRange(time) && QCPRange::validRange(value));
+    qsizetype seen = 0;
+    for (int g = 0; g < form.plot().graphCount(); ++g) {
+        const QCPGraph *graph = form.plot().graph(g);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it, ++seen) {
+            QVERIFY2(time.contains(it->key) && value.contains(it->value),
+                     qPrintable(QStringLiteral("%1 %2").arg(it->key).arg(it->value)));
+        }
+    }
+    QCOMPARE(seen, 5);
+    // Saved again, the file keeps the values themselves.
+    dialogs.fileAnswers = {path};
+    click(form, QStringLiteral("ImageSave"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QByteArray expected = "Current(A)(X)\tCurrent(A)(Y)\tVoltage(V)(X)\tVoltage(V)(Y)\t"
+                          "Resistance(Oh)(X)\tResistance(Oh)(Y)\tPower(W)(X)\tPower(W)(Y)\r\n";
+    for (const char *row : {"0\t1E308", "1\t1E308", "2\t-1E308", "-1E308\t5", "1E308\t-5"})
+        expected += QByteArray(row) + "\t\t\t\t\t\t\r\n";
+    QCOMPARE(saved.readAll(), expected);
 }
 
 void TestDisplayPlotForm::refusedPlotFileLeavesThePlotAlone()
