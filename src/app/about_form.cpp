@@ -56,7 +56,8 @@ TAboutForm::TAboutForm(int language, const QString &version, QWidget *parent)
     setObjectName(QStringLiteral("TAboutForm"));
     m_scroll->setObjectName(QStringLiteral("AAScrollText1"));
     setWindowTitle(tr2(language, u"关于负载监控软件", u"About Load Monitor"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    // No border icons: a title bar only; the box closes with Escape.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(254, 348);
     m_scroll->setLabel(QStringLiteral("Version"), GetFileVersionText(version, true));
     ChangeLanguage(language);

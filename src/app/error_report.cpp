@@ -2,7 +2,12 @@
 
 #include <exception>
 
-LoadMonApplication::LoadMonApplication(int &argc, char **argv) : QApplication(argc, argv) {}
+LoadMonApplication::LoadMonApplication(int &argc, char **argv) : QApplication(argc, argv)
+{
+    setApplicationName(QStringLiteral("loadmon"));
+    // No display name: the platform would append it to every window title (X11 does), and each
+    // window's title is its own text in the current language, nothing more.
+}
 
 bool LoadMonApplication::notify(QObject *receiver, QEvent *event)
 {

@@ -1,6 +1,6 @@
 #pragma once
 // The application object that sends an exception escaping an event handler to MyErrorProc
-// (common/dialogs.h) instead of ending the program.
+// (common/dialogs.h) instead of ending the program. It names the program "loadmon".
 
 #include <QApplication>
 #include <QString>

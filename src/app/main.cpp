@@ -53,9 +53,7 @@ void closeOnTerminate(QWidget &window)
 int main(int argc, char *argv[])
 {
     LoadMonApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("loadmon"));
     QCoreApplication::setApplicationVersion(QStringLiteral(LOADMON_VERSION));
-    QApplication::setApplicationDisplayName(QStringLiteral("负载监控软件"));
 
     QtDialogs dialogs;
     ParameterFile params;

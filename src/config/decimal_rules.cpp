@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -133,12 +134,31 @@ bool DecimalRules::convert(const QString &text, const QString &separator, double
 
 QString DecimalRules::generalFormat(double value, const QString &separator)
 {
+    char buffer[kGeneralFormatBuffer];
+    const qsizetype length = generalFormatAscii(value, buffer);
+    QString out;
+    out.reserve(length + separator.size());
+    for (qsizetype i = 0; i < length; ++i) {
+        if (buffer[i] == '.')
+            out += separator;
+        else
+            out += QLatin1Char(buffer[i]);
+    }
+    return out;
+}
+
+qsizetype DecimalRules::generalFormatAscii(double value, char *out)
+{
+    const auto put = [out](const std::string_view text) {
+        std::memcpy(out, text.data(), text.size());
+        return qsizetype(text.size());
+    };
     if (std::isnan(value))
-        return QStringLiteral("NAN");
+        return put("NAN");
     if (std::isinf(value))
-        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+        return put(value > 0 ? "INF" : "-INF");
     if (value == 0)
-        return QStringLiteral("0");
+        return put("0");
 
     // 15 significant digits, rounded once: "-d.dddddddddddddde-dd".
     char buffer[48];
@@ -147,32 +167,49 @@ QString DecimalRules::generalFormat(double value, const QString &separator)
     const std::string_view text(buffer, static_cast<size_t>(written.ptr - buffer));
     const bool negative = text.front() == '-';
     const size_t e = text.find('e');
-    std::string digits;
+    char digits[16];
+    int count = 0;
     for (size_t i = negative ? 1 : 0; i < e; ++i) {
         if (text[i] != '.')
-            digits += text[i];
+            digits[count++] = text[i];
     }
     int exponent = 0;
     std::from_chars(text.data() + e + 1 + (text[e + 1] == '+' ? 1 : 0), text.data() + text.size(), exponent);
-    while (digits.size() > 1 && digits.back() == '0')
-        digits.pop_back();
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
 
-    const QString mantissa = QString::fromLatin1(digits.data(), static_cast<qsizetype>(digits.size()));
-    const qsizetype count = mantissa.size();
-    QString out;
+    qsizetype n = 0;
+    const auto append = [out, &n](char c, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            out[n++] = c;
+    };
     if (negative)
-        out += u'-';
-    if (exponent < -4 || exponent >= 15) {
-        out += mantissa.front();
-        if (count > 1)
-            out += separator + mantissa.sliced(1);
-        out += u'E' + QString::number(exponent);
+        append('-');
+    if (exponent < kPlainExponentMin || exponent > kPlainExponentMax) {
+        append(digits[0]);
+        if (count > 1) {
+            append('.');
+            for (int i = 1; i < count; ++i)
+                append(digits[i]);
+        }
+        append('E');
+        n = std::to_chars(out + n, out + kGeneralFormatBuffer, exponent).ptr - out;
     } else if (exponent < 0) {
-        out += u'0' + separator + QString(-exponent - 1, u'0') + mantissa;
+        append('0');
+        append('.');
+        append('0', -exponent - 1);
+        for (int i = 0; i < count; ++i)
+            append(digits[i]);
     } else if (count <= exponent + 1) {
-        out += mantissa + QString(exponent + 1 - count, u'0');
+        for (int i = 0; i < count; ++i)
+            append(digits[i]);
+        append('0', exponent + 1 - count);
     } else {
-        out += mantissa.first(exponent + 1) + separator + mantissa.sliced(exponent + 1);
+        for (int i = 0; i < count; ++i) {
+            if (i == exponent + 1)
+                append('.');
+            append(digits[i]);
+        }
     }
-    return out;
+    return n;
 }

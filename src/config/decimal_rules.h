@@ -45,8 +45,8 @@ public:
     double NumberFromText(const QString &text) const;
 
     // A real written to the file: general format with up to 15 significant digits, no trailing
-    // zeros, the current separator; exponent form when the value is below 0.0001 or needs more than
-    // 15 digits before the separator ("0.01", "120", "-2.5", "1E-5", "1.5E-7", "1E15").
+    // zeros, the current separator; exponent form when the value is below 0.00001 or needs more than
+    // 15 digits before the separator ("0.01", "120", "-2.5", "0.00005", "1E-6", "1.5E-7", "1E15").
     QString realText(double value) const;
 
     // The conversion both readers end with: optional blanks and sign, digits with at most one
@@ -54,8 +54,16 @@ public:
     static bool convert(const QString &text, const QString &separator, double *result);
     // The general format with a given separator (realText uses the current one).
     static QString generalFormat(double value, const QString &separator);
+    // The general format with "." into `out`, which holds kGeneralFormatBuffer characters; returns
+    // the length written. For writers of many numbers (plot files) that cannot afford a string each.
+    static constexpr qsizetype kGeneralFormatBuffer = 32;
+    static qsizetype generalFormatAscii(double value, char *out);
 
 private:
+    // Decimal exponents written without exponent form: 0.00001 up to 15 digits before the separator.
+    static constexpr int kPlainExponentMin = -5;
+    static constexpr int kPlainExponentMax = 14;
+
     static QString trimTrailing(QString text, const QString &stop);
 
     QString m_pre = QStringLiteral(".");

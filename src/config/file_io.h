@@ -16,6 +16,13 @@ inline constexpr qint64 kMaxFileBytes = 64 * 1024 * 1024;
 std::optional<QByteArray> readWholeFile(const QString &path);
 
 // Replaces (or creates) the file at path with bytes; false, with the old file untouched, on failure.
+// When it returns true the new content and its name are on the disk: the file is synced before the
+// rename and its folder after it.
 bool replaceFile(const QString &path, const QByteArray &bytes);
+
+// Removes the temporary files that replacements of `path` interrupted by a kill left beside it (the
+// name followed by a dot and six random letters, upper and lower case mixed). Names an operator gives
+// a copy ("syscfg.ini.backup", "syscfg.ini.OLD") are left alone. Returns how many were removed.
+int removeInterruptedReplacements(const QString &path);
 
 } // namespace configio

@@ -1,5 +1,7 @@
 #include "config/ini_document.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 const QByteArray kBom("\xEF\xBB\xBF");
@@ -65,6 +67,13 @@ bool hasLineBreakOrNul(const QString &text)
 
 } // namespace
 
+QString IniDocument::decode(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
+
 QString IniDocument::fold(const QString &name)
 {
     return name.trimmed().toCaseFolded();
@@ -107,7 +116,7 @@ IniDocument IniDocument::parse(const QByteArray &bytes)
         if (const auto name = headerName(line.text)) {
             Section section;
             section.header = line;
-            const QString folded = fold(QString::fromUtf8(*name));
+            const QString folded = fold(decode(*name));
             if (!doc.m_sectionIndex.contains(folded))
                 doc.m_sectionIndex.insert(folded, doc.m_sections.size());
             doc.m_sections.append(section);
@@ -128,7 +137,7 @@ void IniDocument::indexLine(Section &section, qsizetype index)
     if (eq < 0)
         return;
     section.lastKey = index;
-    const QString folded = fold(QString::fromUtf8(text.left(eq)));
+    const QString folded = fold(decode(text.left(eq)));
     if (!section.keys.contains(folded))
         section.keys.insert(folded, index);
 }
@@ -257,7 +266,7 @@ QList<IniDocument::KeyRef> IniDocument::keys() const
     QList<KeyRef> result;
     for (qsizetype i = 1; i < m_sections.size(); ++i) {
         const Section &section = m_sections.at(i);
-        const QString name = QString::fromUtf8(*headerName(section.header.text));
+        const QString name = decode(*headerName(section.header.text));
         if (m_sectionIndex.value(fold(name), -1) != i)
             continue;
         for (qsizetype index = 0; index < section.lines.size(); ++index) {
@@ -265,7 +274,7 @@ QList<IniDocument::KeyRef> IniDocument::keys() const
             const qsizetype eq = equalsOf(text);
             if (eq < 0)
                 continue;
-            const QString key = QString::fromUtf8(text.left(eq)).trimmed();
+            const QString key = decode(text.left(eq)).trimmed();
             if (section.keys.value(fold(key), -1) == index)
                 result.append(KeyRef{name, key});
         }

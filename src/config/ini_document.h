@@ -47,6 +47,11 @@ public:
     // Every key a reader can see (first section of a name, first key of a name), in file order.
     QList<KeyRef> keys() const;
 
+    // Names and values as text. A byte order mark is a character like any other here: where a line
+    // starts with one, it is part of the name, as it is anywhere else in the line, so a key reads
+    // the same before and after its line is rewritten without the blanks in front of it.
+    static QString decode(QByteArrayView bytes);
+
 private:
     enum class Eol : quint8 { None, Lf, CrLf };
 

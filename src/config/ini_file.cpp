@@ -4,6 +4,9 @@
 #include "config/file_io.h"
 
 #include <QFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <algorithm>
 #include <cerrno>
 #include <limits>
 #include <sys/stat.h>
@@ -19,6 +22,14 @@ StatResult statFile(const QString &path, struct stat *st)
     return (errno == ENOENT || errno == ENOTDIR) ? StatResult::Missing : StatResult::Failed;
 }
 
+const QByteArray kUtf16LeBom("\xFF\xFE");
+const QByteArray kUtf16BeBom("\xFE\xFF");
+
+QStringConverter::Encoding utf16Of(bool littleEndian)
+{
+    return littleEndian ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+}
+
 } // namespace
 
 IniFile::IniFile(const QString &path) : m_path(path) {}
@@ -31,6 +42,7 @@ void IniFile::refresh() const
         if (m_state != State::Missing) {
             m_doc = IniDocument();
             m_state = State::Missing;
+            m_encoding = Encoding::Utf8;
             m_stamp = Stamp{};
         }
         return;
@@ -54,13 +66,50 @@ void IniFile::refresh() const
     m_stamp = stamp;
     const std::optional<QByteArray> bytes =
         S_ISREG(st.st_mode) ? configio::readWholeFile(m_path) : std::nullopt;
-    if (!bytes) {
+    std::optional<QByteArray> text;
+    if (bytes)
+        text = utf8Of(*bytes);
+    if (!text) {
         m_doc = IniDocument();
         m_state = State::Unreadable;
         return;
     }
-    m_doc = IniDocument::parse(*bytes);
+    m_doc = IniDocument::parse(*text);
     m_state = State::Loaded;
+}
+
+std::optional<QByteArray> IniFile::utf8Of(const QByteArray &bytes) const
+{
+    const bool littleEndian = bytes.startsWith(kUtf16LeBom);
+    if (!littleEndian && !bytes.startsWith(kUtf16BeBom)) {
+        m_encoding = Encoding::Utf8;
+        return bytes;
+    }
+    m_encoding = littleEndian ? Encoding::Utf16Le : Encoding::Utf16Be;
+    const QByteArrayView body = QByteArrayView(bytes).sliced(2);
+    QStringDecoder decoder(utf16Of(littleEndian),
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QString text = decoder.decode(body);
+    if (decoder.hasError() || fileBytesOf(text.toUtf8()) != bytes) {
+        qCWarning(lcConfig) << m_path
+                            << "is UTF-16 text that does not convert without loss; it is read as empty and "
+                               "never written";
+        return std::nullopt;
+    }
+    return text.toUtf8();
+}
+
+QByteArray IniFile::fileBytesOf(const QByteArray &utf8) const
+{
+    if (m_encoding == Encoding::Utf8)
+        return utf8;
+    const bool littleEndian = m_encoding == Encoding::Utf16Le;
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    QStringEncoder encoder(utf16Of(littleEndian), QStringEncoder::Flag::Stateless);
+    const QString text = decoder.decode(utf8);
+    const QByteArray body = encoder.encode(text);
+    return (littleEndian ? kUtf16LeBom : kUtf16BeBom) + body;
 }
 
 std::optional<QString> IniFile::value(const QString &section, const QString &key) const
@@ -69,7 +118,7 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     const std::optional<QByteArray> raw = m_doc.value(section, key);
     if (!raw)
         return std::nullopt;
-    return cutToBuffer(QString::fromUtf8(*raw));
+    return cutToBuffer(IniDocument::decode(*raw));
 }
 
 bool IniFile::contains(const QString &section, const QString &key) const
@@ -129,7 +178,7 @@ bool IniFile::writeEntries(const QList<Entry> &entries)
     if (!changed)
         return true;
 
-    if (!configio::replaceFile(m_path, next.serialize()))
+    if (!configio::replaceFile(m_path, fileBytesOf(next.serialize())))
         return false;
 
     m_doc = std::move(next);
@@ -158,6 +207,12 @@ QString IniFile::cutToBuffer(const QString &text)
 
 int IniFile::intFromText(const QString &text)
 {
+    return static_cast<int>(std::clamp<qint64>(int64FromText(text), std::numeric_limits<int>::min(),
+                                               std::numeric_limits<int>::max()));
+}
+
+qint64 IniFile::int64FromText(const QString &text)
+{
     qsizetype i = 0;
     while (i < text.size() && (text.at(i) == u' ' || text.at(i) == u'\t'))
         ++i;
@@ -166,11 +221,13 @@ int IniFile::intFromText(const QString &text)
         negative = text.at(i) == u'-';
         ++i;
     }
-    constexpr qint64 limit = qint64(std::numeric_limits<int>::max()) + 1;
-    qint64 magnitude = 0;
-    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i)
-        magnitude = std::min(limit, magnitude * 10 + (text.at(i).unicode() - u'0'));
+    constexpr quint64 limit = quint64(std::numeric_limits<qint64>::max()) + 1;
+    quint64 magnitude = 0;
+    for (; i < text.size() && text.at(i) >= u'0' && text.at(i) <= u'9'; ++i) {
+        const quint64 digit = text.at(i).unicode() - u'0';
+        magnitude = magnitude > (limit - digit) / 10 ? limit : magnitude * 10 + digit;
+    }
     if (negative)
-        return static_cast<int>(-magnitude);
-    return static_cast<int>(std::min<qint64>(magnitude, std::numeric_limits<int>::max()));
+        return magnitude >= limit ? std::numeric_limits<qint64>::min() : -static_cast<qint64>(magnitude);
+    return static_cast<qint64>(std::min<quint64>(magnitude, limit - 1));
 }

@@ -10,6 +10,10 @@
 // Each write has reached the disk when it returns true. The file is replaced as a whole through a
 // temporary file, so a crash never leaves it torn, and a failed write leaves it as it was.
 //
+// A file that starts with a UTF-16 byte order mark is read and written as UTF-16 in its byte order;
+// one that would not come back unchanged through that (a lone surrogate, an odd length) counts as
+// unreadable, so no UTF-8 line is ever added to a UTF-16 file.
+//
 // The file is read once and kept in memory while it stays unchanged on disk (same inode, size and
 // modification time); a change by anyone else is picked up by the next call. A file that exists but
 // cannot be read reads as defaults and refuses every write, so that its content is never replaced by
@@ -55,9 +59,12 @@ public:
     // The decimal number at the start of text: blanks, an optional sign, digits; 0 without a digit.
     // Numbers beyond the int range give its nearest end.
     static int intFromText(const QString &text);
+    // The same for 64 bits: numbers beyond the qint64 range give its nearest end.
+    static qint64 int64FromText(const QString &text);
 
 private:
     enum class State { Unknown, Missing, Loaded, Unreadable };
+    enum class Encoding { Utf8, Utf16Le, Utf16Be };
 
     struct Stamp
     {
@@ -70,9 +77,15 @@ private:
     };
 
     void refresh() const;
+    // The file's bytes as UTF-8 for the document (m_encoding set from its byte order mark), or
+    // nothing for UTF-16 that would not be written back as it is.
+    std::optional<QByteArray> utf8Of(const QByteArray &bytes) const;
+    // The document's UTF-8 as the file's bytes, in the file's encoding.
+    QByteArray fileBytesOf(const QByteArray &utf8) const;
 
     QString m_path;
     mutable IniDocument m_doc;
     mutable State m_state = State::Unknown;
+    mutable Encoding m_encoding = Encoding::Utf8;
     mutable Stamp m_stamp;
 };

@@ -13,8 +13,10 @@ const QString kPreSysDecimal = QStringLiteral("PreSysDecimal");
 
 } // namespace
 
+// The system's separator is CurrentDecimal from the start: the windows built before
+// ReadSysDecimalPara (the keypad's separator key) show it too.
 ParameterFile::ParameterFile(const QString &iniPath, const QString &systemDecimal)
-    : m_ini(iniPath), m_systemDecimal(systemDecimal)
+    : m_ini(iniPath), m_rules(systemDecimal), m_systemDecimal(systemDecimal)
 {
 }
 
@@ -40,7 +42,8 @@ void ParameterFile::ReadSystemPara()
     SystemPara &p = m_system;
 
     p.CommPort = r.readText(QStringLiteral("CommPort"), defaults.CommPort);
-    p.CommBaud = r.readInt(QStringLiteral("CommBaud"), defaults.CommBaud);
+    const QString baud = r.readText(QStringLiteral("CommBaud"));
+    p.CommBaud = baud.isEmpty() ? defaults.CommBaud : IniFile::int64FromText(baud);
     p.CommParity = r.readInt(QStringLiteral("CommParity"), defaults.CommParity);
     p.LoadAddress = static_cast<quint8>(r.readInt(QStringLiteral("LoadAddress"), defaults.LoadAddress));
     const int mode = r.readInt(QStringLiteral("OperationMode"), defaults.OperationMode);
@@ -69,6 +72,8 @@ bool ParameterFile::WriteSystemPara()
 
 void ParameterFile::ReadSysDecimalPara()
 {
+    // Start-up: a write the program was killed in may have left its temporary file beside ours.
+    configio::removeInterruptedReplacements(m_ini.path());
     m_rules.setPreSysDecimal(m_ini.readString(kSystemSection, kPreSysDecimal, QStringLiteral(".")));
     m_rules.setCurrentDecimal(m_systemDecimal);
 }

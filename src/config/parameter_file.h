@@ -51,7 +51,8 @@ public:
         m_system.OperationMode = quint8(operationMode);
         return WriteSystemPara();
     }
-    // PreSysDecimal from the file ("." when missing or empty); CurrentDecimal from the system.
+    // PreSysDecimal from the file ("." when missing or empty); CurrentDecimal from the system. Being
+    // the first call at start, it also removes what interrupted writes left beside the file.
     void ReadSysDecimalPara();
     // Writes CurrentDecimal as PreSysDecimal. PreSysDecimal in memory keeps the separator of the
     // numbers read at start, so decimalChanged() still tells the close that sections need rewriting.

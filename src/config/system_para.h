@@ -10,7 +10,9 @@ struct SystemPara
 {
     // Port as chosen in the configuration dialog, possibly followed by a description: "COM3 (USB)".
     QString CommPort = QStringLiteral("COM1");
-    int CommBaud = 9600;
+    // Kept whole, however large the stored number: a rate no port takes is refused when the port
+    // opens, and the file keeps the operator's number rather than the int it would be cut to.
+    qint64 CommBaud = 9600;
     int CommParity = 0; // 0 none, 1 odd, 2 even
     quint8 LoadAddress = 1;
     quint8 OperationMode = 2; // 1 CV, 2 CC, 3 CR, 4 CW

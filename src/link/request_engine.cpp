@@ -64,17 +64,23 @@ RequestEngine::~RequestEngine()
     m_port.close();
 }
 
-bool RequestEngine::openPort(const QString &name, qint32 baud, int parity)
+bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
 {
     if (m_port.isOpen())
         closePort();
     m_port.clearError();
     m_openError.clear();
+    if (baud <= 0 || baud > MaxBaudRate) {
+        m_openError = QStringLiteral("no serial port runs at %1 baud").arg(baud);
+        qCWarning(lcLink) << "cannot open" << name << "at" << baud
+                          << "baud: no serial port runs at that rate";
+        return false;
+    }
     // One line, one name: a symlink and the device it points to are the same port.
     const QString path = name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
     const QString real = QFileInfo(path).canonicalFilePath();
     m_port.setPortName(real.isEmpty() ? name : real);
-    m_port.setBaudRate(baud);
+    m_port.setBaudRate(static_cast<qint32>(baud));
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setStopBits(QSerialPort::OneStop);
     m_port.setFlowControl(QSerialPort::NoFlowControl);

@@ -60,7 +60,10 @@ public:
     // 1 odd, 2 even; any other value keeps the previous parity. The device is opened under its
     // real path and locked, so two programs never share one line under two names. False when it
     // could not be opened; openError() then says why.
-    bool openPort(const QString &name, qint32 baud, int parity);
+    // The fastest rate a serial line is set to (Linux names none above it). A rate beyond it, or
+    // not above 0, is no setting of a port: openPort refuses it as it refuses a missing port.
+    static constexpr qint64 MaxBaudRate = 4'000'000;
+    bool openPort(const QString &name, qint64 baud, int parity);
     QString openError() const { return m_openError; }
     void closePort();
     // Blocks until every byte handed to the port has left it, or `ms` passed: the frame that hands

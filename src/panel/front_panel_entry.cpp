@@ -85,7 +85,7 @@ void FrontPanel::SetLoadOperationMode(int mode)
 void FrontPanel::showModeUnit(int mode)
 {
     const QString unit = modeUnitText(mode);
-    m_knob->setUnitText(QStringLiteral(" ") + unit);
+    m_knob->setUnitText(unit); // the knob puts one blank between its figure and the unit
     for (QLabel *label : {m_realUnit, m_setUnit, m_keypadUnit}) {
         label->setText(unit);
         label->adjustSize();

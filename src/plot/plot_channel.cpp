@@ -8,6 +8,17 @@
 namespace {
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
+constexpr int kMeanScale = 64;
+
+void addCompensated(double &sum, double &compensation, double y)
+{
+    const double next = sum + y;
+    if (std::abs(sum) >= std::abs(y))
+        compensation += (sum - next) + y;
+    else
+        compensation += (y - next) + sum;
+    sum = next;
+}
 
 // Hands out the points of one sorted graph in order.
 struct GraphCursor
@@ -25,6 +36,12 @@ struct GraphCursor
 
 PlotChannel::PlotChannel(QCPGraph *live, QCPGraph *loaded) : m_graph(live), m_loaded(loaded) {}
 
+double PlotChannel::drawableLimit()
+{
+    // Both ends and the span between them stay below QCPRange::maxRange, also with a margin added.
+    return QCPRange::maxRange * 0.4;
+}
+
 bool PlotChannel::owns(const QCPAbstractPlottable *plottable) const
 {
     return plottable == m_graph || plottable == m_loaded;
@@ -36,12 +53,8 @@ void PlotChannel::account(double y)
     m_last = y;
     m_min = std::min(m_min, y);
     m_max = std::max(m_max, y);
-    const double sum = m_sum + y;
-    if (std::abs(m_sum) >= std::abs(y))
-        m_compensation += (m_sum - sum) + y;
-    else
-        m_compensation += (y - sum) + m_sum;
-    m_sum = sum;
+    addCompensated(m_sum, m_compensation, y);
+    addCompensated(m_scaledSum, m_scaledCompensation, std::ldexp(y, -kMeanScale));
 }
 
 void PlotChannel::addValue(double x, double y)
@@ -64,26 +77,35 @@ void PlotChannel::addNull(double x)
 
 void PlotChannel::addEmpty(double x)
 {
-    if (std::isfinite(x))
-        m_emptyTimes.insert(std::upper_bound(m_emptyTimes.begin(), m_emptyTimes.end(), x), x);
+    if (!std::isfinite(x))
+        return;
+    m_emptyTimes.insert(std::upper_bound(m_emptyTimes.begin(), m_emptyTimes.end(), x), x);
+    m_liveEmpties.append({m_graph->data()->size(), x});
 }
 
 void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
 {
     QVector<QCPGraphData> drawn;
     drawn.reserve(points.size());
+    m_loadedRows.reserve(m_loadedRows.size() + points.size());
     bool emptiesAdded = false;
     for (const PlotFile::Point &point : points) {
         if (!std::isfinite(point.x))
             continue;
         if (point.kind == PlotFile::PointKind::Empty) {
             m_emptyTimes.append(point.x);
+            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Empty});
             emptiesAdded = true;
         } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
-            drawn.append(QCPGraphData(point.x, point.y));
+            const double limit = drawableLimit();
+            drawn.append(
+                QCPGraphData(std::clamp(point.x, -limit, limit), std::clamp(point.y, -limit, limit)));
+            m_loadedRows.append(point);
             account(point.y);
         } else {
-            drawn.append(QCPGraphData(point.x, kGap));
+            const double limit = drawableLimit();
+            drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
+            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Null});
         }
     }
     if (emptiesAdded)
@@ -100,12 +122,18 @@ void PlotChannel::clear()
     }
     m_emptyTimes.clear();
     m_emptyTimes.squeeze();
+    m_loadedRows.clear();
+    m_loadedRows.squeeze();
+    m_liveEmpties.clear();
+    m_liveEmpties.squeeze();
     m_count = 0;
     m_last = 0;
     m_min = std::numeric_limits<double>::infinity();
     m_max = -std::numeric_limits<double>::infinity();
     m_sum = 0;
     m_compensation = 0;
+    m_scaledSum = 0;
+    m_scaledCompensation = 0;
 }
 
 bool PlotChannel::isShown() const
@@ -149,6 +177,8 @@ PlotChannel::Statistics PlotChannel::statistics() const
         s.min = m_min;
         s.max = m_max;
         s.mean = (m_sum + m_compensation) / double(m_count);
+        if (!std::isfinite(s.mean))
+            s.mean = std::ldexp((m_scaledSum + m_scaledCompensation) / double(m_count), kMeanScale);
     }
     return s;
 }
@@ -193,26 +223,24 @@ bool PlotChannel::nearestPoint(double time, double &pointTime, double &value) co
 
 PlotFile::ChannelSource PlotChannel::source() const
 {
-    // Live points, loaded points and empty points merged by time; at equal times in that order.
-    return {title(), [live = GraphCursor(m_graph->data()), loaded = GraphCursor(m_loaded->data()),
-                      empties = m_emptyTimes, emptyAt = qsizetype(0)](PlotFile::Point &point) mutable {
-                GraphCursor *next = nullptr;
-                for (GraphCursor *cursor : {&live, &loaded}) {
-                    if (!cursor->done() && (!next || cursor->at->key < next->at->key))
-                        next = cursor;
-                }
-                const bool emptyLeft = emptyAt < empties.size();
-                if (next && (!emptyLeft || next->at->key <= empties[emptyAt])) {
-                    const bool gap = std::isnan(next->at->value);
-                    point = {next->at->key, gap ? 0.0 : next->at->value,
-                             gap ? PlotFile::PointKind::Null : PlotFile::PointKind::Value};
-                    ++next->at;
+    return {title(), [rows = m_loadedRows, rowAt = qsizetype(0), live = GraphCursor(m_graph->data()),
+                      liveAt = qsizetype(0), empties = m_liveEmpties,
+                      emptyAt = qsizetype(0)](PlotFile::Point &point) mutable {
+                if (rowAt < rows.size()) {
+                    point = rows[rowAt++];
                     return true;
                 }
-                if (emptyLeft) {
-                    point = {empties[emptyAt++], 0, PlotFile::PointKind::Empty};
+                if (emptyAt < empties.size() && (empties[emptyAt].first <= liveAt || live.done())) {
+                    point = {empties[emptyAt++].second, 0, PlotFile::PointKind::Empty};
                     return true;
                 }
-                return false;
+                if (live.done())
+                    return false;
+                const bool gap = std::isnan(live.at->value);
+                point = {live.at->key, gap ? 0.0 : live.at->value,
+                         gap ? PlotFile::PointKind::Null : PlotFile::PointKind::Value};
+                ++live.at;
+                ++liveAt;
+                return true;
             }};
 }

@@ -1,5 +1,6 @@
 #include "plot/plot_file.h"
 
+#include "config/decimal_rules.h"
 #include "plot/plot_log.h"
 
 #include <QBuffer>
@@ -181,10 +182,8 @@ ChannelSource sourceOf(const QString &title, const QVector<Point> &points)
 
 QByteArray formatNumber(double value, const QString &decimalPoint)
 {
-    char buffer[64];
-    const auto [ptr, ec] =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
-    QByteArray text(buffer, ec == std::errc() ? ptr - buffer : 0);
+    char buffer[DecimalRules::kGeneralFormatBuffer];
+    QByteArray text(buffer, DecimalRules::generalFormatAscii(value, buffer));
     if (decimalPoint != QLatin1String("."))
         text.replace('.', decimalPoint.toUtf8());
     return text;

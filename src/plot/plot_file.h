@@ -4,8 +4,8 @@
 //
 // Layout written:  header "<title>(X)<TAB><title>(Y)..." for every channel in order, then row i holds,
 // for each channel, its point i as X and Y ("Null" / "Empty" in place of Y for a gap), or two empty
-// fields once the channel has run out. Numbers use the general form with 15 significant digits and the
-// given decimal separator; lines end with CR LF.
+// fields once the channel has run out. Numbers use the parameter file's general form (15 significant
+// digits) with the given decimal separator; lines end with CR LF.
 //
 // Reading is tolerant of what other programs and hand edits produce (comma separated files, blank
 // fields, "null"/"EMPTY" in any case, extra columns, LF line ends) but refuses a field that is not a
@@ -77,7 +77,8 @@ bool write(QIODevice &device, const QList<ChannelSource> &channels, const QStrin
 bool write(const QString &path, const QList<ChannelSource> &channels, const QString &decimalPoint,
            QString *error = nullptr);
 
-// "1.5" with decimalPoint "," gives "1,5"; 15 significant digits, exponent form where %g uses one.
+// The parameter file's general form with the given separator: "1.5" with "," gives "1,5"; 15
+// significant digits, exponent form below 0.00001 and from 16 digits before the separator ("1E-6").
 QByteArray formatNumber(double value, const QString &decimalPoint);
 
 } // namespace PlotFile

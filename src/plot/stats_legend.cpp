@@ -4,9 +4,23 @@
 
 #include <QFontMetrics>
 
+#include <cmath>
+
 namespace {
 constexpr int kSwatchWidth = 22;
 constexpr int kColumnGap = 14;
+// From this magnitude on a figure is written with an exponent, so that no figure is wider than
+// "-999999999.9999": a value of 1E308 in a loaded file must not push the columns off the plot.
+constexpr double kLargestFixedFigure = 1e9;
+
+QString figure(double value, int decimals)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NAN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("INF") : QStringLiteral("-INF");
+    return QString::number(value, std::abs(value) < kLargestFixedFigure ? 'f' : 'E', decimals);
+}
 } // namespace
 
 StatsLegend::StatsLegend(QCustomPlot *plot, int rowsShown) : QCPLayoutElement(plot), m_rowsShown(rowsShown)
@@ -38,7 +52,7 @@ QStringList StatsLegend::rowTexts(int channel) const
     const PlotChannel::Statistics s = c.statistics();
     if (s.count == 0)
         return {c.title(), QString(), QString(), QString(), QString()};
-    auto number = [this](double v) { return QString::number(v, 'f', m_decimals); };
+    auto number = [this](double v) { return figure(v, m_decimals); };
     return {c.title(), number(s.last), number(s.max), number(s.min), number(s.mean)};
 }
 

@@ -1,5 +1,6 @@
 #include "plot/trend_plot.h"
 
+#include "plot/plot_channel.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
 #include "plot/stats_legend.h"
@@ -19,12 +20,31 @@ const QColor kGridColour(150, 150, 150);
 constexpr int kLegendRows = 3;
 constexpr double kValueMargin = 0.05; // of the span, above and below the data when the data set the range
 
+// Ends beyond what an axis reaches are taken in to it first, so that neither the span nor the margin
+// overflows and the axis accepts the range (QCustomPlot keeps the old range for one it refuses).
+void takeIntoReach(double &min, double &max)
+{
+    const double limit = PlotChannel::drawableLimit();
+    min = std::clamp(min, -limit, limit);
+    max = std::clamp(max, -limit, limit);
+}
+
 QCPRange paddedRange(double min, double max)
 {
+    takeIntoReach(min, max);
     double pad = (max - min) * kValueMargin;
     if (pad <= 0)
         pad = std::max(std::abs(max) * 0.1, 1.0);
     return {min - pad, max + pad};
+}
+
+QCPRange fittedRange(double first, double last)
+{
+    takeIntoReach(first, last);
+    if (first < last)
+        return {first, last};
+    // One second either side of a single time, where a second still tells apart.
+    return first - 1 < first ? QCPRange(first - 1, last + 1) : paddedRange(first, last);
 }
 } // namespace
 
@@ -238,9 +258,9 @@ void TrendPlot::zoomToFit()
         return;
     m_tracking = false;
     if (haveTime)
-        xAxis->setRange(first < last ? QCPRange(first, last) : QCPRange(first - 1, last + 1));
+        xAxis->setRange(fittedRange(first, last));
     if (haveValues)
-        yAxis->setRange(min < max ? QCPRange(min, max) : paddedRange(min, max));
+        yAxis->setRange(min < max ? fittedRange(min, max) : paddedRange(min, max));
     scheduleRefresh();
 }
 

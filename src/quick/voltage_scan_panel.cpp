@@ -243,6 +243,10 @@ void VoltageScanPanel::ButtonVoltageRunClick()
     m_shell.LockFormControls(false, {m_panel, &m_front.iPlotVRP(), &m_front.iPlotCurrent()});
     m_running = true;
     // A write still under way when Run was pressed keeps the line; the first point follows it.
+    // The run's delay is the timer's interval from now on, also when Pause is pressed while the
+    // first step waits for the load: Resume then starts the clock at this run's delay.
+    m_timer.stop();
+    m_timer.setInterval(int(delay * 1000.0));
     if (delay >= kImmediateFirstStepDelay)
         TimerVoltageScanTimer();
     // The first step waits for the load: Stop or Pause pressed meanwhile keep the clock off.

@@ -89,6 +89,23 @@ private slots:
         QVERIFY2(program.iniText().contains("CommBaud=1200"), qPrintable(program.iniText()));
     }
 
+    // A rate no serial port runs at is refused like a missing port; the file keeps the number.
+    void baudNoPortTakesIsRefused()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        Program program(
+            iniFor(sim.path())
+                .replace(QStringLiteral("CommBaud=115200"), QStringLiteral("CommBaud=99999999999")));
+        program.window();
+        QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
+        QCOMPARE(program.dialogs.shown.at(0).text,
+                 QStringLiteral("Error opening serial port(%1)!").arg(sim.path()));
+        QVERIFY(!program.engine->port().isOpen());
+        QVERIFY(sim.requests().isEmpty());
+        QVERIFY2(program.iniText().contains("CommBaud=99999999999\n"), qPrintable(program.iniText()));
+    }
+
     void silentLoadIsTriedEverySecond()
     {
         LoadSimProcess sim;
@@ -472,6 +489,10 @@ private slots:
                                                   : QStringLiteral("Thanks for buying products!"));
         QCOMPARE(about.windowTitle(),
                  language == 0 ? QStringLiteral("关于负载监控软件") : QStringLiteral("About Load Monitor"));
+        // A title bar without border icons.
+        const Qt::WindowFlags flags = about.windowFlags();
+        QVERIFY(flags.testFlag(Qt::CustomizeWindowHint));
+        QVERIFY(!(flags & (Qt::WindowCloseButtonHint | Qt::WindowMinMaxButtonsHint)));
     }
 };
 

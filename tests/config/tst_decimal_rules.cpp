@@ -237,10 +237,20 @@ void TestDecimalRules::realText_data()
                                << "0.333333333333333";
     QTest::newRow("0.0001 fixed") << 0.0001 << "."
                                   << "0.0001";
-    QTest::newRow("0.00001 exponent") << 0.00001 << "."
-                                      << "1E-5";
-    QTest::newRow("0.00005 exponent") << 0.00005 << "."
-                                      << "5E-5";
+    QTest::newRow("0.00001 fixed") << 0.00001 << "."
+                                   << "0.00001";
+    QTest::newRow("0.00005 fixed") << 0.00005 << "."
+                                   << "0.00005";
+    QTest::newRow("15 digits below 0.0001") << 0.0000123456789012345 << "."
+                                            << "0.0000123456789012345";
+    QTest::newRow("just below 0.00001") << 0.0000099 << "."
+                                        << "9.9E-6";
+    QTest::newRow("rounds up to 0.00001") << 9.999999999999997e-6 << "."
+                                          << "0.00001";
+    QTest::newRow("smallest normal") << 2.2250738585072014e-308 << "."
+                                     << "2.2250738585072E-308";
+    QTest::newRow("largest") << -1.7976931348623157e308 << ","
+                             << "-1,79769313486232E308";
     QTest::newRow("0.005") << 0.005 << "."
                            << "0.005";
     QTest::newRow("15 integer digits") << 123456789012345.0 << "."

@@ -7,11 +7,48 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <csignal>
+#include <dlfcn.h>
 #include <limits>
 #include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// Every fsync of this process: the path of what was synced and, at that moment, the content of the
+// file under test (what a crash right then would leave under its name).
+struct Sync
+{
+    QString path;
+    QByteArray fileThen;
+};
+QList<Sync> g_syncs;
+QString g_watched;
+
+QString pathOfDescriptor(int fd)
+{
+    char target[4096];
+    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
+                                 sizeof target - 1);
+    return n > 0 ? QFile::decodeName(QByteArray(target, n)) : QString();
+}
+
+} // namespace
+
+// Stands in for the C library's fsync in this test: records the call, then syncs.
+extern "C" int fsync(int fd)
+{
+    if (!g_watched.isEmpty())
+        g_syncs.append({pathOfDescriptor(fd), readRaw(g_watched)});
+    using Fsync = int (*)(int);
+    static const auto real = reinterpret_cast<Fsync>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
 
 // Bytes of a literal that holds NULs.
 #define RAW(text) QByteArray(text, sizeof(text) - 1)
@@ -40,6 +77,10 @@ private slots:
     void failedWriteKeepsOldFile();
     void writeIntoMissingFolderFails();
     void unreadableFileIsNeverReplaced();
+    void replacementReachesTheDiskBeforeTheWriteReturns();
+    void utf16File_data();
+    void utf16File();
+    void utf16FileThatWouldNotComeBackIsLeftAlone();
 
 private:
     QString m_path;
@@ -392,6 +433,76 @@ void TestIniFile::unreadableFileIsNeverReplaced()
     QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("x"), {}), QStringLiteral("1"));
     QVERIFY(ini.writeString(QStringLiteral("A"), QStringLiteral("x"), QStringLiteral("2")));
     QCOMPARE(readRaw(m_path), QByteArray("[A]\nx=2\n"));
+}
+
+// The new content is synced under its temporary name, then renamed, then the folder is synced.
+void TestIniFile::replacementReachesTheDiskBeforeTheWriteReturns()
+{
+    QVERIFY(writeRaw(m_path, "[SystemPara]\nCommBaud=9600\n"));
+    IniFile ini(m_path);
+    g_syncs.clear();
+    g_watched = m_path;
+    const bool written =
+        ini.writeString(QStringLiteral("SystemPara"), QStringLiteral("CommBaud"), QStringLiteral("4800"));
+    g_watched.clear();
+    QVERIFY(written);
+    const QString canonical = QFileInfo(m_path).canonicalFilePath();
+    const QString folder = QFileInfo(canonical).absolutePath();
+    const auto fileSync =
+        std::find_if(g_syncs.cbegin(), g_syncs.cend(), [&](const Sync &s) { return s.path != folder; });
+    const auto folderSync =
+        std::find_if(g_syncs.cbegin(), g_syncs.cend(), [&](const Sync &s) { return s.path == folder; });
+    QVERIFY2(fileSync != g_syncs.cend(), "the new content was not synced");
+    QVERIFY2(folderSync != g_syncs.cend(), "the folder was not synced");
+    QVERIFY(fileSync < folderSync);
+    // The new content was synced in a file of its own beside the target (unnamed where the file
+    // system allows), while the old content still held the name.
+    QCOMPARE(QFileInfo(fileSync->path).absolutePath(), folder);
+    QVERIFY2(fileSync->path != canonical, qPrintable(fileSync->path));
+    QCOMPARE(fileSync->fileThen, QByteArray("[SystemPara]\nCommBaud=9600\n"));
+    // The folder was synced after the rename.
+    QCOMPARE(folderSync->fileThen, QByteArray("[SystemPara]\nCommBaud=4800\n"));
+}
+
+void TestIniFile::utf16File_data()
+{
+    QTest::addColumn<int>("encoding");
+    QTest::newRow("little endian") << int(QStringConverter::Utf16LE);
+    QTest::newRow("big endian") << int(QStringConverter::Utf16BE);
+}
+
+void TestIniFile::utf16File()
+{
+    QFETCH(int, encoding);
+    const auto converter = QStringConverter::Encoding(encoding);
+    const QByteArray bom = converter == QStringConverter::Utf16LE ? "\xFF\xFE" : "\xFE\xFF";
+    QStringEncoder encoder(converter, QStringEncoder::Flag::Stateless);
+    const auto utf16 = [&](const QString &text) { return bom + QByteArray(encoder.encode(text)); };
+    QVERIFY(writeRaw(m_path, utf16(QStringLiteral("[SystemPara]\r\nCommPort=串口3\r\nCommBaud=9600\r\n"))));
+
+    IniFile ini(m_path);
+    QCOMPARE(ini.readString(QStringLiteral("SystemPara"), QStringLiteral("CommPort"), {}),
+             QStringLiteral("串口3"));
+    QCOMPARE(ini.readInt(QStringLiteral("SystemPara"), QStringLiteral("CommBaud"), 0), 9600);
+    QVERIFY(
+        ini.writeString(QStringLiteral("SystemPara"), QStringLiteral("CommBaud"), QStringLiteral("4800")));
+    QVERIFY(ini.writeString(QStringLiteral("ScanPara"), QStringLiteral("CV_Stop"), QStringLiteral("1.5")));
+    QCOMPARE(readRaw(m_path), utf16(QStringLiteral("[SystemPara]\r\nCommPort=串口3\r\nCommBaud=4800\r\n"
+                                                   "[ScanPara]\r\nCV_Stop=1.5\r\n")));
+    QCOMPARE(IniFile(m_path).readString(QStringLiteral("ScanPara"), QStringLiteral("CV_Stop"), {}),
+             QStringLiteral("1.5"));
+}
+
+void TestIniFile::utf16FileThatWouldNotComeBackIsLeftAlone()
+{
+    // A lone high surrogate in the value.
+    const QByteArray content = RAW("\xFF\xFE[\0A\0]\0\n\0k\0=\0\x00\xD8\n\0");
+    QVERIFY(writeRaw(m_path, content));
+    IniFile ini(m_path);
+    QCOMPARE(ini.readString(QStringLiteral("A"), QStringLiteral("k"), QStringLiteral("default")),
+             QStringLiteral("default"));
+    QVERIFY(!ini.writeString(QStringLiteral("A"), QStringLiteral("j"), QStringLiteral("1")));
+    QCOMPARE(readRaw(m_path), content);
 }
 
 QTEST_GUILESS_MAIN(TestIniFile)

@@ -53,6 +53,17 @@ void TestIniRandom::awkwardFiles_data()
     QTest::newRow("mixed line endings") << QByteArray("[A]\r\nk=1\nj=2\r\n\n");
     QTest::newRow("very long line") << QByteArray("[A]\nk=" + QByteArray(300000, '7') + "\n");
     QTest::newRow("blank names") << QByteArray("[ ]\n \t=1\n");
+    // Found by fuzz_ini: a key line of a vertical tab, a byte order mark and bytes that are not
+    // UTF-8; rewritten without the tab, the line starts with the mark.
+    QTest::newRow("vertical tab and byte order mark before a key")
+        << QByteArray::fromBase64("CgoK8Apbo10AdwAKWwoL77u/uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLi4uLg9Cgo=");
+    QTest::newRow("UTF-16, little endian") << RAW("\xFF\xFE[\0A\0]\0\r\0\n\0k\0=\0"
+                                                  "1\0\r\0\n\0");
+    QTest::newRow("UTF-16, big endian") << RAW("\xFE\xFF\0[\0A\0]\0\n\0k\0=\0"
+                                               "1\0\n");
+    QTest::newRow("UTF-16 with a lone surrogate") << RAW("\xFF\xFE[\0A\0]\0\n\0k\0=\0\x00\xD8\n\0");
+    QTest::newRow("UTF-16 of odd length") << RAW("\xFF\xFE[\0A\0]\0\n");
+    QTest::newRow("byte order mark starting a key") << QByteArray("[A]\n \xEF\xBB\xBFk=1\n");
 }
 
 void TestIniRandom::awkwardFiles()

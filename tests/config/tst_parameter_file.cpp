@@ -4,6 +4,7 @@
 #include "config/parameter_file.h"
 #include "file_helpers.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -86,6 +87,8 @@ private slots:
     void openParameterSet();
     void openSetWrittenWithOtherSeparator();
     void failedCopiesLoseNothing();
+    void interruptedWritesAreRemovedAtStart();
+    void baudBeyondIntKeepsItsNumber();
 
 private:
     QString m_path;
@@ -177,13 +180,13 @@ void TestParameterFile::integerKeys()
     ParameterFile params(m_path, QStringLiteral("."));
     params.ReadSystemPara();
     const SystemPara &p = params.systemPara();
-    const QHash<QString, int> values{{QStringLiteral("OperationMode"), p.OperationMode},
-                                     {QStringLiteral("LoadAddress"), p.LoadAddress},
-                                     {QStringLiteral("AutoDetectLanguage"), p.AutoDetectLanguage ? 1 : 0},
-                                     {QStringLiteral("CommBaud"), p.CommBaud},
-                                     {QStringLiteral("CommParity"), p.CommParity},
-                                     {QStringLiteral("ManualLanguage"), p.ManualLanguage}};
-    QCOMPARE(values.value(key, -1000), read);
+    const QHash<QString, qint64> values{{QStringLiteral("OperationMode"), p.OperationMode},
+                                        {QStringLiteral("LoadAddress"), p.LoadAddress},
+                                        {QStringLiteral("AutoDetectLanguage"), p.AutoDetectLanguage ? 1 : 0},
+                                        {QStringLiteral("CommBaud"), p.CommBaud},
+                                        {QStringLiteral("CommParity"), p.CommParity},
+                                        {QStringLiteral("ManualLanguage"), p.ManualLanguage}};
+    QCOMPARE(values.value(key, -1000), qint64(read));
 
     QVERIFY(params.WriteSystemPara());
     QCOMPARE(IniFile(m_path).readString(kSystem, key, {}), written);
@@ -397,6 +400,39 @@ void TestParameterFile::failedCopiesLoseNothing()
     QVERIFY(QFile::remove(m_path));
     QVERIFY(!params.saveParameterSet(target));
     QCOMPARE(readRaw(target), QByteArray("kept"));
+}
+
+// Where the file system has no unnamed temporary files, the save file writes beside the target
+// under its name, a dot and six random letters; a kill before the rename leaves that file.
+void TestParameterFile::interruptedWritesAreRemovedAtStart()
+{
+    QVERIFY(writeRaw(m_path, "[SystemPara]\nCommBaud=4800\n"));
+    const QStringList leftovers{"syscfg.ini.QwErTy", "syscfg.ini.aBcdef", "syscfg.ini.ABCDEf"};
+    const QStringList kept{"syscfg.ini.backup",  "syscfg.ini.BACKUP", "syscfg.ini.Par", "syscfg.ini.bAk1Xy",
+                           "syscfg.ini.AbCdEfG", "other.ini.AbCdEf",  "syscfg.Par"};
+    for (const QString &name : leftovers + kept)
+        QVERIFY(writeRaw(m_dir->filePath(name), "[SystemPara]\nCommBa"));
+
+    ParameterFile params(m_path, QStringLiteral("."));
+    params.ReadSysDecimalPara();
+    for (const QString &name : leftovers)
+        QVERIFY2(!QFileInfo::exists(m_dir->filePath(name)), qPrintable(name));
+    for (const QString &name : kept)
+        QVERIFY2(QFileInfo::exists(m_dir->filePath(name)), qPrintable(name));
+    QCOMPARE(readRaw(m_path), QByteArray("[SystemPara]\nCommBaud=4800\n"));
+}
+
+// A rate beyond the int range is not cut to 2147483647: it is read whole (the port refuses it) and
+// written back as the operator wrote it.
+void TestParameterFile::baudBeyondIntKeepsItsNumber()
+{
+    QVERIFY(writeRaw(m_path, "[SystemPara]\nCommBaud=99999999999\n"));
+    ParameterFile params(m_path, QStringLiteral("."));
+    params.ReadSystemPara();
+    QCOMPARE(params.systemPara().CommBaud, Q_INT64_C(99999999999));
+    QVERIFY(params.WriteSystemPara());
+    QCOMPARE(IniFile(m_path).readString(kSystem, QStringLiteral("CommBaud"), {}),
+             QStringLiteral("99999999999"));
 }
 
 QTEST_GUILESS_MAIN(TestParameterFile)

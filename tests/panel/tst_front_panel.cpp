@@ -58,11 +58,11 @@ struct Bench
     LoadSimProcess sim;
     std::unique_ptr<Program> program;
 
-    bool start(const QString &extraIni = {})
+    bool start(const QString &extraIni = {}, const QString &systemDecimal = QStringLiteral("."))
     {
         if (!sim.start({"--baud", "115200"}))
             return false;
-        program = std::make_unique<Program>(iniFor(sim.path()) + extraIni);
+        program = std::make_unique<Program>(iniFor(sim.path()) + extraIni, systemDecimal);
         program->window();
         return sim.waitFor([this] { return program->engine->isPolling(); }, 5000);
     }
@@ -153,25 +153,30 @@ private slots:
 
     void keypad_data()
     {
+        QTest::addColumn<QString>("separator");
         QTest::addColumn<double>("ccMax");
         QTest::addColumn<QString>("written");
         QTest::addColumn<double>("shown");
-        QTest::newRow("12.5 within 30 A") << 30.0 << floatWrite("0A 01", "41 48 00 00") << 12.5;
-        QTest::newRow("12.5 above 10 A writes 10") << 10.0 << floatWrite("0A 01", "41 20 00 00") << 10.0;
+        QTest::newRow("12.5 within 30 A") << "." << 30.0 << floatWrite("0A 01", "41 48 00 00") << 12.5;
+        QTest::newRow("12.5 above 10 A writes 10")
+            << "." << 10.0 << floatWrite("0A 01", "41 20 00 00") << 10.0;
+        QTest::newRow("comma system") << "," << 30.0 << floatWrite("0A 01", "41 48 00 00") << 12.5;
     }
     void keypad()
     {
+        QFETCH(QString, separator);
         QFETCH(double, ccMax);
         QFETCH(QString, written);
         QFETCH(double, shown);
         Bench b;
-        QVERIFY(b.start());
+        QVERIFY(b.start({}, separator));
+        QCOMPARE(b.find<QPushButton>("ButtonCustomSetValue12")->text(), separator);
         b.program->params->systemPara().CC_MAX = ccMax;
         b.panel().SetLoadOperationMode(ModeCC);
         for (const char *key : {"ButtonCustomSetValue1", "ButtonCustomSetValue2", "ButtonCustomSetValue12",
                                 "ButtonCustomSetValue12", "ButtonCustomSetValue6"})
             b.press(key);
-        QCOMPARE(b.panel().KeypadEntry(), QStringLiteral("12.5")); // the separator goes in once
+        QCOMPARE(b.panel().KeypadEntry(), "12" + separator + "5"); // the separator goes in once
         QVERIFY(b.program->dialogs.shown.isEmpty());               // "12." on the way is a number already
         QCOMPARE(b.writes([&] { b.press("ButtonCustomSetValueAffirm"); }),
                  (QStringList{written, command(1)}));
@@ -179,6 +184,9 @@ private slots:
         QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value(), shown);
         QCOMPARE(b.program->load.setValueCC, shown);
         QVERIFY(b.panel().KeypadEntry().isEmpty());
+        // One blank between the number and the unit.
+        QCOMPARE(b.find<Knob>("iKnobVCRP")->positionText(),
+                 QLocale().toString(shown, 'f', 4) + QStringLiteral(" A"));
     }
 
     void keypadEdgeCases()

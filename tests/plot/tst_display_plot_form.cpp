@@ -90,6 +90,8 @@ private slots:
     void printsThroughTheChosenPrinter();
     void plotFilesThroughTheDialogs();
     void refusedPlotFileLeavesThePlotAlone();
+    void loadedFileSavesBackByteForByte();
+    void extremeValuesKeepTheLegendAndAutoScale();
     void texts_data();
     void texts();
 };
@@ -460,9 +462,12 @@ void TestDisplayPlotForm::plotFilesThroughTheDialogs()
     QCOMPARE(lines[0], QByteArray("电流(A)(X)\t电流(A)(Y)\t电压(V)(X)\t电压(V)(Y)\t电阻(Oh)(X)\t电阻(Oh)(Y)\t"
                                   "功率(W)(X)\t功率(W)(Y)\r"));
     QCOMPARE(lines[1], QByteArray("0\t1\t0\t12\t0\t12\t0\t12\r"));
-    QCOMPARE(lines[4], QByteArray("\t\t2.5\tEmpty\t\t\t\t\r"));
-    QCOMPARE(lines[5], QByteArray("\t\t3\tNull\t\t\t\t\r"));
+    // In the order they were added.
+    QCOMPARE(lines[4], QByteArray("\t\t3\tNull\t\t\t\t\r"));
+    QCOMPARE(lines[5], QByteArray("\t\t2.5\tEmpty\t\t\t\t\r"));
     QCOMPARE(lines.size(), 7); // five rows, and nothing after the last line end
+    const PlotFile::ReadResult first = PlotFile::read(path, TDisplayPlotForm::ChannelCount);
+    QVERIFY(first.ok);
 
     // Loading adds to what is shown; the same file twice doubles the points.
     form.ChangeLanguage(1);
@@ -476,18 +481,23 @@ void TestDisplayPlotForm::plotFilesThroughTheDialogs()
     QCOMPARE(pointCounts(form), (QList<qsizetype>{9, 10, 6, 6}));
     QCOMPARE(form.plot().channel(kP).statistics().mean, 36.0);
 
-    // Loaded and live points are saved together in time order.
-    form.addSample(1.5, 13, 4, 3.25, 52);
+    // Saved: the loaded rows, file after file, then the live points as they came (the current
+    // channel's three live samples were not cleared).
+    form.addSample(3.5, 13, 4, 3.25, 52);
     dialogs.fileAnswers = {path};
     click(form, QStringLiteral("ImageSave"));
     const PlotFile::ReadResult saved = PlotFile::read(path, TDisplayPlotForm::ChannelCount);
     QVERIFY2(saved.ok, qPrintable(saved.error));
-    QCOMPARE(saved.contents.pointCount(), 9 + 10 + 6 + 6 + 4);
-    for (const QVector<PlotFile::Point> &channel : saved.contents.channels) {
-        QVERIFY(std::is_sorted(channel.begin(), channel.end(),
-                               [](const PlotFile::Point &a, const PlotFile::Point &b) { return a.x < b.x; }));
+    for (int c = 0; c < TDisplayPlotForm::ChannelCount; ++c) {
+        const QVector<PlotFile::Point> &loaded = first.contents.channels[c];
+        QVector<PlotFile::Point> expected = loaded + loaded;
+        if (c == kC) {
+            for (const auto &[t, i] : {std::pair{0.0, 1.0}, {1.0, 2.0}, {2.0, 6.0}})
+                expected.append({t, i, PlotFile::PointKind::Value});
+        }
+        expected.append({3.5, QList<double>{4, 13, 3.25, 52}[c], PlotFile::PointKind::Value});
+        QCOMPARE(saved.contents.channels[c], expected);
     }
-    QCOMPARE(saved.contents.channels[kC][6], (PlotFile::Point{1.5, 4, PlotFile::PointKind::Value}));
 
     // Cancelling either dialog changes nothing.
     click(form, QStringLiteral("ImageOpen"));
@@ -495,6 +505,93 @@ void TestDisplayPlotForm::plotFilesThroughTheDialogs()
     QCOMPARE(pointCounts(form), (QList<qsizetype>{10, 11, 7, 7}));
     for (const ScriptedDialogs::Shown &shown : dialogs.shown)
         QVERIFY(shown.kind != QStringLiteral("error"));
+}
+
+// Rows out of time order, equal times, gaps of both kinds, channels of unequal length: a file loaded
+// and saved again is the same file, and live points follow its rows.
+void TestDisplayPlotForm::loadedFileSavesBackByteForByte()
+{
+    const QByteArray header = "Current(A)(X)\tCurrent(A)(Y)\tVoltage(V)(X)\tVoltage(V)(Y)\t"
+                              "Resistance(Oh)(X)\tResistance(Oh)(Y)\tPower(W)(X)\tPower(W)(Y)\r\n";
+    const QByteArray rows = "5\t1.5\t0.5\t12\t3\tNull\t1E-6\t-2.25\r\n"
+                            "2\t1.25\t0.25\tEmpty\t1\t4\t\t\r\n"
+                            "2\t1.75\t0.75\t12.5\t\t\t\t\r\n"
+                            "0.1\tNull\t\t\t\t\t\t\r\n";
+    QTemporaryDir dir;
+    const QString original = dir.filePath(QStringLiteral("original.plt"));
+    const QString again = dir.filePath(QStringLiteral("again.plt"));
+    QFile file(original);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(header + rows);
+    file.close();
+
+    ScriptedDialogs dialogs;
+    TDisplayPlotForm form(dialogs, 1);
+    showAndWait(form);
+    dialogs.fileAnswers = {original, again};
+    click(form, QStringLiteral("ImageOpen"));
+    click(form, QStringLiteral("ImageSave"));
+    const auto bytesOf = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    };
+    QCOMPARE(bytesOf(again), header + rows);
+
+    form.addSample(1.5, 13, 4, 3.25, 52);
+    dialogs.fileAnswers = {again};
+    click(form, QStringLiteral("ImageSave"));
+    QCOMPARE(bytesOf(again), header + "5\t1.5\t0.5\t12\t3\tNull\t1E-6\t-2.25\r\n"
+                                      "2\t1.25\t0.25\tEmpty\t1\t4\t1.5\t52\r\n"
+                                      "2\t1.75\t0.75\t12.5\t1.5\t3.25\t\t\r\n"
+                                      "0.1\tNull\t1.5\t13\t\t\t\t\r\n"
+                                      "1.5\t4\t\t\t\t\t\t\r\n");
+    for (const ScriptedDialogs::Shown &shown : dialogs.shown)
+        QVERIFY(shown.kind != QStringLiteral("error"));
+}
+
+// A file of values near the largest double: the legend's figures stay a column wide (no number of
+// 309 digits), and Auto Scale brings every point into view.
+void TestDisplayPlotForm::extremeValuesKeepTheLegendAndAutoScale()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("extreme.plt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("I(X)\tI(Y)\r\n0\t1E308\r\n1\t1E308\r\n2\t-1E308\r\n-1E308\t5\r\n1E308\t-5\r\n");
+    file.close();
+
+    ScriptedDialogs dialogs;
+    TDisplayPlotForm form(dialogs, 1);
+    form.setDisplayPlotSource(DisplayPlotSource::Current);
+    showAndWait(form);
+    dialogs.fileAnswers = {path};
+    click(form, QStringLiteral("ImageOpen"));
+    QCOMPARE(form.plot().statsLegend().rowTexts(kC),
+             (QStringList{"Current(A)", "-5.0000", "1.0000E+308", "-1.0000E+308", "2.0000E+307"}));
+
+    click(form, QStringLiteral("ImageZoomToFit"));
+    const QCPRange time = form.plot().xAxis->range();
+    const QCPRange value = form.plot().yAxis->range();
+    QVERIFY(QCPRange::validRange(time) && QCPRange::validRange(value));
+    qsizetype seen = 0;
+    for (int g = 0; g < form.plot().graphCount(); ++g) {
+        const QCPGraph *graph = form.plot().graph(g);
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it, ++seen) {
+            QVERIFY2(time.contains(it->key) && value.contains(it->value),
+                     qPrintable(QStringLiteral("%1 %2").arg(it->key).arg(it->value)));
+        }
+    }
+    QCOMPARE(seen, 5);
+    // Saved again, the file keeps the values themselves.
+    dialogs.fileAnswers = {path};
+    click(form, QStringLiteral("ImageSave"));
+    QFile saved(path);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QByteArray expected = "Current(A)(X)\tCurrent(A)(Y)\tVoltage(V)(X)\tVoltage(V)(Y)\t"
+                          "Resistance(Oh)(X)\tResistance(Oh)(Y)\tPower(W)(X)\tPower(W)(Y)\r\n";
+    for (const char *row : {"0\t1E308", "1\t1E308", "2\t-1E308", "-1E308\t5", "1E308\t-5"})
+        expected += QByteArray(row) + "\t\t\t\t\t\t\r\n";
+    QCOMPARE(saved.readAll(), expected);
 }
 
 void TestDisplayPlotForm::refusedPlotFileLeavesThePlotAlone()

@@ -79,8 +79,11 @@ void TestPlotFile::writesNumbersWithTheDecimalSeparator_data()
     QTest::newRow("comma system") << 12.3456 << "," << QByteArray("12,3456");
     QTest::newRow("15 digits") << 1.0 / 3.0 << "." << QByteArray("0.333333333333333");
     QTest::newRow("whole") << 150.0 << "," << QByteArray("150");
-    QTest::newRow("large") << 1.5e20 << "." << QByteArray("1.5e+20");
-    QTest::newRow("small") << 1.5e-7 << "," << QByteArray("1,5e-07");
+    QTest::newRow("large") << 1.5e20 << "." << QByteArray("1.5E20");
+    QTest::newRow("small") << 1.5e-7 << "," << QByteArray("1,5E-7");
+    QTest::newRow("0.00001 plain") << 0.00001 << "." << QByteArray("0.00001");
+    QTest::newRow("below 0.00001") << 0.000001 << "," << QByteArray("1E-6");
+    QTest::newRow("largest") << 1e308 << "." << QByteArray("1E308");
     QTest::newRow("negative") << -0.0005 << "." << QByteArray("-0.0005");
 }
 

@@ -102,7 +102,7 @@ private slots:
         QCOMPARE(lines.size(), 32);
         QCOMPARE(lines.at(0), QStringLiteral("CV_HotKey1=1,5"));
         QCOMPARE(lines.at(1), QStringLiteral("CV_HotKey2=0,005"));
-        QCOMPARE(lines.at(8), QStringLiteral("CC_HotKey1=1E-5"));
+        QCOMPARE(lines.at(8), QStringLiteral("CC_HotKey1=0,00001"));
         QCOMPARE(lines.at(16), QStringLiteral("CR_HotKey1=0"));
         QCOMPARE(lines.at(31), QStringLiteral("CW_HotKey8=120"));
         HotKeys back;

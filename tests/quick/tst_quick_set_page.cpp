@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -71,6 +70,11 @@ QList<double> setValues(const QStringList &requests, const QString &name)
     return values;
 }
 
+// The log's time stamps and the timers' clock round to different units.
+constexpr qint64 kClockRoundingUs = 1000;
+// Room for a slow machine above a promised delay.
+constexpr qint64 kGenerousUs = 2'000'000;
+
 const QString kPreset1 = QStringLiteral("[DynamicPara]\nLevelA1=1\nWidthA1=10\nRising1=0.5\nLevelB1="
                                         "5\nWidthB1=20\nFalling1=0.5\nDynamicTrigger=%1\n");
 
@@ -110,6 +114,14 @@ class TestQuickSetPage : public QObject
     {
         QTest::qWait(ms);
         return frame_text::describe(m_sim->requests());
+    }
+    // Sends the load a console line and returns its time stamp in the load's log: a mark the
+    // following requests are timed from.
+    qint64 markLog(const QString &line = QStringLiteral("delay 0"))
+    {
+        if (!m_sim->command(line))
+            qFatal("the simulated load refused %s", qPrintable(line));
+        return m_sim->lines(QStringLiteral("OK")).last().us;
     }
     QPushButton *button(const char *name) const { return m_host->find<QPushButton>(name); }
     NumericInput *input(const char *name) const { return m_host->find<NumericInput>(name); }
@@ -164,7 +176,7 @@ private slots:
         h.front->SetLoadOperationMode(1);
         QCOMPARE(button("ButtonHotKey1")->text(), QStringLiteral("5 V"));
         h.front->SetLoadOperationMode(4);
-        QCOMPARE(button("ButtonHotKey8")->text(), QStringLiteral("1E-5 W"));
+        QCOMPARE(button("ButtonHotKey8")->text(), QStringLiteral("0.00001 W"));
         h.ChangeLanguage(LangChinese);
         h.front->SetLoadOperationMode(3);
         QCOMPARE(button("ButtonHotKey1")->text(), QStringLiteral("0 Ω"));
@@ -434,20 +446,55 @@ private slots:
         QFETCH(bool, atOnce);
         QuickHost &h = host(iniWith(
             QStringLiteral("[ScanPara]\nCC_Start=1\nCC_Stop=2\nCC_Step=0.5\nCC_Delay=%1\n").arg(delay)));
-        QElapsedTimer clock;
-        clock.start();
+        const qint64 delayUs = qint64(delay.toDouble() * 1e6);
+        const qint64 run = markLog();
         QTest::mouseClick(button("ButtonVoltageRun"), Qt::LeftButton);
-        if (atOnce) {
-            // Written before Run returns; the next point is a whole delay away.
-            QCOMPARE(requests(2, 900), (QStringList{"ISet 1", "cmd 1"}));
-            QVERIFY2(clock.elapsed() < 900, qPrintable(QString::number(clock.elapsed())));
-            QCOMPARE(quietRequests(100).size(), 2);
-        } else {
-            QVERIFY(m_sim->waitForRequests(1, 3000));
-            QVERIFY2(clock.elapsed() >= 500, qPrintable(QString::number(clock.elapsed())));
-            QCOMPARE(requests(2), (QStringList{"ISet 1", "cmd 1"}));
-        }
+        QCOMPARE(requests(2), (QStringList{"ISet 1", "cmd 1"}));
         QCOMPARE(h.gauge->gauge()->value(), 33); // point 1 of 3
+        QCOMPARE(requests(4), (QStringList{"ISet 1", "cmd 1", "ISet 1.5", "cmd 1"}));
+        const QList<SimLine> rx = m_sim->lines(QStringLiteral("RX"));
+        const qint64 first = rx.at(0).us - run;
+        // At once: well before the delay has passed; otherwise a whole delay after Run.
+        if (atOnce)
+            QVERIFY2(first < delayUs, qPrintable(QString::number(first)));
+        else
+            QVERIFY2(first >= delayUs - kClockRoundingUs && first < delayUs + kGenerousUs,
+                     qPrintable(QString::number(first)));
+        const qint64 held = rx.at(2).us - rx.at(0).us; // the first point is held for the delay
+        QVERIFY2(held >= delayUs - kClockRoundingUs && held < delayUs + kGenerousUs,
+                 qPrintable(QString::number(held)));
+        QTest::mouseClick(button("ButtonVoltageStop"), Qt::LeftButton);
+    }
+
+    // Pause pressed while the immediate first step waits for the load: after Resume the next point
+    // follows one whole delay of this run, not the interval the clock had before.
+    void scanPausedInTheFirstStep()
+    {
+        QuickHost &h =
+            host(iniWith(QStringLiteral("[ScanPara]\nCC_Start=0\nCC_Stop=1\nCC_Step=0.5\nCC_Delay=1.5\n")));
+        VoltageScanPanel &panel = h.page->scan();
+        QVERIFY(m_sim->command("delay 100")); // the first write is still waiting when Pause goes in
+        bool pressed = false;
+        const auto pauseAtFirstRequest =
+            connect(m_sim.get(), &LoadSimProcess::lineReceived, this, [&](const SimLine &line) {
+                if (pressed || line.kind != QLatin1String("RX"))
+                    return;
+                pressed = true;
+                QTest::mouseClick(button("ButtonVoltagePause"), Qt::LeftButton);
+            });
+        QTest::mouseClick(button("ButtonVoltageRun"), Qt::LeftButton);
+        disconnect(pauseAtFirstRequest);
+        QVERIFY(pressed);
+        QVERIFY(panel.paused());
+        QCOMPARE(requests(2), (QStringList{"ISet 0", "cmd 1"}));
+        QCOMPARE(quietRequests(1700).size(), 2); // held past the delay
+
+        const qint64 resume = markLog(QStringLiteral("delay 0")); // answers come at once again
+        QTest::mouseClick(button("ButtonVoltagePause"), Qt::LeftButton);
+        QCOMPARE(requests(4, 5000), (QStringList{"ISet 0", "cmd 1", "ISet 0.5", "cmd 1"}));
+        const qint64 gap = m_sim->lines(QStringLiteral("RX")).at(2).us - resume;
+        QVERIFY2(gap >= 1'500'000 - kClockRoundingUs && gap < 1'500'000 + kGenerousUs,
+                 qPrintable(QString::number(gap)));
         QTest::mouseClick(button("ButtonVoltageStop"), Qt::LeftButton);
     }
 

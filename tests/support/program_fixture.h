@@ -33,10 +33,11 @@ inline QString withCrc(const char *body)
     return frameText(f);
 }
 
-// One program run: its parameter file in a temporary folder and the shared objects main makes.
+// One program run: its parameter file in a temporary folder and the shared objects main makes, on a
+// system whose decimal separator is `systemDecimal`.
 struct Program
 {
-    explicit Program(const QString &iniText)
+    explicit Program(const QString &iniText, const QString &systemDecimal = QStringLiteral("."))
     {
         // A short folder name: the port path must fit the 29 characters a stored text keeps.
         dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lmXXXXXX"));
@@ -44,7 +45,7 @@ struct Program
         if (ini.open(QIODevice::WriteOnly))
             ini.write(iniText.toUtf8());
         ini.close();
-        params = std::make_unique<ParameterFile>(ini.fileName(), QStringLiteral("."));
+        params = std::make_unique<ParameterFile>(ini.fileName(), systemDecimal);
         engine = std::make_unique<RequestEngine>(load);
         writer = std::make_unique<SetValueWriter>(
             *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });

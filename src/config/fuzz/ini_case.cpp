@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QStringDecoder>
+#include <QStringEncoder>
 #include <optional>
 
 namespace {
@@ -13,6 +15,25 @@ namespace {
 QString foldedPair(const IniDocument::KeyRef &ref)
 {
     return ref.section.trimmed().toCaseFolded() + QChar(u'\n') + ref.key.trimmed().toCaseFolded();
+}
+
+// The text the reader sees: the bytes themselves, or for a file with a UTF-16 byte order mark its
+// text in UTF-8; nothing for UTF-16 that does not come back unchanged (such a file reads as empty and
+// refuses writes).
+std::optional<QByteArray> readerText(const QByteArray &bytes)
+{
+    const bool little = bytes.startsWith("\xFF\xFE");
+    if (!little && !bytes.startsWith("\xFE\xFF"))
+        return bytes;
+    const auto encoding = little ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+    QStringDecoder decoder(encoding,
+                           QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    const QByteArray utf8 = QString(decoder.decode(QByteArrayView(bytes).sliced(2))).toUtf8();
+    QStringEncoder encoder(encoding, QStringEncoder::Flag::Stateless);
+    const QByteArray back = encoder.encode(IniDocument::decode(utf8));
+    if (decoder.hasError() || bytes.first(2) + back != bytes)
+        return std::nullopt;
+    return utf8;
 }
 
 std::optional<QByteArray> fileBytes(const QString &path)
@@ -34,8 +55,16 @@ QString checkIniCase(const QByteArray &bytes, const QString &dir)
             return QStringLiteral("cannot prepare the file");
     }
 
-    const IniDocument doc = IniDocument::parse(bytes);
-    if (doc.serialize() != bytes)
+    const std::optional<QByteArray> text = readerText(bytes);
+    if (!text) {
+        IniFile refused(path);
+        if (refused.writeString(QStringLiteral("FuzzSection"), QStringLiteral("FuzzKey"),
+                                QStringLiteral("v")))
+            return QStringLiteral("UTF-16 that does not come back was written");
+        return fileBytes(path) == bytes ? QString() : QStringLiteral("a refused write changed the file");
+    }
+    const IniDocument doc = IniDocument::parse(*text);
+    if (doc.serialize() != *text)
         return QStringLiteral("an unchanged document is not written back byte for byte");
 
     const IniFile ini(path);
@@ -75,7 +104,12 @@ QString checkIniCase(const QByteArray &bytes, const QString &dir)
         if (reread.value(ref.section, ref.key) != before.value(foldedPair(ref)))
             return QStringLiteral("key %1/%2 changed").arg(ref.section, ref.key);
     }
-    const qsizetype grown = IniDocument::parse(*fileBytes(path)).keys().size() - keys.size();
+    // UTF-16 stays UTF-16, UTF-8 stays UTF-8.
+    const QByteArray written = fileBytes(path).value_or(QByteArray());
+    const std::optional<QByteArray> after = readerText(written);
+    if (!after || (*text != bytes) != (*after != written))
+        return QStringLiteral("the write changed the file's encoding");
+    const qsizetype grown = IniDocument::parse(*after).keys().size() - keys.size();
     if (grown != 0 && grown != 1)
         return QStringLiteral("the number of keys changed by %1").arg(grown);
     return {};
