@@ -5,7 +5,6 @@
 #include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
-#include "common/shared_functions.h"
 #include "config/parameter_file.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
@@ -59,7 +58,8 @@ void keepSpaceWhenHidden(QWidget *widget)
 
 VoltageScanPanel::VoltageScanPanel(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                                    ProgramRunGauge &gauge, QWidget *panel, QObject *parent)
-    : QObject(parent), m_ctx(context), m_shell(shell), m_front(frontPanel), m_gauge(gauge), m_panel(panel)
+    : QObject(parent), m_ctx(context), m_shell(shell), m_front(frontPanel), m_panel(panel),
+      m_session(context, shell, gauge, QStringLiteral("TimerVoltageScan"))
 {
     panel->setStyleSheet(quick_look::groupStyle(panel->objectName()));
     m_caption = quick_look::caption(panel, QStringLiteral("LabelVoltageScan"));
@@ -138,11 +138,9 @@ VoltageScanPanel::VoltageScanPanel(AppContext &context, MainShell &shell, FrontP
     layout->addLayout(grid, 1);
     layout->addWidget(m_scanning);
 
-    m_timer.setObjectName(QStringLiteral("TimerVoltageScan"));
-    m_timer.setInterval(500);
-    // A point is held for its whole delay: a coarse timer may end it up to 5 % early.
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &VoltageScanPanel::TimerVoltageScanTimer);
+    // A point is held for its whole delay: the session's clock is a precise one.
+    m_session.setStepInterval(500);
+    connect(&m_session, &RunSession::step, this, &VoltageScanPanel::TimerVoltageScanTimer);
     connect(m_runButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltageRunClick);
     connect(m_pauseButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltagePauseClick);
     connect(m_stopButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltageStopClick);
@@ -204,9 +202,9 @@ void VoltageScanPanel::inputChangedByUser(double ScanModeSettings::*field, doubl
 
 void VoltageScanPanel::ButtonVoltageRunClick()
 {
-    if (m_running)
+    if (m_session.running())
         return;
-    if (MessageDlgCommFailed(m_ctx.engine, m_ctx.dialogs, m_ctx.session.Language))
+    if (m_session.commFailed())
         return;
     const double start = m_start->value();
     const double stop = m_stop->value();
@@ -226,7 +224,6 @@ void VoltageScanPanel::ButtonVoltageRunClick()
         return;
     }
 
-    m_gauge.SetGaugeProgressPara(true, 0);
     m_plan = ScanPlan::make(start, stop, step);
     m_stepNow = 1;
     m_stepCountValue->setText(QString::number(m_plan.ScanStepCount));
@@ -234,36 +231,32 @@ void VoltageScanPanel::ButtonVoltageRunClick()
     m_stepDisplay->setValue(start);
 
     m_scanning->show();
-    m_paused = false;
+    m_session.begin({m_panel, &m_front.iPlotVRP(), &m_front.iPlotCurrent()}, true);
     showPauseCaption();
     m_pauseButton->show();
     m_runButton->hide();
     m_stopButton->setEnabled(true);
 
-    m_shell.LockFormControls(false, {m_panel, &m_front.iPlotVRP(), &m_front.iPlotCurrent()});
-    m_running = true;
     // A write still under way when Run was pressed keeps the line; the first point follows it.
-    // The run's delay is the timer's interval from now on, also when Pause is pressed while the
+    // The run's delay is the clock's interval from now on, also when Pause is pressed while the
     // first step waits for the load: Resume then starts the clock at this run's delay.
-    m_timer.stop();
-    m_timer.setInterval(int(delay * 1000.0));
+    m_session.setStepInterval(int(delay * 1000.0));
     if (delay >= kImmediateFirstStepDelay)
         TimerVoltageScanTimer();
     // The first step waits for the load: Stop or Pause pressed meanwhile keep the clock off.
-    if (m_running && !m_paused)
-        ResetTimer(&m_timer, true, int(delay * 1000.0));
+    m_session.nextStepIn(int(delay * 1000.0));
 }
 
 void VoltageScanPanel::TimerVoltageScanTimer()
 {
-    if (!m_running) {
+    if (!m_session.running()) {
         ButtonVoltageStopClick();
         return;
     }
     const std::int32_t count = m_plan.ScanStepCount;
     if (m_stepNow > count)
         m_stepNow = count;
-    m_gauge.SetGaugeProgressPara(true, double(m_stepNow) / double(count));
+    m_session.progress(double(m_stepNow) / double(count));
     m_stepDisplay->setValue(m_plan.valueOf(m_stepNow));
     Knob &knob = m_front.knob();
     knob.setPosition(m_stepDisplay->value());
@@ -279,32 +272,26 @@ void VoltageScanPanel::TimerVoltageScanTimer()
 
 void VoltageScanPanel::ButtonVoltagePauseClick()
 {
-    if (!m_running)
+    if (!m_session.running())
         return;
-    m_paused = !m_paused;
+    // The next point follows one full delay after the resume.
+    m_session.setPaused(!m_session.paused());
     showPauseCaption();
-    if (m_paused)
-        m_timer.stop();
-    else
-        m_timer.start(); // the next point follows one full delay after the resume
 }
 
 void VoltageScanPanel::ButtonVoltageStopClick()
 {
     m_stopButton->setEnabled(false);
-    m_running = false;
-    m_timer.stop();
     m_scanning->hide();
     m_pauseButton->hide();
     m_runButton->show();
-    m_gauge.SetGaugeProgressPara(false, 0);
-    m_shell.LockFormControls(true);
+    m_session.end();
 }
 
 void VoltageScanPanel::showPauseCaption()
 {
-    m_pauseButton->setText(m_paused ? tr2(m_language, u"继续", u"Resume")
-                                    : tr2(m_language, u"暂停", u"Pause"));
+    m_pauseButton->setText(m_session.paused() ? tr2(m_language, u"继续", u"Resume")
+                                              : tr2(m_language, u"暂停", u"Pause"));
 }
 
 void VoltageScanPanel::ChangeLanguage(int language)

@@ -11,6 +11,8 @@
 #include "quick/scan_plan.h"
 #include "quick/scan_settings.h"
 
+#include "program/run_session.h"
+
 #include <QObject>
 #include <QTimer>
 
@@ -35,11 +37,11 @@ public:
                      QWidget *panel, QObject *parent = nullptr);
 
     ScanSettings &settings() { return m_settings; }
-    bool ScanRunning() const { return m_running; }
-    bool paused() const { return m_paused; }
+    bool ScanRunning() const { return m_session.running(); }
+    bool paused() const { return m_session.paused(); }
     const ScanPlan &plan() const { return m_plan; }
     std::int32_t ScanStepNow() const { return m_stepNow; }
-    QTimer &TimerVoltageScan() { return m_timer; }
+    QTimer &TimerVoltageScan() { return m_session.timer(); }
 
     void ReadScanPara();
     void WriteScanPara();
@@ -62,7 +64,6 @@ private:
     AppContext &m_ctx;
     MainShell &m_shell;
     FrontPanel &m_front;
-    ProgramRunGauge &m_gauge;
     QWidget *m_panel;
     QLabel *m_caption;
     QLabel *m_inputLabels[4] = {};
@@ -79,12 +80,10 @@ private:
     QLabel *m_stepCountValue;
     QLabel *m_stepNowValue;
     SevenSegmentDisplay *m_stepDisplay;
-    QTimer m_timer;
+    RunSession m_session;
 
     ScanSettings m_settings;
     ScanPlan m_plan;
-    bool m_running = false;
-    bool m_paused = false;
     std::int32_t m_stepNow = 0;
     int m_language = 1;
 };
