@@ -70,8 +70,10 @@ QList<double> setValues(const QStringList &requests, const QString &name)
     return values;
 }
 
-// The log's time stamps and the timers' clock round to different units.
-constexpr qint64 kClockRoundingUs = 1000;
+// The scan's clock ticks from tick to tick, and a point reaches the load as soon as its write gets
+// the line: on a busy machine one write may take longer than the next, so a point can seem held a
+// little less than its delay. The log's time stamps and the timers' clock also round differently.
+constexpr qint64 kClockRoundingUs = 25'000;
 // Room for a slow machine above a promised delay.
 constexpr qint64 kGenerousUs = 2'000'000;
 

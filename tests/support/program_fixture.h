@@ -4,19 +4,11 @@
 // helpers the window tests share.
 
 #include "app/main_form.h"
-#include "common/app_context.h"
-#include "common/dialogs.h"
-#include "common/session.h"
-#include "config/parameter_file.h"
 #include "link/frames.h"
-#include "link/load_state.h"
-#include "link/request_engine.h"
-#include "link/set_value_writer.h"
 #include "loadsim_process.h"
+#include "program_objects.h"
 
-#include <QFile>
 #include <QLabel>
-#include <QTemporaryDir>
 #include <memory>
 
 inline QString frameText(const QByteArray &frame)
@@ -33,47 +25,18 @@ inline QString withCrc(const char *body)
     return frameText(f);
 }
 
-// One program run: its parameter file in a temporary folder and the shared objects main makes, on a
-// system whose decimal separator is `systemDecimal`.
-struct Program
+// One program run: the objects main makes and the main window, built on first use.
+struct Program : ProgramObjects
 {
-    explicit Program(const QString &iniText, const QString &systemDecimal = QStringLiteral("."))
-    {
-        // A short folder name: the port path must fit the 29 characters a stored text keeps.
-        dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/lmXXXXXX"));
-        QFile ini(dir->filePath(QStringLiteral("syscfg.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(iniText.toUtf8());
-        ini.close();
-        params = std::make_unique<ParameterFile>(ini.fileName(), systemDecimal);
-        engine = std::make_unique<RequestEngine>(load);
-        writer = std::make_unique<SetValueWriter>(
-            *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });
-    }
+    using ProgramObjects::ProgramObjects;
     TMainForm &window()
     {
-        if (!form) {
-            context =
-                std::make_unique<AppContext>(AppContext{*params, load, *engine, dialogs, session, *writer});
+        if (!form)
             form = std::make_unique<TMainForm>(*context);
-        }
         return *form;
-    }
-    QString iniText() const
-    {
-        QFile ini(params->iniPath());
-        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
     }
     QString label(const char *name) { return window().findChild<QLabel *>(QLatin1String(name))->text(); }
 
-    std::unique_ptr<QTemporaryDir> dir;
-    std::unique_ptr<ParameterFile> params;
-    LoadState load;
-    Session session;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<RequestEngine> engine;
-    std::unique_ptr<SetValueWriter> writer;
-    std::unique_ptr<AppContext> context;
     std::unique_ptr<TMainForm> form;
 };
 

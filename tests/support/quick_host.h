@@ -1,20 +1,15 @@
 #pragma once
-// A stand-in for the main window around the quick-set page: the region frames the front panel and
-// the page fill, a real FrontPanel, the run gauge, and a MainShell that records what the page asks
-// of the main window. The program's objects use a parameter file in a temporary folder and, when
-// a load is given, talk to it over its pseudo-terminal (without polling, so the load's log holds
-// exactly the page's requests).
+// A stand-in for the main window around the quick-set page: the program's objects, a real
+// FrontPanel and QuickSetPage, the run gauge, and a MainShell that records what the page asks of
+// the main window and locks the groups they registered as the main window does. The program's objects use a
+// parameter file in a temporary folder and, when a load is given, talk to it over its pseudo-terminal
+// (without polling, so the load's log holds exactly the page's requests).
 
-#include "common/app_context.h"
-#include "common/dialogs.h"
 #include "common/language.h"
 #include "common/main_shell.h"
-#include "common/session.h"
-#include "config/parameter_file.h"
-#include "link/request_engine.h"
-#include "link/set_value_writer.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
+#include "program_objects.h"
 #include "quick/quick_set_page.h"
 #include "widgets/page.h"
 
@@ -25,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-class QuickHost : public MainShell
+class QuickHost : public ProgramObjects, public MainShell
 {
 public:
     struct Lock
@@ -36,20 +31,11 @@ public:
 
     // `iniText`: the starting syscfg.ini; `systemDecimal`: the system's separator.
     explicit QuickHost(const QString &iniText, const QString &systemDecimal = QStringLiteral("."))
-        : dir(QStringLiteral("/tmp/lqXXXXXX"))
+        : ProgramObjects(iniText, systemDecimal)
     {
-        QFile ini(dir.filePath(QStringLiteral("syscfg.ini")));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(iniText.toUtf8());
-        ini.close();
-        params = std::make_unique<ParameterFile>(ini.fileName(), systemDecimal);
         params->ReadSysDecimalPara();
         params->ReadSystemPara();
         load.operationMode = params->systemPara().OperationMode;
-        engine = std::make_unique<RequestEngine>(load);
-        writer = std::make_unique<SetValueWriter>(
-            *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });
-        context = std::make_unique<AppContext>(AppContext{*params, load, *engine, dialogs, session, *writer});
     }
 
     ~QuickHost() override
@@ -97,18 +83,6 @@ public:
         return window->findChild<T *>(QLatin1String(name));
     }
 
-    QString iniText() const
-    {
-        QFile ini(params->iniPath());
-        return ini.open(QIODevice::ReadOnly) ? QString::fromUtf8(ini.readAll()) : QString();
-    }
-    void writeIni(const QString &text)
-    {
-        QFile ini(params->iniPath());
-        if (ini.open(QIODevice::WriteOnly | QIODevice::Truncate))
-            ini.write(text.toUtf8());
-    }
-
     // ---- MainShell
     QWidget *mainWindow() override { return window; }
     void LockFormControls(bool enabled, const QList<QWidget *> &keep = {}) override
@@ -141,14 +115,6 @@ public:
             onScheduleConnect(delayMs);
     }
 
-    QTemporaryDir dir;
-    std::unique_ptr<ParameterFile> params;
-    LoadState load;
-    Session session;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<RequestEngine> engine;
-    std::unique_ptr<SetValueWriter> writer;
-    std::unique_ptr<AppContext> context;
     QWidget *window = nullptr;
     FrontPanel *front = nullptr;
     ProgramRunGauge *gauge = nullptr;
