@@ -23,6 +23,31 @@
 #include <QTimer>
 #include <memory>
 
+namespace {
+
+// A program connected to a load whose port then goes away (the adapter is pulled out).
+struct FailedPort
+{
+    QTemporaryDir linkDir{QStringLiteral("/tmp/lmXXXXXX")};
+    QString link = linkDir.filePath(QStringLiteral("p"));
+    std::unique_ptr<LoadSimProcess> sim = std::make_unique<LoadSimProcess>();
+    std::unique_ptr<Program> program;
+
+    bool start()
+    {
+        if (!sim->start({"--baud", "115200", "--link", link}))
+            return false;
+        program = std::make_unique<Program>(iniFor(link));
+        program->window();
+        if (!QTest::qWaitFor([this] { return program->engine->isPolling(); }, 5000))
+            return false;
+        sim.reset();
+        return true;
+    }
+};
+
+} // namespace
+
 class TestMainForm : public QObject
 {
     Q_OBJECT
@@ -191,21 +216,16 @@ private slots:
     // until the port opens and the load answers.
     void failedPortIsReconnected()
     {
-        QTemporaryDir linkDir(QStringLiteral("/tmp/lmXXXXXX"));
-        const QString link = linkDir.filePath(QStringLiteral("p"));
-        auto sim = std::make_unique<LoadSimProcess>();
-        QVERIFY(sim->start({"--baud", "115200", "--link", link}));
-        Program program(iniFor(link));
-        program.window();
-        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
-        sim.reset();
+        FailedPort failed;
+        QVERIFY(failed.start());
+        Program &program = *failed.program;
         QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarComm"), QStringLiteral("Comm Waiting..."),
                                   2000);
         QVERIFY(program.window().connectSequence().recovering());
         QTest::qWait(1200);
         QVERIFY(program.dialogs.shown.isEmpty()); // quiet while the port is missing
-        sim = std::make_unique<LoadSimProcess>();
-        QVERIFY(sim->start({"--baud", "115200", "--link", link}));
+        failed.sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(failed.sim->start({"--baud", "115200", "--link", failed.link}));
         QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarComm"), QStringLiteral("Comm Sucessful"),
                                   5000);
         QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 3000);
@@ -215,16 +235,11 @@ private slots:
     // not open is reported like any other.
     void chosenPortThatFailsIsReportedDuringRecovery()
     {
-        QTemporaryDir linkDir(QStringLiteral("/tmp/lmXXXXXX"));
-        const QString link = linkDir.filePath(QStringLiteral("p"));
-        auto sim = std::make_unique<LoadSimProcess>();
-        QVERIFY(sim->start({"--baud", "115200", "--link", link}));
-        Program program(iniFor(link));
-        program.window();
-        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
-        sim.reset();
+        FailedPort failed;
+        QVERIFY(failed.start());
+        Program &program = *failed.program;
         QTRY_VERIFY_WITH_TIMEOUT(program.window().connectSequence().recovering(), 2000);
-        program.params->systemPara().CommPort = linkDir.filePath(QStringLiteral("missing"));
+        program.params->systemPara().CommPort = failed.linkDir.filePath(QStringLiteral("missing"));
         program.window().scheduleConnect(100);
         QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
         QVERIFY(program.dialogs.shown.at(0).text.startsWith(QStringLiteral("Error opening serial port(")));
