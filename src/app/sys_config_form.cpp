@@ -84,8 +84,8 @@ TSysConfigForm::TSysConfigForm(AppContext &context, MainShell &shell, FrontPanel
     connect(m_cancel, &QPushButton::clicked, this, &TSysConfigForm::ButtonCancelClick);
 
     auto *left = new QVBoxLayout;
-    left->addWidget(findChild<QFrame *>(QStringLiteral("PanelComm")));
-    left->addWidget(findChild<QFrame *>(QStringLiteral("PanelLanguage")));
+    left->addWidget(m_commPanel);
+    left->addWidget(m_languagePanel);
     left->addStretch();
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
@@ -125,7 +125,7 @@ TSysConfigForm::TSysConfigForm(AppContext &context, MainShell &shell, FrontPanel
 
 void TSysConfigForm::buildComm()
 {
-    auto *panel = new QFrame(this);
+    auto *panel = m_commPanel = new QFrame(this);
     panel->setObjectName(QStringLiteral("PanelComm"));
     panel->setFrameShape(QFrame::StyledPanel);
     const char *const names[5] = {"LabelComm", "LabelComm1", "LabelComm2", "LabelComm3", "LabelComm4"};
@@ -168,7 +168,7 @@ void TSysConfigForm::buildComm()
 
 void TSysConfigForm::buildLanguage()
 {
-    auto *panel = new QFrame(this);
+    auto *panel = m_languagePanel = new QFrame(this);
     panel->setObjectName(QStringLiteral("PanelLanguage"));
     panel->setFrameShape(QFrame::StyledPanel);
     m_languageLabel = new QLabel(panel);

@@ -67,6 +67,8 @@ private:
     int m_modePage = -1;
 
     QFrame *m_background;
+    QFrame *m_commPanel = nullptr;
+    QFrame *m_languagePanel = nullptr;
     QLabel *m_commLabels[5] = {}; // LabelComm, LabelComm1 .. LabelComm4
     QComboBox *m_port;
     QComboBox *m_baud;
