@@ -95,6 +95,9 @@ QString panelStyle()
         "QFrame#PanelProgramRunOption { background: transparent; border: none; }"
         "QLabel, QCheckBox, QRadioButton { color: #d8e2ec; background: transparent; border: none; }"
         "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: #7d8894; }"
+        "QRadioButton::indicator { width: 9px; height: 9px; border: 1px solid #9aa6b2; border-radius: 5px; "
+        "background: #1b2026; }"
+        "QRadioButton::indicator:checked { background: #ffd27a; border-color: #ffd27a; }"
         "QTableWidget { color: #102030; background: #f4f6f8; gridline-color: #9aa6b2; }"
         "QPushButton { color: #e8eef4; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
         "stop:0 #4b5766, stop:1 #36404b); border: 1px solid #141a20; border-radius: 3px; padding: 2px 4px; }"
@@ -203,6 +206,8 @@ void ProgramPage::buildSetPanel()
         input->setValue(value);
         input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
         input->setMinimumWidth(40);
+        // The page is narrow: the values are typed, not stepped with arrows.
+        input->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return input;
     };
     m_setFrom = makeInput("iAnalogProgramSetFrom", 10.0);
@@ -260,6 +265,7 @@ void ProgramPage::buildRunPanel()
         m_runOptions[i] = option;
     }
     m_runOptions[0]->setChecked(true);
+    options->addStretch(1);
 
     m_run = new QPushButton(m_runPanel);
     m_run->setObjectName(QStringLiteral("ButtonProgramRun"));
