@@ -110,7 +110,7 @@ QString panelStyle()
 
 ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                          ProgramRunGauge &gauge, QWidget *parent)
-    : Page(parent), m_ctx(context), m_shell(shell), m_front(frontPanel),
+    : Page(parent), m_ctx(context), m_front(frontPanel),
       m_session(context, shell, gauge, QStringLiteral("TimerProgramRun"))
 {
     setObjectName(QStringLiteral("ProgramPage"));

@@ -108,7 +108,6 @@ private:
     int holdMsOf(int step) const;
 
     AppContext &m_ctx;
-    MainShell &m_shell;
     FrontPanel &m_front;
     int m_language = 1;
 
