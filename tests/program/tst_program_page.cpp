@@ -407,6 +407,32 @@ private slots:
         QVERIFY(idle());
     }
 
+    // A step whose write finds the line held goes out once it is free, and its hold counts from
+    // then: the next step follows one whole hold after the late write.
+    void stepWaitsForTheLine()
+    {
+        start(listKeys("CC", {"0.100", "0.200"}, {"0.300", "0.300"}), true);
+        chooseRunOption(2);
+        const qint64 mark = markLog();
+        button("ButtonProgramRun")->click();
+        {
+            // Another function holds the line while the first step comes due.
+            LinkHold hold(*m_program->engine);
+            m_program->engine->WaitPumping(700);
+        }
+        QVERIFY(waitForSetWrites(3, 5000));
+        QTRY_VERIFY(idle());
+        const QList<SetWrite> writes = setWrites();
+        QCOMPARE(values(writes), (QList<double>{0.1, 0.2, 0.2}));
+        QVERIFY2(writes.at(0).us - mark >= 700'000 - kClockRoundingUs,
+                 qPrintable(QString::number(writes.at(0).us - mark)));
+        for (int i = 0; i < 2; ++i) {
+            const qint64 gap = writes.at(i + 1).us - writes.at(i).us;
+            QVERIFY2(gap >= 300'000 - kClockRoundingUs, qPrintable(QString::number(gap)));
+            QVERIFY(gap <= 300'000 + kGenerousUs);
+        }
+    }
+
     void runWithoutLoadDoesNotStart()
     {
         start(listKeys("CC", {"0.100"}), false);
