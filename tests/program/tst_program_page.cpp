@@ -325,6 +325,9 @@ private slots:
         QTest::newRow("continuous") << 2 << QStringList{"0.100", "0.200", "0.300"}
                                     << QStringList{"0.300", "0.050", ""} << 4
                                     << QList<double>{0.1, 0.2, 0.3, 0.3} << QList<int>{300, 100, 100};
+        QTest::newRow("cells that are not numbers")
+            << 2 << QStringList{"abc", "0.2V"} << QStringList{"0.050", "x"} << 3
+            << QList<double>{0.0, 0.2, 0.2} << QList<int>{100, 100};
         QTest::newRow("loop wraps") << 3 << QStringList{"0.100", "0.200"} << QStringList{"0.250", "0.400"}
                                     << 5 << QList<double>{0.1, 0.2, 0.1, 0.2, 0.1}
                                     << QList<int>{250, 400, 250, 400};
