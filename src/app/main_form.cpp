@@ -200,7 +200,8 @@ void TMainForm::FormCreate()
     m_gauge = new ProgramRunGauge(m_gaugePanel, this);
     // The pages, in the order of their tabs: a new page is one more line here.
     m_quickSet = new QuickSetPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
-    m_pages = {m_quickSet, new ProgramPage(*this, this), new AutoTestPage(*this, this)};
+    m_program = new ProgramPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
+    m_pages = {m_quickSet, m_program, new AutoTestPage(*this, this)};
     for (Page *page : m_pages)
         page->ChangeLanguage(m_ctx.session.Language);
     SetLoadOperationMode(m_ctx.load.operationMode);

@@ -16,6 +16,7 @@
 
 class ConnectSequence;
 class FrontPanel;
+class ProgramPage;
 class ProgramRunGauge;
 class QuickSetPage;
 class ImageButton;
@@ -34,6 +35,7 @@ public:
     ConnectSequence &connectSequence() { return *m_connect; }
     FrontPanel &frontPanel() { return *m_frontPanel; }
     QuickSetPage &quickSetPage() { return *m_quickSet; }
+    ProgramPage &programPage() { return *m_program; }
     // The function groups the front panel, the system buttons and the pages registered.
     QList<QWidget *> lockGroups() const { return m_lockGroups.groups(); }
 
@@ -96,6 +98,7 @@ private:
     FrontPanel *m_frontPanel = nullptr;
     ProgramRunGauge *m_gauge = nullptr;
     QuickSetPage *m_quickSet = nullptr;
+    ProgramPage *m_program = nullptr;
     int m_currentPage = -1;
     QSize m_lastLayoutSize{0, 0};
     bool m_closed = false;

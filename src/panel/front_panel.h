@@ -81,6 +81,10 @@ public:
     void iKnobVCRPPositionChangeFinished();
     // Puts `value` on the knob (clamped into 0..MAX) and writes it.
     void applySetValue(double value);
+    // Puts `value` on the knob and writes it now, without waiting for a turn on the line: for an
+    // action that already has its turn (submitted to the request engine) and must know that the
+    // value has gone out when this returns, as a run step that times its hold from the write.
+    void applySetValueNow(double value);
     QString KeypadEntry() const { return m_keypadEntry; }
     void keypadButtonClick(int number); // ButtonCustomSetValue1Click .. 12
     void ButtonCustomSetValueAffirmClick();

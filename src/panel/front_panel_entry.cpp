@@ -146,6 +146,12 @@ void FrontPanel::applySetValue(double value)
     iKnobVCRPPositionChangeFinished();
 }
 
+void FrontPanel::applySetValueNow(double value)
+{
+    m_knob->setPosition(value);
+    writeSetPoint();
+}
+
 // ---- keypad --------------------------------------------------------------------------------------
 
 void FrontPanel::showKeypadValue(double value)

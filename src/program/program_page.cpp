@@ -1,10 +1,117 @@
 #include "program/program_page.h"
 
+#include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
 #include "common/main_shell.h"
+#include "common/session.h"
+#include "common/shared_functions.h"
+#include "config/ini_file.h"
+#include "config/ini_section_reader.h"
+#include "config/ini_section_writer.h"
+#include "config/parameter_file.h"
+#include "link/request_engine.h"
+#include "panel/front_panel.h"
+#include "program/program_run_gauge.h"
+#include "steps/step_grid.h"
+#include "steps/step_table_model.h"
+#include "widgets/numeric_input.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QVBoxLayout>
 
-ProgramPage::ProgramPage(MainShell &shell, QWidget *parent) : Page(parent)
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+const QString kSection = QStringLiteral("ProgramPara");
+
+// Every text of the page, by the objectName of the control that shows it.
+struct PageText
+{
+    const char *name;
+    const char16_t *chinese;
+    const char16_t *english;
+};
+
+constexpr PageText kTexts[] = {
+    {"LabelProgramStepTotal", u"程序步骤总数", u"Program Steps"},
+    {"LabelProgramStepFrom", u"起始步骤", u"Begin Step"},
+    {"LabelProgramStepTo", u"截止步骤", u"End Step"},
+    {"CheckRadioBoxProgramSet", u"设置值", u"Set Value"},
+    {"LabelProgramSetTo", u" ～", u" ~"},
+    {"CheckRadioBoxProgramDelay", u"延时", u"Delay"},
+    {"ButtonProgramBatchSet", u"设置", u"Set"},
+    {"ButtonProgramBatchClear", u"清除", u"Clear"},
+    {"LabelProgramRunOption", u"工作模式", u"Work Mode"},
+    {"RadioButtonProgramRunOption1", u"单步", u"Step"},
+    {"RadioButtonProgramRunOption2", u"连续", u"Continuous"},
+    {"RadioButtonProgramRunOption3", u"循环", u"Loop"},
+    {"ButtonProgramRun", u"运行", u"Run"},
+    {"ButtonProgramStop", u"停止", u"Stop"},
+    // Table headers: column 0, column 2, and the words of column 1 before its unit.
+    {"HeaderStep", u"步骤", u"Step"},
+    {"HeaderDelay", u"延时(S)", u"Delay(S)"},
+    {"HeaderSetValue", u"设置值", u"Set Value"},
+};
+
+int textRow(const char *name)
+{
+    for (int i = 0; i < int(std::size(kTexts)); ++i) {
+        if (qstrcmp(kTexts[i].name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QString text(int language, const char *name)
+{
+    const int row = textRow(name);
+    return row < 0 ? QString() : tr2(language, kTexts[row].chinese, kTexts[row].english);
+}
+
+// The shortest hold of a step: a step held 0.05 s or with an empty cell lasts this long.
+constexpr int kMinHoldMs = 100;
+// The first step of a run follows the press of Run this much later.
+constexpr int kFirstStepMs = 200;
+
+QString panelStyle()
+{
+    return QStringLiteral(
+        "QFrame#PanelProgramSetMain, QFrame#PanelProgramRunMain { background: transparent; border: 1px solid "
+        "#4b5766; border-radius: 4px; }"
+        "QFrame#PanelProgramRunOption { background: transparent; border: none; }"
+        "QLabel, QCheckBox, QRadioButton { color: #d8e2ec; background: transparent; border: none; }"
+        "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: #7d8894; }"
+        "QRadioButton::indicator { width: 9px; height: 9px; border: 1px solid #9aa6b2; border-radius: 5px; "
+        "background: #1b2026; }"
+        "QRadioButton::indicator:checked { background: #ffd27a; border-color: #ffd27a; }"
+        "QTableWidget { color: #102030; background: #f4f6f8; gridline-color: #9aa6b2; }"
+        "QPushButton { color: #e8eef4; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+        "stop:0 #4b5766, stop:1 #36404b); border: 1px solid #141a20; border-radius: 3px; padding: 2px 4px; }"
+        "QPushButton:hover { background: #56657a; }"
+        "QPushButton:pressed { background: #2c343e; }"
+        "QPushButton:disabled { color: #7d8894; background: #2c343e; }");
+}
+
+} // namespace
+
+ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
+                         ProgramRunGauge &gauge, QWidget *parent)
+    : Page(parent), m_ctx(context), m_front(frontPanel),
+      m_session(context, shell, gauge, QStringLiteral("TimerProgramRun"))
 {
     setObjectName(QStringLiteral("ProgramPage"));
     m_setPanel = new QFrame(this);
@@ -17,6 +124,170 @@ ProgramPage::ProgramPage(MainShell &shell, QWidget *parent) : Page(parent)
     for (QWidget *group : {static_cast<QWidget *>(m_runPanel), static_cast<QWidget *>(m_setPanel),
                            static_cast<QWidget *>(m_runOption)})
         shell.addLockGroup(group);
+    setStyleSheet(panelStyle());
+
+    buildSetPanel();
+    buildRunPanel();
+
+    connect(&m_session, &RunSession::step, this, &ProgramPage::TimerProgramRunTimer);
+    connect(&frontPanel, &FrontPanel::operationModeChanged, this, &ProgramPage::followMode);
+    // Opening a parameter set reads the system parameters again, then the sections.
+    shell.addSectionReader([this] {
+        systemParaRead();
+        ReadProgramPara();
+    });
+    shell.addDecimalRewriter([this] { rewriteAllLists(); });
+    shell.addCloseWriter([this] { WriteProgramPara(); });
+
+    ChangeLanguage(context.session.Language);
+    ReadProgramPara();
+}
+
+QLabel *ProgramPage::textLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    m_texts.append({label, textRow(name)});
+    return label;
+}
+
+void ProgramPage::buildSetPanel()
+{
+    auto *layout = new QVBoxLayout(m_setPanel);
+    layout->setContentsMargins(5, 4, 5, 5);
+    layout->setSpacing(3);
+
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(textLabel(m_setPanel, "LabelProgramStepTotal"));
+    m_stepTotal = new QComboBox(m_setPanel);
+    m_stepTotal->setObjectName(QStringLiteral("bsComboBoxProgramStepTotal"));
+    for (int n = 1; n <= StepTableModel::kMaxSteps; ++n)
+        m_stepTotal->addItem(QString::number(n));
+    m_stepTotal->setMaxVisibleItems(20);
+    countRow->addWidget(m_stepTotal, 1);
+    layout->addLayout(countRow);
+
+    m_table = new QTableWidget(m_setPanel);
+    m_table->setObjectName(QStringLiteral("AdvStringGridProgram"));
+    m_model = new StepTableModel(2, this);
+    m_grid = new StepGrid(m_table, m_model);
+    m_grid->setColumnWidths({50, 100, 100});
+    m_grid->setMaxTypedLength(9);
+    m_table->verticalHeader()->setMinimumSectionSize(16);
+    m_table->verticalHeader()->setDefaultSectionSize(20);
+    layout->addWidget(m_table, 1);
+
+    auto *rangeRow = new QHBoxLayout;
+    m_stepFrom = new QComboBox(m_setPanel);
+    m_stepFrom->setObjectName(QStringLiteral("bsComboBoxProgramStepFrom"));
+    m_stepTo = new QComboBox(m_setPanel);
+    m_stepTo->setObjectName(QStringLiteral("bsComboBoxProgramStepTo"));
+    rangeRow->addWidget(textLabel(m_setPanel, "LabelProgramStepFrom"));
+    rangeRow->addWidget(m_stepFrom, 1);
+    rangeRow->addWidget(textLabel(m_setPanel, "LabelProgramStepTo"));
+    rangeRow->addWidget(m_stepTo, 1);
+    layout->addLayout(rangeRow);
+
+    auto *batch = new QGridLayout;
+    batch->setHorizontalSpacing(3);
+    batch->setVerticalSpacing(3);
+    m_checkSet = new QCheckBox(m_setPanel);
+    m_checkSet->setObjectName(QStringLiteral("CheckRadioBoxProgramSet"));
+    m_checkSet->setChecked(true);
+    m_texts.append({m_checkSet, textRow("CheckRadioBoxProgramSet")});
+    m_checkDelay = new QCheckBox(m_setPanel);
+    m_checkDelay->setObjectName(QStringLiteral("CheckRadioBoxProgramDelay"));
+    m_checkDelay->setChecked(true);
+    m_texts.append({m_checkDelay, textRow("CheckRadioBoxProgramDelay")});
+    const auto makeInput = [this](const char *name, double value) {
+        auto *input = new NumericInput(m_setPanel);
+        input->setObjectName(QLatin1String(name));
+        input->setDecimals(3);
+        input->setValue(value);
+        input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        input->setMinimumWidth(40);
+        // The page is narrow: the values are typed, not stepped with arrows.
+        input->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return input;
+    };
+    m_setFrom = makeInput("iAnalogProgramSetFrom", 10.0);
+    m_setTo = makeInput("iAnalogProgramSetTo", 10.0);
+    m_delay = makeInput("iAnalogProgramDelay", 1.0);
+    m_delay->setRange(0.1, 86400.0);
+    m_delay->setValue(1.0);
+    m_delay->setUnitText(QStringLiteral(" S"));
+    m_batchSet = new QPushButton(m_setPanel);
+    m_batchSet->setObjectName(QStringLiteral("ButtonProgramBatchSet"));
+    m_batchClear = new QPushButton(m_setPanel);
+    m_batchClear->setObjectName(QStringLiteral("ButtonProgramBatchClear"));
+    for (QPushButton *button : {m_batchSet, m_batchClear}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        m_texts.append({button, textRow(button->objectName().toLatin1().constData())});
+    }
+    batch->addWidget(m_checkSet, 0, 0);
+    batch->addWidget(m_setFrom, 0, 1);
+    batch->addWidget(textLabel(m_setPanel, "LabelProgramSetTo"), 0, 2);
+    batch->addWidget(m_setTo, 0, 3);
+    batch->addWidget(m_checkDelay, 1, 0);
+    batch->addWidget(m_delay, 1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
+    buttons->addWidget(m_batchSet);
+    buttons->addWidget(m_batchClear);
+    batch->addLayout(buttons, 1, 2, 1, 2);
+    batch->setColumnStretch(1, 1);
+    batch->setColumnStretch(3, 1);
+    layout->addLayout(batch);
+
+    connect(m_stepTotal, &QComboBox::currentIndexChanged, this,
+            &ProgramPage::bsComboBoxProgramStepTotalChange);
+    connect(m_model, &StepTableModel::stepCountChanged, this, &ProgramPage::showStepCount);
+    connect(m_model, &StepTableModel::batchRangeReset, this, &ProgramPage::resetBatchRange);
+    connect(m_grid, &StepGrid::editingDone, this, &ProgramPage::AdvStringGridProgramEditingDone);
+    connect(m_batchSet, &QPushButton::clicked, this, &ProgramPage::ButtonProgramBatchSetClick);
+    connect(m_batchClear, &QPushButton::clicked, this, &ProgramPage::ButtonProgramBatchClearClick);
+    resetBatchRange(1, 1);
+}
+
+void ProgramPage::buildRunPanel()
+{
+    auto *options = new QVBoxLayout(m_runOption);
+    options->setContentsMargins(0, 0, 0, 0);
+    options->setSpacing(1);
+    options->addWidget(textLabel(m_runOption, "LabelProgramRunOption"));
+    for (int i = 0; i < 3; ++i) {
+        auto *option = new QRadioButton(m_runOption);
+        const QString name = QStringLiteral("RadioButtonProgramRunOption%1").arg(i + 1);
+        option->setObjectName(name);
+        option->setFocusPolicy(Qt::NoFocus);
+        m_texts.append({option, textRow(name.toLatin1().constData())});
+        options->addWidget(option);
+        m_runOptions[i] = option;
+    }
+    m_runOptions[0]->setChecked(true);
+    options->addStretch(1);
+
+    m_run = new QPushButton(m_runPanel);
+    m_run->setObjectName(QStringLiteral("ButtonProgramRun"));
+    m_stop = new QPushButton(m_runPanel);
+    m_stop->setObjectName(QStringLiteral("ButtonProgramStop"));
+    m_stop->setEnabled(false);
+    auto *buttons = new QVBoxLayout;
+    buttons->setSpacing(4);
+    for (QPushButton *button : {m_run, m_stop}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        m_texts.append({button, textRow(button->objectName().toLatin1().constData())});
+        buttons->addWidget(button);
+    }
+    auto *layout = new QHBoxLayout(m_runPanel);
+    layout->setContentsMargins(6, 3, 6, 4);
+    layout->setSpacing(6);
+    layout->addWidget(m_runOption, 3);
+    layout->addLayout(buttons, 2);
+
+    connect(m_run, &QPushButton::clicked, this, &ProgramPage::ButtonProgramRunClick);
+    connect(m_stop, &QPushButton::clicked, this, &ProgramPage::ButtonProgramStopClick);
 }
 
 void ProgramPage::layoutPage(int W, int H)
@@ -25,4 +296,294 @@ void ProgramPage::layoutPage(int W, int H)
     placeInWindow(m_runPanel, 0.696, 0.75, 0.286, 0.18, W, H);
 }
 
-void ProgramPage::ChangeLanguage(int) {}
+void ProgramPage::ChangeLanguage(int language)
+{
+    m_language = language;
+    for (const auto &[widget, row] : std::as_const(m_texts)) {
+        if (row < 0)
+            continue;
+        const QString shown = tr2(language, kTexts[row].chinese, kTexts[row].english);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(shown);
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            button->setText(shown);
+    }
+    // The set-value header carries the mode's unit and follows SetProgramPara.
+    m_grid->setHeaderText(0, text(language, "HeaderStep"));
+    m_grid->setHeaderText(2, text(language, "HeaderDelay"));
+    m_grid->ChangeLanguage(language);
+}
+
+// ---- the lists ----------------------------------------------------------------------------------
+
+ProgramPageSettings ProgramPage::pageSettings() const
+{
+    ProgramPageSettings settings;
+    settings.CheckDelay = m_checkDelay->isChecked();
+    settings.DelayTime = m_delay->value();
+    settings.RunListModeIndex = m_runOptions[2]->isChecked() ? 2 : m_runOptions[1]->isChecked() ? 1 : 0;
+    return settings;
+}
+
+void ProgramPage::showPageSettings(const ProgramPageSettings &settings)
+{
+    m_checkDelay->setChecked(settings.CheckDelay);
+    m_delay->setValue(settings.DelayTime);
+    m_runOptions[std::clamp(settings.RunListModeIndex, 0, 2)]->setChecked(true);
+}
+
+void ProgramPage::ReadProgramPara(const QString &fileName)
+{
+    ProgramPageSettings settings = pageSettings();
+    if (fileName.isEmpty()) {
+        m_lists.read(m_ctx.params.reader(kSection), settings);
+    } else {
+        const IniFile file(fileName);
+        m_lists.read(IniSectionReader(file, m_ctx.params.decimalRules(), kSection), settings);
+    }
+    showPageSettings(settings);
+}
+
+void ProgramPage::SetProgramPara()
+{
+    const int mode = m_front.operationMode();
+    const ProgramModePara *list = m_lists.mode(mode);
+    if (list == nullptr)
+        return;
+    const double maximum = m_front.modeMax(mode);
+    for (NumericInput *input : {m_setFrom, m_setTo}) {
+        const QSignalBlocker blocker(input);
+        input->setRange(0.0, maximum);
+    }
+    // The count first: its change rebuilds the rows and the range lists the indexes pick from.
+    m_stepTotal->setCurrentIndex(list->ProgramStepTotalIndex);
+    m_stepFrom->setCurrentIndex(list->EditStepFromIndex);
+    m_stepTo->setCurrentIndex(list->EditStepToIndex);
+    m_checkSet->setChecked(list->CheckSet);
+    m_setFrom->setValue(list->SetFrom);
+    m_setTo->setValue(list->SetTo);
+    showModeUnits(mode);
+    m_model->setStepCount(list->stepCount());
+    m_model->setColumnTexts(1, list->GrdSet.mid(0, list->stepCount()));
+    m_model->setColumnTexts(2, list->GrdDelay.mid(0, list->stepCount()));
+}
+
+void ProgramPage::showModeUnits(int mode)
+{
+    const QString unit = m_front.modeUnitText(mode);
+    m_setFrom->setUnitText(u' ' + unit);
+    m_setTo->setUnitText(u' ' + unit);
+    m_grid->setHeaderText(1, text(m_language, "HeaderSetValue") + u'(' + unit + u')');
+}
+
+void ProgramPage::storeShownList(ProgramModePara &list) const
+{
+    list.ProgramStepTotalIndex = m_stepTotal->currentIndex();
+    list.EditStepFromIndex = m_stepFrom->currentIndex();
+    list.EditStepToIndex = m_stepTo->currentIndex();
+    list.CheckSet = m_checkSet->isChecked();
+    list.SetFrom = m_setFrom->value();
+    list.SetTo = m_setTo->value();
+    for (int step = 1; step <= m_model->stepCount(); ++step) {
+        list.GrdSet[step - 1] = m_model->cell(step, 1);
+        list.GrdDelay[step - 1] = m_model->cell(step, 2);
+    }
+}
+
+void ProgramPage::WriteProgramPara(const QString &fileName)
+{
+    ProgramModePara *list = m_lists.mode(m_pageMode);
+    if (list == nullptr)
+        return;
+    storeShownList(*list);
+    if (fileName.isEmpty()) {
+        IniSectionWriter writer = m_ctx.params.writer(kSection);
+        m_lists.write(writer, m_pageMode, pageSettings());
+    } else {
+        IniFile file(fileName);
+        IniSectionWriter writer(file, m_ctx.params.decimalRules(), kSection);
+        m_lists.write(writer, m_pageMode, pageSettings());
+    }
+}
+
+void ProgramPage::rewriteAllLists()
+{
+    if (ProgramModePara *list = m_lists.mode(m_pageMode))
+        storeShownList(*list);
+    IniSectionWriter writer = m_ctx.params.writer(kSection);
+    m_lists.writeAll(writer, pageSettings());
+}
+
+void ProgramPage::followMode(int mode)
+{
+    WriteProgramPara();
+    m_pageMode = mode;
+    SetProgramPara();
+}
+
+// ---- editing ------------------------------------------------------------------------------------
+
+void ProgramPage::bsComboBoxProgramStepTotalChange()
+{
+    const int steps = int(std::trunc(m_ctx.params.NumberFromText(m_stepTotal->currentText())));
+    m_model->setStepCount(steps);
+}
+
+void ProgramPage::showStepCount(int steps)
+{
+    // The row operations change the count through the model: the combo only shows it.
+    const QSignalBlocker blocker(m_stepTotal);
+    m_stepTotal->setCurrentIndex(steps - 1);
+}
+
+void ProgramPage::resetBatchRange(int first, int last)
+{
+    for (QComboBox *combo : {m_stepFrom, m_stepTo}) {
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        for (int step = first; step <= last; ++step)
+            combo->addItem(QString::number(step));
+    }
+    m_stepFrom->setCurrentIndex(0);
+    m_stepTo->setCurrentIndex(m_stepTo->count() - 1);
+}
+
+bool ProgramPage::rangeStep(QComboBox *combo, int *step)
+{
+    bool ok = false;
+    const QString shown = combo->currentText();
+    *step = shown.trimmed().toInt(&ok);
+    if (!ok)
+        MyErrorProc(m_ctx.dialogs, QStringLiteral("'%1' is not a valid integer value").arg(shown));
+    return ok;
+}
+
+void ProgramPage::ButtonProgramBatchSetClick()
+{
+    int from = 0;
+    int to = 0;
+    if (!rangeStep(m_stepFrom, &from) || !rangeStep(m_stepTo, &to))
+        return;
+    const QString decimal = m_ctx.params.decimalRules().currentDecimal();
+    if (m_checkSet->isChecked())
+        m_model->batchSpread(1, from, to, m_setFrom->value(), m_setTo->value(), decimal);
+    if (m_checkDelay->isChecked())
+        m_model->batchFill(2, from, to, StepTableModel::formatNumber(m_delay->value(), decimal));
+}
+
+void ProgramPage::ButtonProgramBatchClearClick()
+{
+    int from = 0;
+    int to = 0;
+    if (!rangeStep(m_stepFrom, &from) || !rangeStep(m_stepTo, &to))
+        return;
+    m_model->batchClear({1, 2}, from, to);
+}
+
+void ProgramPage::AdvStringGridProgramEditingDone(int row, int column)
+{
+    if (column != 1 && column != 2)
+        return;
+    m_model->setCell(row, column,
+                     StepTableModel::normaliseNumberCell(m_model->cell(row, column),
+                                                         m_ctx.params.decimalRules().currentDecimal()));
+}
+
+// ---- running ------------------------------------------------------------------------------------
+
+bool ProgramPage::singleStep() const
+{
+    return m_runOptions[0]->isChecked();
+}
+
+void ProgramPage::showStep(int step)
+{
+    m_grid->selectStep(step);
+    if (QTableWidgetItem *item = m_table->item(step, 1))
+        m_table->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+int ProgramPage::holdMsOf(int step) const
+{
+    const double ms = std::trunc(m_ctx.params.NumberFromText(m_model->cell(step, 2)) * 1000.0);
+    // A hold beyond what the clock takes is held as long as it can.
+    return int(std::clamp(ms, 0.0, double(std::numeric_limits<int>::max())));
+}
+
+void ProgramPage::applyStep(double value, std::function<void()> then)
+{
+    // The step's hold counts from its write: a write that finds the line held by someone else goes
+    // out when it is free, and only then is the next step's clock armed.
+    const int run = m_runNumber;
+    m_ctx.engine.submit(LinkTarget::SetPoint, [this, value, run, then = std::move(then)] {
+        m_front.applySetValueNow(value);
+        if (run == m_runNumber && m_session.running())
+            then();
+    });
+}
+
+void ProgramPage::ButtonProgramRunClick()
+{
+    if (m_session.commFailed())
+        return;
+    ++m_runNumber;
+    m_run->setEnabled(false);
+    m_stop->setEnabled(true);
+    const bool single = singleStep();
+    m_session.begin({m_runPanel}, !single);
+    m_firstStep = 1;
+    m_lastStep = m_model->stepCount();
+    m_currentStep = 1;
+    const int selected = m_table->currentRow();
+    if (single && IsBetween(m_firstStep, m_lastStep, selected)) {
+        m_currentStep = selected;
+    } else {
+        m_table->scrollToTop();
+        m_grid->selectStep(1);
+    }
+    m_session.progress(0);
+    m_session.nextStepIn(kFirstStepMs);
+}
+
+void ProgramPage::TimerProgramRunTimer()
+{
+    m_session.timer().stop();
+    if (m_run->isEnabled()) {
+        // Stopped while an earlier tick was still busy.
+        ButtonProgramStopClick();
+        return;
+    }
+    if (m_currentStep > m_lastStep) {
+        if (m_runOptions[2]->isChecked()) {
+            m_currentStep = m_firstStep;
+        } else {
+            // Continuous ends one hold time after the last step, with its value written once more.
+            applyStep(m_ctx.params.NumberFromText(m_model->cell(m_lastStep, 1)),
+                      [this] { ButtonProgramStopClick(); });
+            return;
+        }
+    }
+    const int step = m_currentStep;
+    showStep(step);
+    const double value = m_ctx.params.NumberFromText(m_model->cell(step, 1));
+    const int holdMs = holdMsOf(step);
+    applyStep(value, [this, step, holdMs] {
+        m_session.progress(double(step - m_firstStep + 1) / double(m_lastStep - m_firstStep + 1));
+        m_currentStep = step + 1;
+        if (singleStep()) {
+            ButtonProgramStopClick();
+            // The next press of Run applies the next step; after the last comes the first.
+            const int selected = m_table->currentRow();
+            showStep(selected < m_lastStep ? selected + 1 : m_firstStep);
+        } else {
+            m_session.nextStepIn(std::max(holdMs, kMinHoldMs));
+        }
+    });
+}
+
+void ProgramPage::ButtonProgramStopClick()
+{
+    m_run->setEnabled(true);
+    m_stop->setEnabled(false);
+    m_session.end();
+}

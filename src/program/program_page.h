@@ -1,23 +1,144 @@
 #pragma once
-// ProgramPage: the second page of the main window, the list program. Today it holds the page's
-// two panels (PanelProgramSetMain with the step table, PanelProgramRunMain with the run options
-// in PanelProgramRunOption) and registers them as function groups; the list program fills them.
+// ProgramPage: the second page of the main window, the list program. A table of up to 200 steps,
+// each a set value and a hold time, run in the load's current operation mode through the front
+// panel's set-value write: one step per press of Run (single step), once through (continuous) or
+// over and over (loop). Every mode keeps a list of its own; the page shows the list of the current
+// mode and saves the shown list into that mode's slot before another mode's list is shown.
+//
+// PanelProgramSetMain holds the step count, the table and the batch editor; PanelProgramRunMain
+// the run option panel PanelProgramRunOption and Run/Stop. While a program runs every function
+// group of the main window is locked but the run panel, whose option panel is locked too.
+//
+// The lists live in section ProgramPara of syscfg.ini: read at start and when a parameter set is
+// opened, written at every mode change, at close and before a parameter set is saved.
 
+#include "program/program_lists.h"
+#include "program/run_session.h"
 #include "widgets/page.h"
 
+#include <QString>
+
+#include <functional>
+
+class FrontPanel;
 class MainShell;
+class NumericInput;
+class ProgramRunGauge;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
 class QFrame;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class QTableWidget;
+class QTimer;
+class StepGrid;
+class StepTableModel;
+struct AppContext;
 
 class ProgramPage : public Page
 {
+    Q_OBJECT
+
 public:
-    ProgramPage(MainShell &shell, QWidget *parent);
+    ProgramPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel, ProgramRunGauge &gauge,
+                QWidget *parent);
 
     void layoutPage(int W, int H) override;
     void ChangeLanguage(int language) override;
 
+    // ---- the lists and the parameter file
+    // The mode whose list the page shows (1 CV .. 4 CW); 0 until the first mode change after the
+    // system parameters were read, so that the first change saves nothing from the page.
+    int ProgramPageMode() const { return m_pageMode; }
+    // The system parameters were read again (a parameter set was opened): the page's list belongs
+    // to no mode until the next mode change.
+    void systemParaRead() { m_pageMode = 0; }
+    // The four lists and the page-wide settings from ProgramPara of `fileName` (syscfg.ini when
+    // empty). The page is not redrawn: the next SetProgramPara shows them.
+    void ReadProgramPara(const QString &fileName = {});
+    // Shows the list of the current operation mode.
+    void SetProgramPara();
+    // Copies the page into the list of ProgramPageMode and writes it with the page-wide settings
+    // to `fileName` (syscfg.ini when empty). Nothing at all while ProgramPageMode is 0.
+    void WriteProgramPara(const QString &fileName = {});
+    // After a change of the decimal separator: the page into its list as WriteProgramPara does, then
+    // all four lists, so that every number in the section uses the separator now in force.
+    void rewriteAllLists();
+    // The mode change: saves the shown list, then shows the list of `mode`.
+    void followMode(int mode);
+    const ProgramLists &lists() const { return m_lists; }
+
+    // ---- handlers
+    void bsComboBoxProgramStepTotalChange();
+    void ButtonProgramBatchSetClick();
+    void ButtonProgramBatchClearClick();
+    void AdvStringGridProgramEditingDone(int row, int column);
+    void ButtonProgramRunClick();
+    void TimerProgramRunTimer();
+    void ButtonProgramStopClick();
+
+    QTimer &TimerProgramRun() { return m_session.timer(); }
+    StepTableModel &steps() const { return *m_model; }
+    int currentStep() const { return m_currentStep; }
+
 private:
+    void buildSetPanel();
+    void buildRunPanel();
+    QLabel *textLabel(QWidget *parent, const char *name);
+    // The step count changed in the model (combo, row operations, a list shown).
+    void showStepCount(int steps);
+    // Both range combos hold "1" .. last; the start selects the first, the end the last.
+    void resetBatchRange(int first, int last);
+    void showModeUnits(int mode);
+    // The integer in a range combo; reports the conversion error and gives nothing when its text
+    // is not one.
+    bool rangeStep(QComboBox *combo, int *step);
+    ProgramPageSettings pageSettings() const;
+    void showPageSettings(const ProgramPageSettings &settings);
+    // The page into the list of ProgramPageMode.
+    void storeShownList(ProgramModePara &list) const;
+    bool singleStep() const;
+    // Selects `step` and scrolls it to the top of the table.
+    void showStep(int step);
+    // Puts `value` on the knob and writes it; when the line is held by someone else it goes out
+    // as soon as the line is free. `then` follows the write, unless the run has ended meanwhile.
+    void applyStep(double value, std::function<void()> then);
+    int holdMsOf(int step) const;
+
+    AppContext &m_ctx;
+    FrontPanel &m_front;
+    int m_language = 1;
+
     QFrame *m_setPanel;
     QFrame *m_runPanel;
     QFrame *m_runOption;
+    QList<QPair<QWidget *, int>> m_texts; // widgets and their row in the page's text table
+    QComboBox *m_stepTotal = nullptr;
+    QTableWidget *m_table = nullptr;
+    StepTableModel *m_model = nullptr;
+    StepGrid *m_grid = nullptr;
+    QComboBox *m_stepFrom = nullptr;
+    QComboBox *m_stepTo = nullptr;
+    QCheckBox *m_checkSet = nullptr;
+    QCheckBox *m_checkDelay = nullptr;
+    NumericInput *m_setFrom = nullptr;
+    NumericInput *m_setTo = nullptr;
+    NumericInput *m_delay = nullptr;
+    QPushButton *m_batchSet = nullptr;
+    QPushButton *m_batchClear = nullptr;
+    QRadioButton *m_runOptions[3] = {};
+    QPushButton *m_run = nullptr;
+    QPushButton *m_stop = nullptr;
+    RunSession m_session;
+
+    ProgramLists m_lists;
+    int m_pageMode = 0;
+    // ProgramRunState, alive while a program runs.
+    int m_firstStep = 1;
+    int m_lastStep = 1;
+    int m_currentStep = 1;
+    // Tells a step's write that went out late whether its run is still the one going on.
+    int m_runNumber = 0;
 };
