@@ -1,11 +1,11 @@
 #include "quick/hot_key_panel.h"
 
 #include "common/app_context.h"
-#include "common/language.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "panel/front_panel.h"
 #include "quick/quick_look.h"
+#include "quick/quick_set_texts.h"
 #include "quick/set_hot_key_form.h"
 #include "quick/write_failure.h"
 
@@ -104,7 +104,7 @@ void HotKeyPanel::ModifyHotKeyPara()
 
 void HotKeyPanel::ChangeLanguage(int language)
 {
-    m_caption->setText(tr2(language, u"热键", u"HotKey"));
+    m_caption->setText(quickSetTexts(language).hotKeyCaption);
     // The resistance unit follows the language.
     SetHotKeyPara();
 }
