@@ -11,6 +11,7 @@
 #include "panel/link_texts.h"
 #include "quick/quick_look.h"
 #include "quick/quick_set_texts.h"
+#include "quick/right_press.h"
 #include "quick/set_dynamic_form.h"
 #include "quick/write_failure.h"
 #include "widgets/led.h"
@@ -19,7 +20,6 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
@@ -113,7 +113,6 @@ void DynamicPanel::buildPreset(int index, QWidget *parent)
     button->setObjectName(QStringLiteral("ButtonDynamic%1").arg(number));
     button->setFocusPolicy(Qt::NoFocus);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->installEventFilter(this);
     auto *stack = new QGridLayout(frame);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(mark, 0, 0);
@@ -121,26 +120,12 @@ void DynamicPanel::buildPreset(int index, QWidget *parent)
     stack->addWidget(button, 0, 0);
     button->raise();
     connect(button, &QPushButton::clicked, this, [this, number] { SetLoadDynamicMode(number); });
+    watchRightPress(button, this, [this, number] { ButtonDynamicMouseDown(number, Qt::RightButton); });
 
     m_presetPanels[index] = frame;
     m_runningMarks[index] = mark;
     m_runningLabels[index] = label;
     m_presetButtons[index] = button;
-}
-
-bool DynamicPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *press = static_cast<QMouseEvent *>(event);
-        for (int i = 0; i < DynamicPresets::kPresets; ++i) {
-            if (watched == m_presetButtons[i] && press->button() == Qt::RightButton) {
-                if (m_presetButtons[i]->isEnabled())
-                    ButtonDynamicMouseDown(i + 1, press->button());
-                return true;
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void DynamicPanel::ReadDynamicPara()
@@ -150,8 +135,7 @@ void DynamicPanel::ReadDynamicPara()
 
 void DynamicPanel::WriteDynamicPara()
 {
-    if (!m_presets.WriteDynamicPara(m_ctx.params))
-        reportWriteFailure(m_ctx);
+    writeSection(m_ctx, m_presets, &DynamicPresets::WriteDynamicPara);
 }
 
 void DynamicPanel::SetDynamicPara()

@@ -160,8 +160,7 @@ void VoltageScanPanel::ReadScanPara()
 
 void VoltageScanPanel::WriteScanPara()
 {
-    if (!m_settings.WriteScanPara(m_ctx.params))
-        reportWriteFailure(m_ctx);
+    writeSection(m_ctx, m_settings, &ScanSettings::WriteScanPara);
 }
 
 void VoltageScanPanel::SetScanPara()
