@@ -4,6 +4,7 @@
 #include "common/language.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 QString GetFileVersionText(const QString &version, bool shortForm)
 {
@@ -20,33 +21,75 @@ QString GetFileVersionText(const QString &version, bool shortForm)
 
 namespace {
 
-struct AboutLine
+// Every text of the About box in both languages (0 Chinese, 1 English), kept in one place.
+struct AboutTexts
 {
-    const char16_t *chinese;
-    const char16_t *english;
+    QString title;
+    QStringList lines; // the scrolling text, one entry a line
 };
 
-constexpr AboutLine kLines[] = {
-    {u"<Title1>负载监控软件 V<Version>", u"<Title1>Load Monitor V<Version>"},
-    {u"", u""},
-    {u"<Title2>主要功能模块", u"<Title2>Main Function Module"},
-    {u"<Text1>系统参数设置", u"<Text1>System Configuration"},
-    {u"电池测试功能", u"Battery Test"},
-    {u"热键快速设置", u"Hotkeys Setting"},
-    {u"电流动态测试", u"Current Transition Test"},
-    {u"快速扫描功能", u"Quick Scan Function"},
-    {u"LIST编程功能", u"LIST Programming Function"},
-    {u"自动测试功能", u"AutoTest Function"},
-    {u"图表管理功能", u"Graph Management Function"},
-    {u"查询打印功能", u"Query And Print Function"},
-    {u"", u""},
-    {u"<Title2>使用说明", u"<Title2>User's Guide"},
-    {u"<Text1>请参阅软件相关操作手册", u"<Text1>Please refer to the software manual."},
-    {u"", u""},
-    {u"", u""},
-    {u"<Title2>", u"<Title2>"},
-    {u"感谢您选择本公司系列产品！", u"Thanks for buying products!"},
-};
+AboutTexts chinese()
+{
+    AboutTexts t;
+    t.title = QStringLiteral("关于负载监控软件");
+    t.lines = {
+        QStringLiteral("<Title1>负载监控软件 V<Version>"),
+        QStringLiteral(""),
+        QStringLiteral("<Title2>主要功能模块"),
+        QStringLiteral("<Text1>系统参数设置"),
+        QStringLiteral("电池测试功能"),
+        QStringLiteral("热键快速设置"),
+        QStringLiteral("电流动态测试"),
+        QStringLiteral("快速扫描功能"),
+        QStringLiteral("LIST编程功能"),
+        QStringLiteral("自动测试功能"),
+        QStringLiteral("图表管理功能"),
+        QStringLiteral("查询打印功能"),
+        QStringLiteral(""),
+        QStringLiteral("<Title2>使用说明"),
+        QStringLiteral("<Text1>请参阅软件相关操作手册"),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral("<Title2>"),
+        QStringLiteral("感谢您选择本公司系列产品！"),
+    };
+    return t;
+}
+
+AboutTexts english()
+{
+    AboutTexts t;
+    t.title = QStringLiteral("About Load Monitor");
+    t.lines = {
+        QStringLiteral("<Title1>Load Monitor V<Version>"),
+        QStringLiteral(""),
+        QStringLiteral("<Title2>Main Function Module"),
+        QStringLiteral("<Text1>System Configuration"),
+        QStringLiteral("Battery Test"),
+        QStringLiteral("Hotkeys Setting"),
+        QStringLiteral("Current Transition Test"),
+        QStringLiteral("Quick Scan Function"),
+        QStringLiteral("LIST Programming Function"),
+        QStringLiteral("AutoTest Function"),
+        QStringLiteral("Graph Management Function"),
+        QStringLiteral("Query And Print Function"),
+        QStringLiteral(""),
+        QStringLiteral("<Title2>User's Guide"),
+        QStringLiteral("<Text1>Please refer to the software manual."),
+        QStringLiteral(""),
+        QStringLiteral(""),
+        QStringLiteral("<Title2>"),
+        QStringLiteral("Thanks for buying products!"),
+    };
+    return t;
+}
+
+const AboutTexts &aboutTexts(int language)
+{
+    static const AboutTexts zh = chinese();
+    static const AboutTexts en = english();
+    return language == LangChinese ? zh : en;
+}
 
 } // namespace
 
@@ -55,7 +98,7 @@ TAboutForm::TAboutForm(int language, const QString &version, QWidget *parent)
 {
     setObjectName(QStringLiteral("TAboutForm"));
     m_scroll->setObjectName(QStringLiteral("AAScrollText1"));
-    setWindowTitle(tr2(language, u"关于负载监控软件", u"About Load Monitor"));
+    setWindowTitle(aboutTexts(language).title);
     // No border icons: a title bar only; the box closes with Escape.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(254, 348);
@@ -67,8 +110,8 @@ void TAboutForm::ChangeLanguage(int language)
 {
     setUpdatesEnabled(false);
     m_scroll->clearLines();
-    for (const AboutLine &line : kLines)
-        m_scroll->addLine(tr2(language, line.chinese, line.english));
+    for (const QString &line : aboutTexts(language).lines)
+        m_scroll->addLine(line);
     setUpdatesEnabled(true);
 }
 

@@ -1,6 +1,6 @@
 #include "app/connect_sequence.h"
 
-#include "common/language.h"
+#include "app/main_form_texts.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/port_discovery.h"
@@ -107,11 +107,7 @@ void ConnectSequence::InitCommPara()
             return;
         }
         m_recovering = false;
-        const QString message =
-            m_session.Language == LangChinese
-                ? QStringLiteral("打开串口出错(%1)！\n此串口不存在或被其他程序占用！").arg(portName)
-                : QStringLiteral("Error opening serial port(%1)!").arg(portName);
-        emit portOpenFailed(message);
+        emit portOpenFailed(mainFormTexts(m_session.Language).portOpenError.arg(portName));
     }
 }
 

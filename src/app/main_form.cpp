@@ -4,6 +4,7 @@
 #include "app/connect_sequence.h"
 #include "app/error_report.h"
 #include "app/face_pictures.h"
+#include "app/main_form_texts.h"
 #include "app/sys_config_form.h"
 #include "autotest/auto_test_page.h"
 #include "common/dialogs.h"
@@ -52,12 +53,6 @@ const char *const kSystemButtonNames[] = {"ImageButtonSystemConfig", "ImageButto
                                           "ImageButtonSystemSave", "ImageButtonSystemOpen",
                                           "ImageButtonSystemHelp"};
 
-// The captions drawn on the two picture sets of the system buttons.
-const char16_t *const kSystemButtonCaptions[2][5] = {
-    {u"系统配置", u"电池放电", u"保存配置", u"打开配置", u"帮助"},
-    {u"Config", u"Battery", u"Save", u"Open", u"Help"},
-};
-
 } // namespace
 
 TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_ctx(context)
@@ -97,7 +92,7 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
     connect(m_connect, &ConnectSequence::answered, this, [this] { m_systemButtons[1]->setEnabled(false); });
     connect(m_connect, &ConnectSequence::switchStatesRead, m_frontPanel, &FrontPanel::showSwitchStates);
     connect(m_connect, &ConnectSequence::connected, this, [this] {
-        m_statusSystem->setText(tr2(m_ctx.session.Language, u"系统正常", u"Working Normally"));
+        m_statusSystem->setText(mainFormTexts(m_ctx.session.Language).systemWorking);
         m_statusSystem->adjustSize();
         m_systemButtons[1]->setEnabled(true);
     });
@@ -221,19 +216,19 @@ void TMainForm::ChangeLanguage(int language)
     if (language == s.AppliedLanguage)
         return;
     setUpdatesEnabled(false);
-    const QString title = tr2(language, u"负载监控软件", u"Load Monitor Software");
+    const MainFormTexts &texts = mainFormTexts(language);
+    const QString title = texts.title;
     setWindowTitle(title);
     QCoreApplication::instance()->setProperty("applicationTitle", title);
     for (int i = 0; i < 5; ++i)
-        m_systemButtons[i]->setCaption(
-            QString::fromUtf16(kSystemButtonCaptions[language == LangChinese ? 0 : 1][i]));
-    m_pageTabs[0]->setText(tr2(language, u"快速设置", u"QuickSet"));
-    m_pageTabs[1]->setText(tr2(language, u"程序", u"Program"));
-    m_pageTabs[2]->setText(tr2(language, u"自动测试", u"AutoTest"));
+        m_systemButtons[i]->setCaption(texts.systemButtons[i]);
+    for (int i = 0; i < 3; ++i)
+        m_pageTabs[i]->setText(texts.pageTabs[i]);
     s.ResistanceUnitText = ResistanceUnitText(language);
 
     // The system status follows the language only when it shows the other language's text.
-    const QString working[2] = {QStringLiteral("系统正常"), QStringLiteral("Working Normally")};
+    const QString working[2] = {mainFormTexts(LangChinese).systemWorking,
+                                mainFormTexts(LangEnglish).systemWorking};
     const int other = language == LangChinese ? 1 : 0;
     if (m_statusSystem->text() == working[other])
         m_statusSystem->setText(working[1 - other]);
@@ -282,10 +277,8 @@ void TMainForm::LockFormControls(bool enabled, const QList<QWidget *> &keep)
 
 void TMainForm::SetStatusBarModel()
 {
-    const int language = m_ctx.session.Language;
-    m_statusModel->setText(m_ctx.load.modelCode < 0
-                               ? tr2(language, u"负载类型: ", u"Model: ")
-                               : tr2(language, u"负载类型: 可编程直流负载", u"Model: DC Electronic Load"));
+    const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
+    m_statusModel->setText(m_ctx.load.modelCode < 0 ? texts.modelUnknown : texts.modelKnown);
     m_statusModel->adjustSize();
 }
 
@@ -315,10 +308,9 @@ void TMainForm::ImageButtonSystemBatteryClick() {}
 
 void TMainForm::ImageButtonSystemSaveClick()
 {
-    const int language = m_ctx.session.Language;
+    const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
     const QString file = m_ctx.dialogs.getSaveFileName(
-        tr2(language, u"系统配置另存为", u"Save System Config As"), QCoreApplication::applicationDirPath(),
-        QStringLiteral("Param files (*.Par)"));
+        texts.saveConfigTitle, QCoreApplication::applicationDirPath(), texts.configFilter);
     if (file.isEmpty())
         return;
     // Numbers still in the old separator would not read back once the file records the new one:
@@ -329,10 +321,9 @@ void TMainForm::ImageButtonSystemSaveClick()
 
 void TMainForm::ImageButtonSystemOpenClick()
 {
-    const int language = m_ctx.session.Language;
+    const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
     const QString file = m_ctx.dialogs.getOpenFileName(
-        tr2(language, u"打开配置文件", u"Open System Config File"), QCoreApplication::applicationDirPath(),
-        QStringLiteral("Param files (*.Par)"));
+        texts.openConfigTitle, QCoreApplication::applicationDirPath(), texts.configFilter);
     if (file.isEmpty())
         return;
     m_ctx.params.openParameterSet(file);

@@ -1,5 +1,6 @@
 #include "app/sys_config_form.h"
 
+#include "app/sys_config_form_texts.h"
 #include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
@@ -28,13 +29,6 @@ namespace {
 
 constexpr const char *kModeNames[4] = {"CV", "CC", "CR", "CW"};
 constexpr double kLargestStep = 10.0;
-
-const char16_t *const kStepTexts[2][3] = {{u"方向键", u"翻页键", u"鼠标滚动"},
-                                          {u"Key-Arrow", u"Key-Page", u"Mouse-Wheel"}};
-const char16_t *const kMaxTexts[2][4] = {{u"最大电压", u"最大电流", u"最大电阻", u"最大功率"},
-                                         {u"Max Voltage", u"Max Current", u"Max Res.", u"Max Power"}};
-const char16_t *const kCommTexts[2][5] = {{u"通信端口", u"地址", u"波特率", u"端口", u"校验位"},
-                                          {u"Comm Set", u"Address", u"BaudRate", u"CommPort", u"Parity"}};
 
 // Rounded to three decimals, ties to even.
 double roundedTo3(double value)
@@ -319,15 +313,14 @@ void TSysConfigForm::TimerEnumComPortsTimer()
 
 void TSysConfigForm::ButtonOkClick()
 {
-    const int language = m_ctx.session.Language;
+    const SysConfigFormTexts &texts = sysConfigFormTexts(m_ctx.session.Language);
     // The baud rate is the one value that can fail to convert; it is checked before anything is
     // taken over, so a refused OK leaves memory and file as they were.
     const QString baudText = m_baud->currentText();
     bool converted = false;
     const int baud = baudText.trimmed().toInt(&converted, 10);
     if (!converted) {
-        m_errorReport(
-            tr2(language, u"'%1' 不是有效的整数值", u"'%1' is not a valid integer value").arg(baudText));
+        m_errorReport(texts.invalidInteger.arg(baudText));
         return;
     }
 
@@ -349,8 +342,7 @@ void TSysConfigForm::ButtonOkClick()
         sys.*kSystemParaRealKeys[i].field = roundedTo3(m_inputs[i]->value());
 
     if (!m_ctx.params.WriteSystemPara(m_ctx.load.operationMode))
-        m_errorReport(tr2(language, u"参数文件写入失败：%1", u"The parameter file could not be written: %1")
-                          .arg(m_ctx.params.iniPath()));
+        m_errorReport(texts.writeFailed.arg(m_ctx.params.iniPath()));
 
     m_ctx.session.Language = GetSysLanguage(sys.AutoDetectLanguage ? 1 : 0, sys.ManualLanguage);
     m_shell.ChangeLanguage(m_ctx.session.Language);
@@ -367,28 +359,27 @@ void TSysConfigForm::ButtonCancelClick()
 
 void TSysConfigForm::ChangeLanguage(int language)
 {
-    const int column = language == LangChinese ? 0 : 1;
-    setWindowTitle(tr2(language, u"系统配置", u"System Config"));
+    const SysConfigFormTexts &texts = sysConfigFormTexts(language);
+    setWindowTitle(texts.title);
     for (int i = 0; i < 5; ++i)
-        m_commLabels[i]->setText(QString::fromUtf16(kCommTexts[column][i]));
-    m_languageLabel->setText(tr2(language, u"语言设置", u"Language"));
-    m_autoLanguage->setText(tr2(language, u"自动设置", u"Auto Detect"));
-    m_manualLanguage->setText(tr2(language, u"手动设置", u"Manual  Set"));
-    m_chinese->setText(tr2(language, u"中文", u"Chinese"));
-    m_english->setText(tr2(language, u"英文", u"English"));
+        m_commLabels[i]->setText(texts.comm[i]);
+    m_languageLabel->setText(texts.language);
+    m_autoLanguage->setText(texts.autoLanguage);
+    m_manualLanguage->setText(texts.manualLanguage);
+    m_chinese->setText(texts.chinese);
+    m_english->setText(texts.english);
     const QString units[4] = {QStringLiteral("V"), QStringLiteral("A"), ResistanceUnitText(language),
                               QStringLiteral("W")};
     for (int page = 0; page < 4; ++page) {
         for (int row = 0; row < 4; ++row) {
             const int index = page * 4 + row;
-            m_valueLabels[index]->setText(
-                QString::fromUtf16(row < 3 ? kStepTexts[column][row] : kMaxTexts[column][page]));
+            m_valueLabels[index]->setText(row < 3 ? texts.steps[row] : texts.maxima[page]);
             // The steps are in the mode's unit as well.
             m_unitLabels[index]->setText(units[page]);
         }
     }
-    m_ok->setText(tr2(language, u"确定", u"OK"));
-    m_cancel->setText(tr2(language, u"取消", u"Cancel"));
+    m_ok->setText(texts.ok);
+    m_cancel->setText(texts.cancel);
 }
 
 void TSysConfigForm::resizeEvent(QResizeEvent *event)

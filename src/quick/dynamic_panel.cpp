@@ -2,7 +2,6 @@
 
 #include "common/app_context.h"
 #include "common/dialogs.h"
-#include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
@@ -11,6 +10,8 @@
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
 #include "quick/quick_look.h"
+#include "quick/quick_set_texts.h"
+#include "quick/right_press.h"
 #include "quick/set_dynamic_form.h"
 #include "quick/write_failure.h"
 #include "widgets/led.h"
@@ -19,16 +20,12 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
-
-const char16_t *const kOptionTexts[2][3] = {{u"连续", u"脉冲", u"翻转"},
-                                            {u"Continuous", u"Pulse", u"Toggle"}};
 
 void keepSpaceWhenHidden(QWidget *widget)
 {
@@ -116,7 +113,6 @@ void DynamicPanel::buildPreset(int index, QWidget *parent)
     button->setObjectName(QStringLiteral("ButtonDynamic%1").arg(number));
     button->setFocusPolicy(Qt::NoFocus);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    button->installEventFilter(this);
     auto *stack = new QGridLayout(frame);
     stack->setContentsMargins(0, 0, 0, 0);
     stack->addWidget(mark, 0, 0);
@@ -124,26 +120,12 @@ void DynamicPanel::buildPreset(int index, QWidget *parent)
     stack->addWidget(button, 0, 0);
     button->raise();
     connect(button, &QPushButton::clicked, this, [this, number] { SetLoadDynamicMode(number); });
+    watchRightPress(button, this, [this, number] { ButtonDynamicMouseDown(number, Qt::RightButton); });
 
     m_presetPanels[index] = frame;
     m_runningMarks[index] = mark;
     m_runningLabels[index] = label;
     m_presetButtons[index] = button;
-}
-
-bool DynamicPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *press = static_cast<QMouseEvent *>(event);
-        for (int i = 0; i < DynamicPresets::kPresets; ++i) {
-            if (watched == m_presetButtons[i] && press->button() == Qt::RightButton) {
-                if (m_presetButtons[i]->isEnabled())
-                    ButtonDynamicMouseDown(i + 1, press->button());
-                return true;
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void DynamicPanel::ReadDynamicPara()
@@ -153,8 +135,7 @@ void DynamicPanel::ReadDynamicPara()
 
 void DynamicPanel::WriteDynamicPara()
 {
-    if (!m_presets.WriteDynamicPara(m_ctx.params))
-        reportWriteFailure(m_ctx);
+    writeSection(m_ctx, m_presets, &DynamicPresets::WriteDynamicPara);
 }
 
 void DynamicPanel::SetDynamicPara()
@@ -187,11 +168,8 @@ void DynamicPanel::SetLoadDynamicMode(int number)
     // The question comes before the line is taken: nothing waits on the line behind a dialog.
     const bool switchInputOn = !m_ctx.load.inputOn;
     if (switchInputOn) {
-        const int language = m_ctx.session.Language;
-        const bool yes = m_ctx.dialogs.askYesNo(
-            tr2(language, u"警告", u"Warning"),
-            tr2(language, u"当前是输入关闭状态！\r\n是否输入打开？",
-                u"The input state is OFF presently.\r\nDo you want to turn ON and continue?"));
+        const QuickSetTexts &texts = quickSetTexts(m_ctx.session.Language);
+        const bool yes = m_ctx.dialogs.askYesNo(texts.inputOffWarning, texts.inputOffQuestion);
         if (!yes)
             return;
     }
@@ -286,12 +264,12 @@ void DynamicPanel::ButtonDynamicStopClick()
 
 void DynamicPanel::ChangeLanguage(int language)
 {
-    m_caption->setText(tr2(language, u"动态", u"Transition"));
-    m_title->setText(tr2(language, u"电流A  脉宽A  上升沿  电流B  脉宽B  下降沿",
-                         u"LevelA WidthA Rising LevelB WidthB Falling"));
-    m_optionLabel->setText(tr2(language, u"触发", u"Trigger Set"));
+    const QuickSetTexts &texts = quickSetTexts(language);
+    m_caption->setText(texts.dynamicCaption);
+    m_title->setText(texts.dynamicTitle);
+    m_optionLabel->setText(texts.dynamicTrigger);
     for (int i = 0; i < 3; ++i)
-        m_options[i]->setText(QString::fromUtf16(kOptionTexts[language == LangChinese ? 0 : 1][i]));
-    m_trigger->setText(tr2(language, u"触发一次", u"Trigger"));
-    m_stop->setText(tr2(language, u"停止动态", u"Stop"));
+        m_options[i]->setText(texts.dynamicOptions[i]);
+    m_trigger->setText(texts.dynamicTriggerOnce);
+    m_stop->setText(texts.dynamicStop);
 }

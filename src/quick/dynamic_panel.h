@@ -51,9 +51,6 @@ public:
     void ButtonDynamicStopClick();
     void ChangeLanguage(int language);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildPreset(int index, QWidget *parent);
     void startDynamic(int number, bool switchInputOn);

@@ -1,17 +1,17 @@
 #include "quick/hot_key_panel.h"
 
 #include "common/app_context.h"
-#include "common/language.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "panel/front_panel.h"
 #include "quick/quick_look.h"
+#include "quick/quick_set_texts.h"
+#include "quick/right_press.h"
 #include "quick/set_hot_key_form.h"
 #include "quick/write_failure.h"
 
 #include <QGridLayout>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -27,32 +27,17 @@ HotKeyPanel::HotKeyPanel(AppContext &context, FrontPanel &frontPanel, QWidget *p
         button->setObjectName(QStringLiteral("ButtonHotKey%1").arg(i + 1));
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        button->installEventFilter(this);
         m_buttons[i] = button;
         grid->addWidget(button, i / 4, i % 4);
         const int number = i + 1;
         connect(button, &QPushButton::clicked, this, [this, number] { ButtonHotKeyClick(number); });
+        // The buttons answer a left click themselves; a right press edits the value.
+        watchRightPress(button, this, [this, number] { ButtonHotKeyMouseDown(number, Qt::RightButton); });
     }
     auto *layout = new QVBoxLayout(panel);
     quick_look::setGroupMargins(layout);
     layout->addWidget(m_caption);
     layout->addLayout(grid, 1);
-}
-
-bool HotKeyPanel::eventFilter(QObject *watched, QEvent *event)
-{
-    // The buttons answer a left click themselves; a right press edits the value.
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto *press = static_cast<QMouseEvent *>(event);
-        for (int i = 0; i < HotKeys::kButtons; ++i) {
-            if (watched == m_buttons[i] && press->button() == Qt::RightButton) {
-                if (m_buttons[i]->isEnabled())
-                    ButtonHotKeyMouseDown(i + 1, press->button());
-                return true;
-            }
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 void HotKeyPanel::ReadHotKeyPara()
@@ -62,8 +47,7 @@ void HotKeyPanel::ReadHotKeyPara()
 
 void HotKeyPanel::WriteHotKeyPara()
 {
-    if (!m_hotKeys.WriteHotKeyPara(m_ctx.params))
-        reportWriteFailure(m_ctx);
+    writeSection(m_ctx, m_hotKeys, &HotKeys::WriteHotKeyPara);
 }
 
 void HotKeyPanel::SetHotKeyPara()
@@ -104,7 +88,7 @@ void HotKeyPanel::ModifyHotKeyPara()
 
 void HotKeyPanel::ChangeLanguage(int language)
 {
-    m_caption->setText(tr2(language, u"热键", u"HotKey"));
+    m_caption->setText(quickSetTexts(language).hotKeyCaption);
     // The resistance unit follows the language.
     SetHotKeyPara();
 }

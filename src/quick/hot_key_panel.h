@@ -37,9 +37,6 @@ public:
     void ModifyHotKeyPara();
     void ChangeLanguage(int language);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     AppContext &m_ctx;
     FrontPanel &m_front;

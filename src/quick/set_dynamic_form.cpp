@@ -12,23 +12,64 @@
 
 namespace {
 
+// Every text of the editor in both languages (0 Chinese, 1 English), kept in one place.
+struct SetDynamicFormTexts
+{
+    QString title;
+    QString fields[6]; // in the order of kFields
+    QString ok;
+    QString cancel;
+};
+
+SetDynamicFormTexts chinese()
+{
+    SetDynamicFormTexts t;
+    t.title = QStringLiteral("设置动态参数");
+    t.fields[0] = QStringLiteral(" 电流A");
+    t.fields[1] = QStringLiteral(" 脉宽A");
+    t.fields[2] = QStringLiteral(" 上升沿");
+    t.fields[3] = QStringLiteral(" 电流B");
+    t.fields[4] = QStringLiteral(" 脉宽B");
+    t.fields[5] = QStringLiteral(" 下降沿");
+    t.ok = QStringLiteral("确定");
+    t.cancel = QStringLiteral("取消");
+    return t;
+}
+
+SetDynamicFormTexts english()
+{
+    SetDynamicFormTexts t;
+    t.title = QStringLiteral("Transition Setting");
+    t.fields[0] = QStringLiteral(" LevelA");
+    t.fields[1] = QStringLiteral(" WidthA");
+    t.fields[2] = QStringLiteral(" Rising");
+    t.fields[3] = QStringLiteral(" LevelB");
+    t.fields[4] = QStringLiteral(" WidthB");
+    t.fields[5] = QStringLiteral(" Falling");
+    t.ok = QStringLiteral("OK");
+    t.cancel = QStringLiteral("Cancel");
+    return t;
+}
+
+const SetDynamicFormTexts &setDynamicFormTexts(int language)
+{
+    static const SetDynamicFormTexts zh = chinese();
+    static const SetDynamicFormTexts en = english();
+    return language == LangChinese ? zh : en;
+}
+
 struct InputField
 {
     const char *name;
     double DynamicPreset::*member;
     bool level; // a current (A) rather than a time (ms)
-    const char16_t *chinese;
-    const char16_t *english;
 };
 
 // In the order of the preset's caption.
 constexpr InputField kFields[] = {
-    {"LevelA", &DynamicPreset::LevelA, true, u" 电流A", u" LevelA"},
-    {"WidthA", &DynamicPreset::WidthA, false, u" 脉宽A", u" WidthA"},
-    {"Rising", &DynamicPreset::Rising, false, u" 上升沿", u" Rising"},
-    {"LevelB", &DynamicPreset::LevelB, true, u" 电流B", u" LevelB"},
-    {"WidthB", &DynamicPreset::WidthB, false, u" 脉宽B", u" WidthB"},
-    {"Falling", &DynamicPreset::Falling, false, u" 下降沿", u" Falling"},
+    {"LevelA", &DynamicPreset::LevelA, true},  {"WidthA", &DynamicPreset::WidthA, false},
+    {"Rising", &DynamicPreset::Rising, false}, {"LevelB", &DynamicPreset::LevelB, true},
+    {"WidthB", &DynamicPreset::WidthB, false}, {"Falling", &DynamicPreset::Falling, false},
 };
 
 constexpr double kShortestTime = 0.02;
@@ -97,9 +138,10 @@ void TSetDynamicForm::ButtonOkClick()
 
 void TSetDynamicForm::ChangeLanguage(int language)
 {
-    setWindowTitle(tr2(language, u"设置动态参数", u"Transition Setting"));
+    const SetDynamicFormTexts &texts = setDynamicFormTexts(language);
+    setWindowTitle(texts.title);
     for (int i = 0; i < kInputs; ++i)
-        m_labels[i]->setText(tr2(language, kFields[i].chinese, kFields[i].english));
-    m_ok->setText(tr2(language, u"确定", u"OK"));
-    m_cancel->setText(tr2(language, u"取消", u"Cancel"));
+        m_labels[i]->setText(texts.fields[i]);
+    m_ok->setText(texts.ok);
+    m_cancel->setText(texts.cancel);
 }

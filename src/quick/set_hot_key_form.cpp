@@ -10,10 +10,47 @@
 
 namespace {
 
-const char16_t *const kQuantity[2][4] = {
-    {u" 电压", u" 电流", u" 电阻", u" 功率"},
-    {u" Voltage", u" Current", u" Resistance", u" Power"},
+// Every text of the editor in both languages (0 Chinese, 1 English), kept in one place.
+struct SetHotKeyFormTexts
+{
+    QString title;
+    QString quantities[4]; // the edited value by mode: CV, CC, CR, CW
+    QString ok;            // the buttons read the same in both languages
+    QString cancel;
 };
+
+SetHotKeyFormTexts chinese()
+{
+    SetHotKeyFormTexts t;
+    t.title = QStringLiteral("设置热键");
+    t.quantities[0] = QStringLiteral(" 电压");
+    t.quantities[1] = QStringLiteral(" 电流");
+    t.quantities[2] = QStringLiteral(" 电阻");
+    t.quantities[3] = QStringLiteral(" 功率");
+    t.ok = QStringLiteral("OK");
+    t.cancel = QStringLiteral("Cancel");
+    return t;
+}
+
+SetHotKeyFormTexts english()
+{
+    SetHotKeyFormTexts t;
+    t.title = QStringLiteral("HotKey Setting");
+    t.quantities[0] = QStringLiteral(" Voltage");
+    t.quantities[1] = QStringLiteral(" Current");
+    t.quantities[2] = QStringLiteral(" Resistance");
+    t.quantities[3] = QStringLiteral(" Power");
+    t.ok = QStringLiteral("OK");
+    t.cancel = QStringLiteral("Cancel");
+    return t;
+}
+
+const SetHotKeyFormTexts &setHotKeyFormTexts(int language)
+{
+    static const SetHotKeyFormTexts zh = chinese();
+    static const SetHotKeyFormTexts en = english();
+    return language == LangChinese ? zh : en;
+}
 
 } // namespace
 
@@ -33,10 +70,10 @@ TSetHotKeyForm::TSetHotKeyForm(int language, int mode, const QString &unitText, 
     m_input->setRange(0.0, maximum);
     m_input->setValue(value);
     m_input->setMinimumWidth(150);
-    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_ok = new QPushButton(setHotKeyFormTexts(language).ok, this);
     m_ok->setObjectName(QStringLiteral("ButtonOk"));
     m_ok->setDefault(true);
-    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    m_cancel = new QPushButton(setHotKeyFormTexts(language).cancel, this);
     m_cancel->setObjectName(QStringLiteral("ButtonCancel"));
 
     auto *layout = new QGridLayout(this);
@@ -61,6 +98,7 @@ double TSetHotKeyForm::value() const
 
 void TSetHotKeyForm::ChangeLanguage(int language)
 {
-    setWindowTitle(tr2(language, u"设置热键", u"HotKey Setting"));
-    m_label->setText(QString::fromUtf16(kQuantity[language == LangChinese ? 0 : 1][m_mode - 1]));
+    const SetHotKeyFormTexts &texts = setHotKeyFormTexts(language);
+    setWindowTitle(texts.title);
+    m_label->setText(texts.quantities[m_mode - 1]);
 }

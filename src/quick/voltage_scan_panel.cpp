@@ -2,7 +2,6 @@
 
 #include "common/app_context.h"
 #include "common/dialogs.h"
-#include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
@@ -12,6 +11,7 @@
 #include "plot/trend_plot.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_look.h"
+#include "quick/quick_set_texts.h"
 #include "quick/write_failure.h"
 #include "widgets/knob.h"
 #include "widgets/numeric_input.h"
@@ -30,10 +30,6 @@
 namespace {
 
 constexpr const char *kInputNames[4] = {"Start", "Stop", "Step", "Delay"};
-const char16_t *const kInputTexts[2][4] = {{u"开始值", u"停止值", u"电压步进", u"延时"},
-                                           {u"Begin Value", u"End Value", u"Step Value", u"Delay Time"}};
-const char16_t *const kScanningTexts[2][3] = {{u"所有步骤", u"当前步骤", u"当前扫描"},
-                                              {u"All Steps", u"Current Step", u"Current Scanning"}};
 
 // The first step runs at once only when the delay is this long or longer.
 constexpr double kImmediateFirstStepDelay = 1.0;
@@ -164,8 +160,7 @@ void VoltageScanPanel::ReadScanPara()
 
 void VoltageScanPanel::WriteScanPara()
 {
-    if (!m_settings.WriteScanPara(m_ctx.params))
-        reportWriteFailure(m_ctx);
+    writeSection(m_ctx, m_settings, &ScanSettings::WriteScanPara);
 }
 
 void VoltageScanPanel::SetScanPara()
@@ -210,17 +205,13 @@ void VoltageScanPanel::ButtonVoltageRunClick()
     const double stop = m_stop->value();
     const double step = m_step->value();
     const double delay = m_delay->value();
-    const int language = m_ctx.session.Language;
+    const QuickSetTexts &texts = quickSetTexts(m_ctx.session.Language);
     if (start >= stop) {
-        m_ctx.dialogs.showError(tr2(language, u"错误", u"Error"),
-                                tr2(language, u"停止值要大于开始值，请重新设置！",
-                                    u"Ending value should be bigger than beginning value, please reset it."));
+        m_ctx.dialogs.showError(texts.errorCaption, texts.stopNotAboveStart);
         return;
     }
     if (!(step > 0)) {
-        m_ctx.dialogs.showError(tr2(language, u"错误", u"Error"),
-                                tr2(language, u"步进要大于0，请重新设置！",
-                                    u"The step value should be bigger than 0, please reset it."));
+        m_ctx.dialogs.showError(texts.errorCaption, texts.stepNotPositive);
         return;
     }
 
@@ -290,21 +281,21 @@ void VoltageScanPanel::ButtonVoltageStopClick()
 
 void VoltageScanPanel::showPauseCaption()
 {
-    m_pauseButton->setText(m_session.paused() ? tr2(m_language, u"继续", u"Resume")
-                                              : tr2(m_language, u"暂停", u"Pause"));
+    const QuickSetTexts &texts = quickSetTexts(m_language);
+    m_pauseButton->setText(m_session.paused() ? texts.scanResume : texts.scanPause);
 }
 
 void VoltageScanPanel::ChangeLanguage(int language)
 {
     m_language = language;
-    m_caption->setText(tr2(language, u"扫描", u"Scan"));
-    const int column = language == LangChinese ? 0 : 1;
+    const QuickSetTexts &texts = quickSetTexts(language);
+    m_caption->setText(texts.scanCaption);
     for (int i = 0; i < 4; ++i)
-        m_inputLabels[i]->setText(QString::fromUtf16(kInputTexts[column][i]));
+        m_inputLabels[i]->setText(texts.scanInputs[i]);
     for (int i = 0; i < 3; ++i)
-        m_scanningLabels[i]->setText(QString::fromUtf16(kScanningTexts[column][i]));
-    m_runButton->setText(tr2(language, u"运行", u"Run"));
-    m_stopButton->setText(tr2(language, u"停止", u"Stop"));
+        m_scanningLabels[i]->setText(texts.scanScanning[i]);
+    m_runButton->setText(texts.scanRun);
+    m_stopButton->setText(texts.scanStop);
     showPauseCaption();
     showUnits();
 }

@@ -1,0 +1,58 @@
+#include "app/main_form_texts.h"
+
+#include "common/language.h"
+
+namespace {
+
+MainFormTexts chinese()
+{
+    MainFormTexts t;
+    t.title = QStringLiteral("负载监控软件");
+    t.systemButtons[0] = QStringLiteral("系统配置");
+    t.systemButtons[1] = QStringLiteral("电池放电");
+    t.systemButtons[2] = QStringLiteral("保存配置");
+    t.systemButtons[3] = QStringLiteral("打开配置");
+    t.systemButtons[4] = QStringLiteral("帮助");
+    t.pageTabs[0] = QStringLiteral("快速设置");
+    t.pageTabs[1] = QStringLiteral("程序");
+    t.pageTabs[2] = QStringLiteral("自动测试");
+    t.systemWorking = QStringLiteral("系统正常");
+    t.modelUnknown = QStringLiteral("负载类型: ");
+    t.modelKnown = QStringLiteral("负载类型: 可编程直流负载");
+    t.saveConfigTitle = QStringLiteral("系统配置另存为");
+    t.openConfigTitle = QStringLiteral("打开配置文件");
+    t.configFilter = QStringLiteral("Param files (*.Par)");
+    t.portOpenError = QStringLiteral("打开串口出错(%1)！\n此串口不存在或被其他程序占用！");
+    return t;
+}
+
+MainFormTexts english()
+{
+    MainFormTexts t;
+    t.title = QStringLiteral("Load Monitor Software");
+    t.systemButtons[0] = QStringLiteral("Config");
+    t.systemButtons[1] = QStringLiteral("Battery");
+    t.systemButtons[2] = QStringLiteral("Save");
+    t.systemButtons[3] = QStringLiteral("Open");
+    t.systemButtons[4] = QStringLiteral("Help");
+    t.pageTabs[0] = QStringLiteral("QuickSet");
+    t.pageTabs[1] = QStringLiteral("Program");
+    t.pageTabs[2] = QStringLiteral("AutoTest");
+    t.systemWorking = QStringLiteral("Working Normally");
+    t.modelUnknown = QStringLiteral("Model: ");
+    t.modelKnown = QStringLiteral("Model: DC Electronic Load");
+    t.saveConfigTitle = QStringLiteral("Save System Config As");
+    t.openConfigTitle = QStringLiteral("Open System Config File");
+    t.configFilter = QStringLiteral("Param files (*.Par)");
+    t.portOpenError = QStringLiteral("Error opening serial port(%1)!");
+    return t;
+}
+
+} // namespace
+
+const MainFormTexts &mainFormTexts(int language)
+{
+    static const MainFormTexts zh = chinese();
+    static const MainFormTexts en = english();
+    return language == LangChinese ? zh : en;
+}

@@ -1,0 +1,22 @@
+#pragma once
+// Every text of the main window in both languages (0 Chinese, 1 English), kept in one place;
+// the connect sequence's report of a port that does not open is among them.
+
+#include <QString>
+
+struct MainFormTexts
+{
+    QString title;
+    QString systemButtons[5]; // Config, Battery, Save, Open, Help: drawn on the pictures
+    QString pageTabs[3];      // QuickSet, Program, AutoTest
+    QString systemWorking;
+    QString modelUnknown; // before the load has told its model
+    QString modelKnown;
+    QString saveConfigTitle;
+    QString openConfigTitle;
+    QString configFilter;
+    QString portOpenError; // %1: the port's name
+};
+
+// Chinese for 0, English for anything else.
+const MainFormTexts &mainFormTexts(int language);
