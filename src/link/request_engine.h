@@ -3,12 +3,20 @@
 //
 // It sends one request frame at a time, remembers which answer it expects (LinkState::pending),
 // lets the caller wait for that answer while the event loop keeps running, gathers the bytes the
-// serial port delivers, checks and decodes them into LoadState, and gives up on a request after
-// 300 ms. A 10 ms poll keeps LoadState current; two small timers turn the link's health into the
-// status bar text and the TX/RX lamp phases.
+// serial port delivers and credits a frame only to the request it answers (slave, function and
+// byte count; a write by its echo), decodes it into LoadState, and gives up on a request after
+// 300 ms (longer when request and answer take longer on the wire). A 10 ms poll keeps LoadState
+// current; two small timers turn the link's health into the TX/RX lamp phases and the
+// commStateChanged signal.
 //
-// Everything runs on the GUI thread. The engine knows no widgets: the windows connect to its
-// signals directly, so a decoded answer reaches the displays before the next event is handled.
+// Whoever talks to the load holds the line (LinkHold): holds nest, pause the poll and put it back
+// as they found it. An operator action that arrives while another holds the line waits its turn
+// (submit), the latest per target, so nothing the operator did is lost and no two actions' frames
+// mix. Once the close begins, nothing leaves but the frame that hands the load back.
+//
+// Everything runs on the GUI thread. The engine knows no widgets and no operator texts: the
+// windows connect to its signals directly, so a decoded answer reaches the displays before the
+// next event is handled.
 
 #include "link/load_state.h"
 

@@ -1,6 +1,7 @@
 // Frames, CRC and floats: pure functions checked against known vectors.
 
 #include "link/address_map.h"
+#include "link/answer_decoder.h"
 #include "link/frames.h"
 
 #include <QTest>
@@ -23,6 +24,8 @@ QByteArray crcd(const char *text)
 } // namespace
 
 Q_DECLARE_METATYPE(frame::AnswerFit)
+Q_DECLARE_METATYPE(RequestKind)
+Q_DECLARE_METATYPE(answer::Decoded)
 
 class TestFrames : public QObject
 {
@@ -227,6 +230,76 @@ private slots:
         QFETCH(QByteArray, request);
         QFETCH(int, length);
         QCOMPARE(frame::expectedAnswerLength(request), length);
+    }
+
+    // The decoder as a table of accepted answers: what each kind changes in LoadState.
+    void decodeAnswer_data()
+    {
+        QTest::addColumn<QByteArray>("frame");
+        QTest::addColumn<RequestKind>("kind");
+        QTest::addColumn<answer::Decoded>("decoded");
+        QTest::addColumn<QString>("state"); // the fields that changed, as "field=value"
+        using D = answer::Decoded;
+        QTest::newRow("CV, model 12")
+            << crcd("01 03 06 00 02 00 00 00 0C") << rkModeModel << D::ModeModel << "mode=1 short=0 model=12";
+        QTest::newRow("short keeps the mode")
+            << crcd("01 03 06 00 1A 00 00 00 05") << rkModeModel << D::ModeModel << "mode=2 short=1 model=5";
+        QTest::newRow("12.5 V, 2 A") << crcd("01 03 08 41 48 00 00 40 00 00 00") << rkMeasUI
+                                     << D::Measurements << "V=12.5 I=2 R=6.25 P=25";
+        QTest::newRow("all-FF voltage reads 0")
+            << crcd("01 03 08 FF FF FF FF 3F C0 00 00") << rkMeasUI << D::Measurements << "V=0 I=1.5 R=0 P=0";
+        QTest::newRow("set values") << crcd("01 03 10 3F C0 00 00 41 48 00 00 41 F0 00 00 42 C8 00 00")
+                                    << rkPresets << D::Presets << "CC=1.5 CV=12.5 CW=30 CR=100";
+        QTest::newRow("remote, locked, sense")
+            << crcd("01 01 01 0B") << rkControlCoils << D::ControlCoils << "remote=1 local=0 sense=1";
+        QTest::newRow("over-voltage forces the input off")
+            << crcd("01 01 01 02") << rkFaultCoils << D::Faults << "OV=1 input=0 forced=1";
+        QTest::newRow("a write's echo changes nothing")
+            << crcd("01 10 0A 00 00 01") << rkWriteAck << D::Nothing << "";
+        QTest::newRow("registers for a coil read") << crcd("01 03 01 01") << rkInputCoil << D::Nothing << "";
+    }
+    void decodeAnswer()
+    {
+        QFETCH(QByteArray, frame);
+        QFETCH(RequestKind, kind);
+        QFETCH(answer::Decoded, decoded);
+        QFETCH(QString, state);
+        LoadState load;
+        load.inputOn = true;
+        const answer::Result result = answer::decode(frame, kind, load);
+        QCOMPARE(result.decoded, decoded);
+        QStringList fields;
+        switch (decoded) {
+        case answer::Decoded::ModeModel:
+            fields << QStringLiteral("mode=%1").arg(load.operationMode)
+                   << QStringLiteral("short=%1").arg(int(load.shortActive))
+                   << QStringLiteral("model=%1").arg(load.modelCode);
+            break;
+        case answer::Decoded::Measurements:
+            fields << QStringLiteral("V=%1").arg(load.measV) << QStringLiteral("I=%1").arg(load.measI)
+                   << QStringLiteral("R=%1").arg(load.measR) << QStringLiteral("P=%1").arg(load.measP);
+            break;
+        case answer::Decoded::Presets:
+            fields << QStringLiteral("CC=%1").arg(load.setValueCC)
+                   << QStringLiteral("CV=%1").arg(load.setValueCV)
+                   << QStringLiteral("CW=%1").arg(load.setValueCW)
+                   << QStringLiteral("CR=%1").arg(load.setValueCR);
+            break;
+        case answer::Decoded::ControlCoils:
+            fields << QStringLiteral("remote=%1").arg(int(load.remote))
+                   << QStringLiteral("local=%1").arg(int(load.localAllowed))
+                   << QStringLiteral("sense=%1").arg(int(load.remoteSense));
+            break;
+        case answer::Decoded::Faults:
+            fields << QStringLiteral("OV=%1").arg(int(load.faultOV))
+                   << QStringLiteral("input=%1").arg(int(load.inputOn))
+                   << QStringLiteral("forced=%1").arg(int(result.inputForcedOff));
+            break;
+        default:
+            QCOMPARE(load.inputOn, true);
+            break;
+        }
+        QCOMPARE(fields.join(QLatin1Char(' ')), state);
     }
 
     void byteOrderProbeMatchesHost()
