@@ -35,7 +35,7 @@ void ConnectSequence::TimerSetCommParaTimer()
         return;
     }
     // An operator action that holds the line finishes first; its frames and ours never mix.
-    m_engine.submit(LinkTarget::Connect, [this] {
+    m_engine.submit(LinkTarget::Connect, this, [this] {
         m_running = true;
         const auto done = qScopeGuard([this] { m_running = false; });
         InitCommPara();

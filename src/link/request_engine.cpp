@@ -368,7 +368,7 @@ void RequestEngine::handBack()
 
 // ---- exclusive use of the line ------------------------------------------------------------------
 
-void RequestEngine::submit(LinkTarget target, std::function<void()> action)
+void RequestEngine::submit(LinkTarget target, QObject *owner, std::function<void()> action)
 {
     if (m_link.closing)
         return;
@@ -380,11 +380,12 @@ void RequestEngine::submit(LinkTarget target, std::function<void()> action)
     }
     for (WaitingAction &waiting : m_queue) {
         if (waiting.target == target) {
+            waiting.owner = owner;
             waiting.action = std::move(action);
             return;
         }
     }
-    m_queue.append({target, std::move(action)});
+    m_queue.append({target, owner, std::move(action)});
     if (m_holdDepth == 0)
         scheduleDrain();
 }
@@ -424,6 +425,8 @@ void RequestEngine::drainQueue()
     // An action that arrives while one of these runs joins the queue and gets its turn here.
     while (!m_queue.isEmpty() && m_holdDepth == 0 && !m_link.closing) {
         const WaitingAction next = m_queue.takeFirst();
+        if (next.owner == nullptr)
+            continue; // its window is gone
         try {
             next.action();
         } catch (const std::exception &e) {

@@ -24,6 +24,7 @@
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
+#include <QPointer>
 #include <QSerialPort>
 #include <QString>
 #include <QTimer>
@@ -137,8 +138,8 @@ public:
     // An operator action: runs now when the line is free, otherwise once whoever holds it lets
     // go, in the order the targets were first asked for. Called from inside the holder's own
     // code (not from an event that arrived during one of its waits) it runs at once: it is a
-    // step of the holder's sequence.
-    void submit(LinkTarget target, std::function<void()> action);
+    // step of the holder's sequence. A waiting action whose `owner` is gone by its turn is dropped.
+    void submit(LinkTarget target, QObject *owner, std::function<void()> action);
     // Holding the line: the poll pauses and an outstanding request may finish first. Holds nest;
     // the outermost release puts the poll back as it found it and lets waiting actions run.
     void beginHold();
@@ -194,6 +195,7 @@ private:
     struct WaitingAction
     {
         LinkTarget target;
+        QPointer<QObject> owner;
         std::function<void()> action;
     };
 

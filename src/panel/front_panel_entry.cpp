@@ -124,7 +124,7 @@ void FrontPanel::iKnobVCRPPositionChangeFinished()
 {
     // While another write holds the line this one waits its turn; a later change replaces it, so
     // what finally goes out is what the window shows then.
-    m_ctx.engine.submit(LinkTarget::SetPoint, [this] { writeSetPoint(); });
+    m_ctx.engine.submit(LinkTarget::SetPoint, this, [this] { writeSetPoint(); });
 }
 
 void FrontPanel::writeSetPoint()

@@ -34,7 +34,7 @@ void FrontPanel::showSwitchStates()
 // leaves. A second click before then replaces the first.
 void FrontPanel::switchAction(LinkTarget target, SwitchImage *image, std::function<void()> action)
 {
-    m_ctx.engine.submit(target, [this, image, action = std::move(action)] {
+    m_ctx.engine.submit(target, this, [this, image, action = std::move(action)] {
         image->setEnabled(false);
         const auto enable = qScopeGuard([image] { image->setEnabled(true); });
         LinkHold hold(m_ctx.engine);

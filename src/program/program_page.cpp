@@ -515,7 +515,7 @@ void ProgramPage::applyStep(double value, std::function<void()> then)
     // The step's hold counts from its write: a write that finds the line held by someone else goes
     // out when it is free, and only then is the next step's clock armed.
     const int run = m_runNumber;
-    m_ctx.engine.submit(LinkTarget::SetPoint, [this, value, run, then = std::move(then)] {
+    m_ctx.engine.submit(LinkTarget::SetPoint, this, [this, value, run, then = std::move(then)] {
         m_front.applySetValueNow(value);
         if (run == m_runNumber && m_session.running())
             then();

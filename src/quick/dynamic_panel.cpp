@@ -174,7 +174,7 @@ void DynamicPanel::SetLoadDynamicMode(int number)
             return;
     }
     m_starting = true;
-    engine.submit(LinkTarget::Dynamic,
+    engine.submit(LinkTarget::Dynamic, this,
                   [this, number, switchInputOn] { startDynamic(number, switchInputOn); });
 }
 
@@ -237,7 +237,7 @@ void DynamicPanel::RadioButtonDynamicOption1Click()
 
 void DynamicPanel::ButtonDynamicTriggerClick()
 {
-    m_ctx.engine.submit(LinkTarget::Trigger, [this] {
+    m_ctx.engine.submit(LinkTarget::Trigger, this, [this] {
         if (Led *lamp = m_front.iLedTrigger())
             lamp->setActive(true); // the lamp refresh puts it out again
         LinkHold hold(m_ctx.engine);

@@ -479,7 +479,7 @@ private slots:
         m_engine->handBack();
         m_engine->SendLoadSetRemoteState(true, 200);
         m_engine->handBack();
-        m_engine->submit(LinkTarget::SetPoint, [this] { m_engine->SendLoadReadUI(0); });
+        m_engine->submit(LinkTarget::SetPoint, this, [this] { m_engine->SendLoadReadUI(0); });
         m_engine->WaitPumping(100); // ends at once: closing
         QVERIFY(m_sim->waitForRequests(1, 2000));
         QTest::qWait(100);
@@ -498,11 +498,15 @@ private slots:
             m_engine->beginHold();
             QVERIFY(!link.pollEnabled);
             // The holder's own step runs at once.
-            m_engine->submit(LinkTarget::InputSwitch, [&] { ran << "own step"; });
+            m_engine->submit(LinkTarget::InputSwitch, this, [&] { ran << "own step"; });
             QTimer::singleShot(0, this, [&] {
-                m_engine->submit(LinkTarget::SetPoint, [&] { ran << "set point 1"; });
-                m_engine->submit(LinkTarget::InputSwitch, [&] { ran << "input"; });
-                m_engine->submit(LinkTarget::SetPoint, [&] {
+                m_engine->submit(LinkTarget::SetPoint, this, [&] { ran << "set point 1"; });
+                m_engine->submit(LinkTarget::InputSwitch, this, [&] { ran << "input"; });
+                // An action whose window is gone by its turn is dropped.
+                auto *gone = new QObject;
+                m_engine->submit(LinkTarget::Trigger, gone, [&] { ran << "gone"; });
+                delete gone;
+                m_engine->submit(LinkTarget::SetPoint, this, [&] {
                     ran << "set point 2";
                     m_engine->SendLoadReadUI(200); // an action talks to the load in its own hold
                 });
@@ -510,7 +514,7 @@ private slots:
             m_engine->WaitPumping(50);
             m_engine->endHold();
             QVERIFY(!link.pollEnabled);
-            QCOMPARE(m_engine->waitingActions(), 2);
+            QCOMPARE(m_engine->waitingActions(), 3);
             m_engine->endHold();
             QCOMPARE(link.pollEnabled, polling);
             QTRY_COMPARE(m_engine->waitingActions(), 0);
