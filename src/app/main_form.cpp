@@ -197,8 +197,6 @@ void TMainForm::FormCreate()
     m_quickSet = new QuickSetPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
     m_program = new ProgramPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
     m_pages = {m_quickSet, m_program, new AutoTestPage(*this, this)};
-    for (Page *page : m_pages)
-        page->ChangeLanguage(m_ctx.session.Language);
     SetLoadOperationMode(m_ctx.load.operationMode);
     SetPageControlShow(0);
     SetStatusBarModel();

@@ -7,6 +7,7 @@
 #include "config/parameter_file.h"
 #include "link/load_state.h"
 #include "link/port_discovery.h"
+#include "link/set_value_writer.h"
 #include "panel/front_panel.h"
 #include "widgets/integer_input.h"
 #include "widgets/numeric_input.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr const char *kModeNames[4] = {"CV", "CC", "CR", "CW"};
 constexpr double kLargestStep = 10.0;
 
 // Rounded to three decimals, ties to even.
@@ -197,7 +197,7 @@ void TSysConfigForm::buildLanguage()
 void TSysConfigForm::buildModePages()
 {
     for (int page = 0; page < 4; ++page) {
-        const QString mode = QLatin1String(kModeNames[page]);
+        const QString mode = QLatin1String(modes::kModes[std::size_t(page)].name);
         m_tabImages[page] = new QFrame(this);
         m_tabImages[page]->setObjectName(QStringLiteral("ImageSelectPage%1").arg(page + 1));
         m_tabImages[page]->setStyleSheet(tabStyle(m_tabImages[page]->objectName()));

@@ -8,10 +8,10 @@
 namespace modes {
 
 const std::array<Mode, 4> kModes = {{
-    {ModeCV, "CV", "V", addr::RegUSet, addr::CmdCV, "CV_MAX", &LoadState::setValueCV},
-    {ModeCC, "CC", "A", addr::RegISet, addr::CmdCC, "CC_MAX", &LoadState::setValueCC},
-    {ModeCR, "CR", nullptr, addr::RegRSet, addr::CmdCR, "CR_MAX", &LoadState::setValueCR},
-    {ModeCW, "CW", "W", addr::RegPSet, addr::CmdCW, "CW_MAX", &LoadState::setValueCW},
+    {ModeCV, "CV", "V", addr::RegUSet, addr::CmdCV, &LoadState::setValueCV},
+    {ModeCC, "CC", "A", addr::RegISet, addr::CmdCC, &LoadState::setValueCC},
+    {ModeCR, "CR", nullptr, addr::RegRSet, addr::CmdCR, &LoadState::setValueCR},
+    {ModeCW, "CW", "W", addr::RegPSet, addr::CmdCW, &LoadState::setValueCW},
 }};
 
 const Mode *of(int mode)

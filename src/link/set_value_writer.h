@@ -1,8 +1,9 @@
 #pragma once
 // SetValueWriter: the one way a set value reaches the load. One table names, for each of the four
-// operation modes, its name, unit, set-value register, command and maximum; the writer sends a
-// mode's value with its command, stores it in LoadState, and takes the load into CW with its
-// input off when that is how the load accepts a new power.
+// operation modes, its name (also the prefix of its keys in the parameter file), unit, set-value
+// register, command and set-value field; its maximum comes from the operator's settings through
+// the writer. The writer sends a mode's value with its command, stores it in LoadState, and takes
+// the load into CW with its input off when that is how the load accepts a new power.
 //
 // The front panel's set-value write goes through it, and with it the hotkeys, the dynamic mode's
 // return to the front-panel value and the scan; the list program, the automatic test and the
@@ -25,7 +26,6 @@ struct Mode
     const char *unit;            // "V", "A", "W"; nullptr for CR, whose unit follows the language
     std::uint16_t setRegister;   // where its set value goes
     int command;                 // the command that makes the load work in it
-    const char *maximumKey;      // the parameter-file key of its maximum
     double LoadState::*setValue; // its set value in LoadState
 };
 

@@ -6,6 +6,7 @@
 #include "config/parameter_file.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
+#include "link/set_value_writer.h"
 #include "panel/panel_texts.h"
 #include "plot/display_plot_form.h"
 #include "plot/trend_plot.h"
@@ -22,7 +23,6 @@
 
 namespace {
 
-constexpr const char *kModeNames[4] = {"CV", "CC", "CR", "CW"};
 // The lamps in the order of FrontPanel::Lamp: iLed<name>, captioned Label<name>.
 constexpr const char *kLampNames[FrontPanel::kLampCount] = {
     "RV", "OV", "OC", "OP", "OT", "CV", "CC", "CR", "CW", "RX", "Tran", "Trigger", "Sense", "Unreg", "TX"};
@@ -108,10 +108,13 @@ void FrontPanel::buildModes()
     QWidget *panel = m_modePanel = region("PanelOperationModeMain");
     for (int i = 0; i < 4; ++i) {
         auto *button = new ImageButton(panel);
-        button->setObjectName(QStringLiteral("ImageOperationMode%1").arg(QLatin1String(kModeNames[i])));
+        button->setObjectName(
+            QStringLiteral("ImageOperationMode%1").arg(QLatin1String(modes::kModes[std::size_t(i)].name)));
         QLabel *caption = m_modeCaptions[i] =
-            makeLabel(button, QStringLiteral("LabelButtonOperationMode%1").arg(QLatin1String(kModeNames[i])),
-                      QStringLiteral("%1 Mode").arg(QLatin1String(kModeNames[i])));
+            makeLabel(button,
+                      QStringLiteral("LabelButtonOperationMode%1")
+                          .arg(QLatin1String(modes::kModes[std::size_t(i)].name)),
+                      QStringLiteral("%1 Mode").arg(QLatin1String(modes::kModes[std::size_t(i)].name)));
         caption->setAlignment(Qt::AlignCenter);
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
         m_modeButtons[i] = button;
@@ -189,11 +192,14 @@ void FrontPanel::buildReadings()
 {
     for (int i = 0; i < 4; ++i) {
         m_modeDisplays[i] = makeDisplay(
-            this, QStringLiteral("iAnalogOperationMode%1").arg(QLatin1String(kModeNames[i])), i == 1 ? 5 : 4);
-        m_modeNameLabels[i] =
-            makeLabel(this, QStringLiteral("LabelOperationMode%1").arg(QLatin1String(kModeNames[i])));
-        m_modeUnitLabels[i] =
-            makeLabel(this, QStringLiteral("LabelOperationMode%1Unit").arg(QLatin1String(kModeNames[i])));
+            this,
+            QStringLiteral("iAnalogOperationMode%1").arg(QLatin1String(modes::kModes[std::size_t(i)].name)),
+            i == 1 ? 5 : 4);
+        m_modeNameLabels[i] = makeLabel(
+            this,
+            QStringLiteral("LabelOperationMode%1").arg(QLatin1String(modes::kModes[std::size_t(i)].name)));
+        m_modeUnitLabels[i] = makeLabel(this, QStringLiteral("LabelOperationMode%1Unit")
+                                                  .arg(QLatin1String(modes::kModes[std::size_t(i)].name)));
     }
     m_plotCurrent = makeTrendPlot(this, QStringLiteral("iPlotCurrent"), false);
     m_plotVRP = makeTrendPlot(this, QStringLiteral("iPlotVRP"), true);

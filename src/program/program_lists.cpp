@@ -1,5 +1,7 @@
 #include "program/program_lists.h"
 
+#include "link/set_value_writer.h"
+
 #include "config/ini_section_reader.h"
 #include "config/ini_section_writer.h"
 
@@ -24,8 +26,8 @@ const ProgramModePara *ProgramLists::mode(int mode) const
 
 QString ProgramLists::prefix(int mode)
 {
-    static const char *const prefixes[kModeCount] = {"CV", "CC", "CR", "CW"};
-    return mode >= 1 && mode <= kModeCount ? QLatin1String(prefixes[mode - 1]) : QString();
+    const modes::Mode *m = modes::of(mode);
+    return m != nullptr ? QLatin1String(m->name) : QString();
 }
 
 void ProgramLists::read(const IniSectionReader &reader, ProgramPageSettings &settings)
