@@ -19,12 +19,14 @@
 #include "program/program_page.h"
 #include "program/program_run_gauge.h"
 #include "quick/quick_set_page.h"
+#include "records/data_module.h"
 #include "widgets/image_button.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
@@ -193,10 +195,13 @@ void TMainForm::FormCreate()
     m_ctx.engine.setAddress(m_ctx.params.systemPara().LoadAddress);
     // The pages read their sections once the separators and the system parameters are known.
     m_gauge = new ProgramRunGauge(m_gaugePanel, this);
+    // The record databases live beside the parameter file.
+    m_dataModule = new TDataModule1(QFileInfo(m_ctx.params.iniPath()).absolutePath(), this);
     // The pages, in the order of their tabs: a new page is one more line here.
     m_quickSet = new QuickSetPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
     m_program = new ProgramPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
-    m_pages = {m_quickSet, m_program, new AutoTestPage(*this, this)};
+    m_autoTest = new AutoTestPage(m_ctx, *this, *m_frontPanel, *m_gauge, *m_dataModule, this);
+    m_pages = {m_quickSet, m_program, m_autoTest};
     SetLoadOperationMode(m_ctx.load.operationMode);
     SetPageControlShow(0);
     SetStatusBarModel();

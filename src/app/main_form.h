@@ -14,8 +14,10 @@
 #include <QWidget>
 #include <functional>
 
+class AutoTestPage;
 class ConnectSequence;
 class FrontPanel;
+class TDataModule1;
 class ProgramPage;
 class ProgramRunGauge;
 class QuickSetPage;
@@ -36,6 +38,8 @@ public:
     FrontPanel &frontPanel() { return *m_frontPanel; }
     QuickSetPage &quickSetPage() { return *m_quickSet; }
     ProgramPage &programPage() { return *m_program; }
+    AutoTestPage &autoTestPage() { return *m_autoTest; }
+    TDataModule1 &dataModule() { return *m_dataModule; }
     // The function groups the front panel, the system buttons and the pages registered.
     QList<QWidget *> lockGroups() const { return m_lockGroups.groups(); }
 
@@ -99,6 +103,8 @@ private:
     ProgramRunGauge *m_gauge = nullptr;
     QuickSetPage *m_quickSet = nullptr;
     ProgramPage *m_program = nullptr;
+    AutoTestPage *m_autoTest = nullptr;
+    TDataModule1 *m_dataModule = nullptr;
     int m_currentPage = -1;
     QSize m_lastLayoutSize{0, 0};
     bool m_closed = false;

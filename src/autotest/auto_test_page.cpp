@@ -1,10 +1,127 @@
 #include "autotest/auto_test_page.h"
 
+#include "autotest/test_steps.h"
+#include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
 #include "common/main_shell.h"
+#include "common/session.h"
+#include "config/ini_file.h"
+#include "config/ini_section_reader.h"
+#include "config/ini_section_writer.h"
+#include "config/parameter_file.h"
+#include "link/address_map.h"
+#include "link/request_engine.h"
+#include "link/set_value_writer.h"
+#include "panel/front_panel.h"
+#include "program/program_run_gauge.h"
+#include "records/data_module.h"
+#include "records/record_tables.h"
+#include "steps/step_grid.h"
+#include "steps/step_page_style.h"
+#include "steps/step_range.h"
+#include "steps/step_table_model.h"
+#include "widgets/numeric_input.h"
 
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileInfo>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QTimer>
+#include <QVBoxLayout>
 
-AutoTestPage::AutoTestPage(MainShell &shell, QWidget *parent) : Page(parent)
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcAutoTest, "loadmon.autotest")
+
+using namespace autotest;
+
+namespace {
+
+const QString kSection = QStringLiteral("TestPara");
+const QString kDefaultDbName = QStringLiteral("GoNG");
+
+struct PageText
+{
+    const char *name;
+    const char16_t *chinese;
+    const char16_t *english;
+};
+
+// Every text of the page, by the objectName of the control that shows it.
+constexpr PageText kTexts[] = {
+    {"LabelTestStepTotal", u"测试步骤总数", u"Test Steps"},
+    {"LabelTestEditStepFrom", u"起始步骤", u"Begin Step"},
+    {"LabelTestEditStepTo", u"截止步骤", u"End Step"},
+    {"CheckRadioBoxTestMode", u"工作模式", u"Test Mode"},
+    {"CheckRadioBoxTestSet", u"设置值", u"Set Value"},
+    {"CheckRadioBoxTestType", u"测量项", u"Meas.Item"},
+    {"CheckRadioBoxTestDelay", u"延时", u"Delay"},
+    {"CheckRadioBoxTestMAX", u"最大值", u"Max Value"},
+    {"CheckRadioBoxTestMIN", u"最小值", u"Min Value"},
+    {"ButtonTestBatchSet", u"设置", u"Set"},
+    {"ButtonTestBatchClear", u"清除", u"Clear"},
+    {"LabelTestDBName", u"保存的数据库名称", u"Database Filename"},
+    {"ButtonTestRun", u"运行", u"Run"},
+    {"ButtonTestStop", u"停止", u"Stop"},
+    {"ButtonTestStep", u"单步", u"Step"},
+    {"ButtonTestClearRealValue", u"清除实测", u"Clear Result"},
+    {"ButtonTestOpenTestTable", u"打开方案", u"Open Scheme"},
+    {"ButtonTestSaveTestTable", u"保存方案", u"Save Scheme"},
+    {"ButtonTestReportManage", u"报表操作", u"Show Report"},
+    {"LabelTestSetTo", u" ～", u" ~"},
+    {"LabelTestMAXTo", u" ～", u" ~"},
+    {"LabelTestMINTo", u" ～", u" ~"},
+};
+
+int textRow(const char *name)
+{
+    for (int i = 0; i < int(std::size(kTexts)); ++i) {
+        if (qstrcmp(kTexts[i].name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+constexpr const char16_t *kHeadersChinese[] = {u"步骤",   u"工作模式", u"设置值",  u"测量项", u"实际值",
+                                               u"最大值", u"最小值",   u"延时(S)", u"通过"};
+constexpr const char16_t *kHeadersEnglish[] = {u"Step",       u"Test Mode",    u"Set Value",
+                                               u"Meas. Item", u"Actual Value", u"Max Value",
+                                               u"Min Value",  u"Delay(S)",     u"Pass"};
+
+// A run's first tick follows the press of Run this much later and sets step 1 once more.
+constexpr int kFirstTickMs = 200;
+// The last step is measured this long after its hold has passed.
+constexpr int kLastMeasureMs = 100;
+// The longest text a cell takes by typing.
+constexpr int kMaxTypedLength = 8;
+
+QStringList textsOf(const auto &list)
+{
+    QStringList out;
+    for (const char *text : list)
+        out.append(QLatin1String(text));
+    return out;
+}
+
+} // namespace
+
+AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
+                           ProgramRunGauge &gauge, TDataModule1 &dataModule, QWidget *parent)
+    : Page(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule),
+      m_session(context, shell, gauge, QStringLiteral("TimerTest"))
 {
     setObjectName(QStringLiteral("AutoTestPage"));
     m_setPanel = new QFrame(this);
@@ -13,6 +130,227 @@ AutoTestPage::AutoTestPage(MainShell &shell, QWidget *parent) : Page(parent)
     m_runPanel->setObjectName(QStringLiteral("PanelTestRunMain"));
     shell.addLockGroup(m_setPanel);
     shell.addLockGroup(m_runPanel);
+    setStyleSheet(
+        stepPageStyle({QStringLiteral("PanelTestSetMain"), QStringLiteral("PanelTestRunMain")},
+                      {QStringLiteral("PanelButtonTestRun"), QStringLiteral("PanelButtonTestStop")}));
+
+    buildSetPanel();
+    buildRunPanel();
+
+    connect(&m_session, &RunSession::step, this, &AutoTestPage::TimerTestTimer);
+    // Units and maxima of the batch fields follow the operator's maxima, read anew at a mode change.
+    connect(&frontPanel, &FrontPanel::operationModeChanged, this, [this] {
+        bsComboBoxTestStepModeChange();
+        bsComboBoxTestStepTypeChange();
+    });
+    shell.addSectionReader([this] { ReadTestPara(); });
+    shell.addCloseWriter([this] { WriteTestPara(); });
+
+    ChangeLanguage(context.session.Language);
+    bsComboBoxTestStepModeChange();
+    bsComboBoxTestStepTypeChange();
+    ReadTestPara();
+}
+
+// ---- building -----------------------------------------------------------------------------------
+
+QLabel *AutoTestPage::textLabel(QWidget *parent, const char *name)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    m_texts.append({label, textRow(name)});
+    return label;
+}
+
+QPushButton *AutoTestPage::button(QWidget *parent, const char *name)
+{
+    auto *b = new QPushButton(parent);
+    b->setObjectName(QLatin1String(name));
+    b->setFocusPolicy(Qt::NoFocus);
+    m_texts.append({b, textRow(name)});
+    return b;
+}
+
+NumericInput *AutoTestPage::rangeInput(const char *name, double value)
+{
+    auto *input = new NumericInput(m_setPanel);
+    input->setObjectName(QLatin1String(name));
+    input->setDecimals(3);
+    input->setValue(value);
+    input->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    input->setMinimumWidth(40);
+    input->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    return input;
+}
+
+void AutoTestPage::buildSetPanel()
+{
+    auto *layout = new QVBoxLayout(m_setPanel);
+    layout->setContentsMargins(5, 4, 5, 5);
+    layout->setSpacing(3);
+
+    auto *countRow = new QHBoxLayout;
+    countRow->addWidget(textLabel(m_setPanel, "LabelTestStepTotal"));
+    m_stepTotal = new QComboBox(m_setPanel);
+    m_stepTotal->setObjectName(QStringLiteral("bsComboBoxTestStepTotal"));
+    for (int n = 1; n <= StepTableModel::kMaxSteps; ++n)
+        m_stepTotal->addItem(QString::number(n));
+    m_stepTotal->setMaxVisibleItems(20);
+    countRow->addWidget(m_stepTotal, 1);
+    layout->addLayout(countRow);
+
+    m_table = new QTableWidget(m_setPanel);
+    m_table->setObjectName(QStringLiteral("AdvStringGridTest"));
+    m_model = new StepTableModel(kDataColumns, this);
+    m_grid = new StepGrid(m_table, m_model);
+    m_grid->setMaxTypedLength(kMaxTypedLength);
+    m_grid->setTypedColumns({ColSet, ColMax, ColMin, ColDelay});
+    m_table->verticalHeader()->setMinimumSectionSize(16);
+    m_table->verticalHeader()->setDefaultSectionSize(20);
+    m_table->viewport()->installEventFilter(this);
+    layout->addWidget(m_table, 1);
+
+    m_chooser = new QComboBox(m_setPanel);
+    m_chooser->setObjectName(QStringLiteral("bsComboBoxTestGrdEditStepType"));
+    m_chooser->hide();
+
+    auto *rangeRow = new QHBoxLayout;
+    m_stepFrom = new QComboBox(m_setPanel);
+    m_stepFrom->setObjectName(QStringLiteral("bsComboBoxTestStepFrom"));
+    m_stepTo = new QComboBox(m_setPanel);
+    m_stepTo->setObjectName(QStringLiteral("bsComboBoxTestStepTo"));
+    rangeRow->addWidget(textLabel(m_setPanel, "LabelTestEditStepFrom"));
+    rangeRow->addWidget(m_stepFrom, 1);
+    rangeRow->addWidget(textLabel(m_setPanel, "LabelTestEditStepTo"));
+    rangeRow->addWidget(m_stepTo, 1);
+    layout->addLayout(rangeRow);
+
+    const auto check = [this](const char *name) {
+        auto *box = new QCheckBox(m_setPanel);
+        box->setObjectName(QLatin1String(name));
+        box->setChecked(true);
+        m_texts.append({box, textRow(name)});
+        return box;
+    };
+    m_checkMode = check("CheckRadioBoxTestMode");
+    m_checkSet = check("CheckRadioBoxTestSet");
+    m_checkType = check("CheckRadioBoxTestType");
+    m_checkMax = check("CheckRadioBoxTestMAX");
+    m_checkMin = check("CheckRadioBoxTestMIN");
+    m_checkDelay = check("CheckRadioBoxTestDelay");
+    m_batchMode = new QComboBox(m_setPanel);
+    m_batchMode->setObjectName(QStringLiteral("bsComboBoxTestStepMode"));
+    m_batchMode->addItems(textsOf(kModeTexts));
+    m_batchType = new QComboBox(m_setPanel);
+    m_batchType->setObjectName(QStringLiteral("bsComboBoxTestStepType"));
+    m_batchType->addItems(textsOf(kItemTexts));
+    m_setFrom = rangeInput("iAnalogTestSetFrom", 1.0);
+    m_setTo = rangeInput("iAnalogTestSetTo", 1.0);
+    m_maxFrom = rangeInput("iAnalogTestMAXFrom", 10.0);
+    m_maxTo = rangeInput("iAnalogTestMAXTo", 10.0);
+    m_minFrom = rangeInput("iAnalogTestMINFrom", 0.0);
+    m_minTo = rangeInput("iAnalogTestMINTo", 0.0);
+    m_delay = rangeInput("iAnalogTestDelay", 1.0);
+    m_delay->setRange(0.1, 86400.0);
+    m_delay->setValue(1.0);
+    m_delay->setUnitText(QStringLiteral(" S"));
+    m_batchSet = button(m_setPanel, "ButtonTestBatchSet");
+    m_batchClear = button(m_setPanel, "ButtonTestBatchClear");
+
+    auto *batch = new QGridLayout;
+    batch->setHorizontalSpacing(3);
+    batch->setVerticalSpacing(3);
+    batch->addWidget(m_checkMode, 0, 0);
+    batch->addWidget(m_batchMode, 0, 1);
+    batch->addWidget(m_checkType, 0, 2);
+    batch->addWidget(m_batchType, 0, 3);
+    batch->addWidget(m_checkSet, 1, 0);
+    batch->addWidget(m_setFrom, 1, 1);
+    batch->addWidget(textLabel(m_setPanel, "LabelTestSetTo"), 1, 2, Qt::AlignRight);
+    batch->addWidget(m_setTo, 1, 3);
+    batch->addWidget(m_checkMax, 2, 0);
+    batch->addWidget(m_maxFrom, 2, 1);
+    batch->addWidget(textLabel(m_setPanel, "LabelTestMAXTo"), 2, 2, Qt::AlignRight);
+    batch->addWidget(m_maxTo, 2, 3);
+    batch->addWidget(m_checkMin, 3, 0);
+    batch->addWidget(m_minFrom, 3, 1);
+    batch->addWidget(textLabel(m_setPanel, "LabelTestMINTo"), 3, 2, Qt::AlignRight);
+    batch->addWidget(m_minTo, 3, 3);
+    batch->addWidget(m_checkDelay, 4, 0);
+    batch->addWidget(m_delay, 4, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(3);
+    buttons->addWidget(m_batchSet);
+    buttons->addWidget(m_batchClear);
+    batch->addLayout(buttons, 4, 2, 1, 2);
+    batch->setColumnStretch(1, 1);
+    batch->setColumnStretch(3, 1);
+    layout->addLayout(batch);
+
+    connect(m_stepTotal, &QComboBox::currentIndexChanged, this, &AutoTestPage::bsComboBoxTestStepTotalChange);
+    connect(m_batchMode, &QComboBox::currentIndexChanged, this, &AutoTestPage::bsComboBoxTestStepModeChange);
+    connect(m_batchType, &QComboBox::currentIndexChanged, this, &AutoTestPage::bsComboBoxTestStepTypeChange);
+    connect(m_model, &StepTableModel::stepCountChanged, this, &AutoTestPage::showStepCount);
+    connect(m_model, &StepTableModel::batchRangeReset, this, &AutoTestPage::resetBatchRange);
+    connect(m_grid, &StepGrid::editingDone, this, &AutoTestPage::AdvStringGridTestEditingDone);
+    connect(m_chooser, &QComboBox::activated, this, &AutoTestPage::bsComboBoxTestGrdEditStepTypeClick);
+    connect(m_batchSet, &QPushButton::clicked, this, &AutoTestPage::ButtonTestBatchSetClick);
+    connect(m_batchClear, &QPushButton::clicked, this, &AutoTestPage::ButtonTestBatchClearClick);
+    resetBatchRange(1, 1);
+}
+
+void AutoTestPage::buildRunPanel()
+{
+    // Run and Stop take turns in one place: each on a panel of its own, one of them shown.
+    m_runButtonPanel = new QFrame(m_runPanel);
+    m_runButtonPanel->setObjectName(QStringLiteral("PanelButtonTestRun"));
+    m_stopButtonPanel = new QFrame(m_runPanel);
+    m_stopButtonPanel->setObjectName(QStringLiteral("PanelButtonTestStop"));
+    m_run = button(m_runButtonPanel, "ButtonTestRun");
+    m_stop = button(m_stopButtonPanel, "ButtonTestStop");
+    for (auto [panel, b] : {std::pair{m_runButtonPanel, m_run}, std::pair{m_stopButtonPanel, m_stop}}) {
+        auto *l = new QVBoxLayout(panel);
+        l->setContentsMargins(0, 0, 0, 0);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        l->addWidget(b);
+    }
+    m_stopButtonPanel->hide();
+    m_step = button(m_runPanel, "ButtonTestStep");
+    m_clearResult = button(m_runPanel, "ButtonTestClearRealValue");
+    m_dbName = new QLineEdit(kDefaultDbName, m_runPanel);
+    m_dbName->setObjectName(QStringLiteral("EditTestDBName"));
+    m_openScheme = button(m_runPanel, "ButtonTestOpenTestTable");
+    m_saveScheme = button(m_runPanel, "ButtonTestSaveTestTable");
+    m_report = button(m_runPanel, "ButtonTestReportManage");
+
+    auto *layout = new QGridLayout(m_runPanel);
+    layout->setContentsMargins(6, 4, 6, 4);
+    layout->setHorizontalSpacing(4);
+    layout->setVerticalSpacing(3);
+    layout->addWidget(m_runButtonPanel, 0, 0);
+    layout->addWidget(m_stopButtonPanel, 0, 0);
+    layout->addWidget(m_step, 0, 1);
+    layout->addWidget(m_clearResult, 0, 2);
+    auto *nameRow = new QHBoxLayout;
+    nameRow->addWidget(textLabel(m_runPanel, "LabelTestDBName"));
+    nameRow->addWidget(m_dbName, 1);
+    layout->addLayout(nameRow, 1, 0, 1, 3);
+    layout->addWidget(m_openScheme, 2, 0);
+    layout->addWidget(m_saveScheme, 2, 1);
+    layout->addWidget(m_report, 2, 2);
+    layout->setRowStretch(0, 2);
+    layout->setRowStretch(2, 1);
+    for (QPushButton *b : {m_step, m_clearResult, m_openScheme, m_saveScheme, m_report})
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    connect(m_run, &QPushButton::clicked, this, &AutoTestPage::ButtonTestRunClick);
+    connect(m_stop, &QPushButton::clicked, this, &AutoTestPage::ButtonTestStopClick);
+    connect(m_step, &QPushButton::clicked, this, &AutoTestPage::ButtonTestStepClick);
+    connect(m_clearResult, &QPushButton::clicked, this, &AutoTestPage::ButtonTestClearRealValueClick);
+    connect(m_openScheme, &QPushButton::clicked, this, &AutoTestPage::ButtonTestOpenTestTableClick);
+    connect(m_saveScheme, &QPushButton::clicked, this, &AutoTestPage::ButtonTestSaveTestTableClick);
+    connect(m_report, &QPushButton::clicked, this, &AutoTestPage::ButtonTestReportManageClick);
+    connect(m_dbName, &QLineEdit::editingFinished, this, &AutoTestPage::EditTestDBNameExit);
 }
 
 void AutoTestPage::layoutPage(int W, int H)
@@ -21,4 +359,554 @@ void AutoTestPage::layoutPage(int W, int H)
     placeInWindow(m_runPanel, 0.696, 0.746, 0.286, 0.186, W, H);
 }
 
-void AutoTestPage::ChangeLanguage(int) {}
+void AutoTestPage::ChangeLanguage(int language)
+{
+    m_language = language;
+    for (const auto &[widget, row] : std::as_const(m_texts)) {
+        if (row < 0)
+            continue;
+        const QString shown = tr2(language, kTexts[row].chinese, kTexts[row].english);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(shown);
+        else if (auto *b = qobject_cast<QAbstractButton *>(widget))
+            b->setText(shown);
+    }
+    QStringList headers;
+    for (int c = 0; c <= kDataColumns; ++c)
+        headers.append(tr2(language, kHeadersChinese[c], kHeadersEnglish[c]));
+    m_grid->setHeaderTexts(headers);
+    m_grid->setColumnWidths(language == LangChinese ? QList<int>{30, 60, 60, 60, 60, 60, 60, 60, 60}
+                                                    : QList<int>{30, 63, 60, 65, 73, 60, 60, 60, 60});
+    m_grid->ChangeLanguage(language);
+}
+
+// ---- the set-up and its files -------------------------------------------------------------------
+
+QString AutoTestPage::programFolder() const
+{
+    return m_data.programFolder();
+}
+
+TestPara AutoTestPage::pagePara() const
+{
+    TestPara p;
+    p.TestStepTotalIndex = m_stepTotal->currentIndex();
+    p.EditStepFromIndex = m_stepFrom->currentIndex();
+    p.EditStepToIndex = m_stepTo->currentIndex();
+    p.CheckTestMode = m_checkMode->isChecked();
+    p.TestModeIndex = m_batchMode->currentIndex();
+    p.CheckSet = m_checkSet->isChecked();
+    p.SetFrom = m_setFrom->value();
+    p.SetTo = m_setTo->value();
+    p.CheckDelay = m_checkDelay->isChecked();
+    p.DelayTime = m_delay->value();
+    p.CheckTestType = m_checkType->isChecked();
+    p.TestTypeIndex = m_batchType->currentIndex();
+    p.CheckMAX = m_checkMax->isChecked();
+    p.MAXFrom = m_maxFrom->value();
+    p.MAXTo = m_maxTo->value();
+    p.CheckMIN = m_checkMin->isChecked();
+    p.MINFrom = m_minFrom->value();
+    p.MINTo = m_minTo->value();
+    p.TestDBName = m_dbName->text().trimmed();
+    for (int step = 1; step <= m_model->stepCount(); ++step) {
+        TestPara::StepTexts texts;
+        for (std::size_t i = 0; i < TestPara::kStoredColumns.size(); ++i)
+            texts[i] = m_model->cell(step, TestPara::kStoredColumns[i]);
+        p.steps.append(texts);
+    }
+    return p;
+}
+
+void AutoTestPage::applyPara(const TestPara &p)
+{
+    // The count first: its change sizes the table and refills the range lists the indexes pick from.
+    m_stepTotal->setCurrentIndex(p.TestStepTotalIndex);
+    if (p.EditStepFromIndex >= 0 && p.EditStepFromIndex < m_stepFrom->count())
+        m_stepFrom->setCurrentIndex(p.EditStepFromIndex);
+    if (p.EditStepToIndex >= 0 && p.EditStepToIndex < m_stepTo->count())
+        m_stepTo->setCurrentIndex(p.EditStepToIndex);
+    // The combos before the fields, whose maxima they set: a stored limit is never cut by the
+    // maximum of the item that was chosen before.
+    m_checkMode->setChecked(p.CheckTestMode);
+    if (p.TestModeIndex >= 0 && p.TestModeIndex < m_batchMode->count())
+        m_batchMode->setCurrentIndex(p.TestModeIndex);
+    m_checkType->setChecked(p.CheckTestType);
+    if (p.TestTypeIndex >= 0 && p.TestTypeIndex < m_batchType->count())
+        m_batchType->setCurrentIndex(p.TestTypeIndex);
+    m_checkSet->setChecked(p.CheckSet);
+    m_setFrom->setValue(p.SetFrom);
+    m_setTo->setValue(p.SetTo);
+    m_checkMax->setChecked(p.CheckMAX);
+    m_maxFrom->setValue(p.MAXFrom);
+    m_maxTo->setValue(p.MAXTo);
+    m_checkMin->setChecked(p.CheckMIN);
+    m_minFrom->setValue(p.MINFrom);
+    m_minTo->setValue(p.MINTo);
+    m_checkDelay->setChecked(p.CheckDelay);
+    m_delay->setValue(p.DelayTime);
+    m_dbName->setText(p.TestDBName);
+    for (int step = 1; step <= std::min<int>(p.stepCount(), int(p.steps.size())); ++step) {
+        for (std::size_t i = 0; i < TestPara::kStoredColumns.size(); ++i)
+            m_model->setCell(step, TestPara::kStoredColumns[i], p.steps.at(step - 1)[i]);
+    }
+}
+
+void AutoTestPage::ReadTestPara(const QString &fileName)
+{
+    TestPara p;
+    if (fileName.isEmpty()) {
+        p.read(m_ctx.params.reader(kSection));
+    } else {
+        const IniFile file(fileName);
+        p.read(IniSectionReader(file, m_ctx.params.decimalRules(), kSection));
+    }
+    applyPara(p);
+}
+
+void AutoTestPage::WriteTestPara(const QString &fileName)
+{
+    const TestPara p = pagePara();
+    if (fileName.isEmpty()) {
+        IniSectionWriter writer = m_ctx.params.writer(kSection);
+        p.write(writer);
+    } else {
+        IniFile file(fileName);
+        IniSectionWriter writer(file, m_ctx.params.decimalRules(), kSection);
+        p.write(writer);
+        if (!writer.commit())
+            MyErrorProc(m_ctx.dialogs, QStringLiteral("Cannot write %1").arg(fileName));
+    }
+}
+
+void AutoTestPage::ButtonTestOpenTestTableClick()
+{
+    const QString file =
+        m_ctx.dialogs.getOpenFileName(tr2(m_language, u"打开自动测试方案文件", u"Open Auto Test Scheme File"),
+                                      programFolder(), QStringLiteral("Param files (*.Gng)"));
+    if (file.isEmpty())
+        return;
+    if (!QFileInfo(file).isFile()) {
+        MyErrorProc(m_ctx.dialogs, QStringLiteral("Cannot open file \"%1\".").arg(file));
+        return;
+    }
+    ReadTestPara(file);
+}
+
+void AutoTestPage::ButtonTestSaveTestTableClick()
+{
+    const QString file =
+        m_ctx.dialogs.getSaveFileName(tr2(m_language, u"自动测试方案另存为", u"Save Auto Test Scheme As"),
+                                      programFolder(), QStringLiteral("Param files (*.Gng)"));
+    if (!file.isEmpty())
+        WriteTestPara(file);
+}
+
+void AutoTestPage::EditTestDBNameExit()
+{
+    const QString name = records::trimmedName(m_dbName->text(), kDefaultDbName);
+    if (name != m_dbName->text())
+        m_dbName->setText(name);
+}
+
+void AutoTestPage::ButtonTestReportManageClick()
+{
+    if (m_openReport)
+        m_openReport();
+}
+
+// ---- editing ------------------------------------------------------------------------------------
+
+double AutoTestPage::number(const QString &text) const
+{
+    return m_ctx.params.NumberFromText(text);
+}
+
+QString AutoTestPage::format(double value, int decimals) const
+{
+    return StepTableModel::formatNumber(value, m_ctx.params.decimalRules().currentDecimal(), decimals);
+}
+
+void AutoTestPage::bsComboBoxTestStepTotalChange()
+{
+    m_model->setStepCount(int(std::trunc(number(m_stepTotal->currentText()))));
+}
+
+void AutoTestPage::showStepCount(int steps)
+{
+    const QSignalBlocker blocker(m_stepTotal);
+    m_stepTotal->setCurrentIndex(steps - 1);
+}
+
+void AutoTestPage::resetBatchRange(int first, int last)
+{
+    fillStepRange(m_stepFrom, m_stepTo, first, last);
+}
+
+void AutoTestPage::bsComboBoxTestStepModeChange()
+{
+    const int index = m_batchMode->currentIndex();
+    const bool isShort = index == kShortIndex;
+    for (NumericInput *input : {m_setFrom, m_setTo}) {
+        input->setEnabled(!isShort);
+        // SHORT sets no value: the fields are shown grey; the other modes give back the window's colour.
+        input->setStyleSheet(isShort ? QStringLiteral("background: silver;") : QString());
+        if (isShort) {
+            input->setUnitText(QString());
+            continue;
+        }
+        const int mode = index + 1;
+        input->setUnitText(u' ' + m_front.modeUnitText(mode));
+        input->setRange(0.0, m_front.modeMax(mode));
+    }
+}
+
+void AutoTestPage::bsComboBoxTestStepTypeChange()
+{
+    // The items V, C, R, W measure what the modes CV, CC, CR, CW set.
+    const int mode = std::clamp(m_batchType->currentIndex(), 0, 3) + 1;
+    for (NumericInput *input : {m_maxFrom, m_maxTo, m_minFrom, m_minTo}) {
+        input->setUnitText(u' ' + m_front.modeUnitText(mode));
+        input->setRange(0.0, m_front.modeMax(mode));
+    }
+}
+
+void AutoTestPage::ButtonTestBatchSetClick()
+{
+    int from = 0;
+    int to = 0;
+    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
+        return;
+    showRow(m_grid->selectedStep(), from);
+    const QString decimal = m_ctx.params.decimalRules().currentDecimal();
+    const bool isShort = m_batchMode->currentIndex() == kShortIndex;
+    if (m_checkMode->isChecked())
+        m_model->batchFill(ColMode, from, to, m_batchMode->currentText());
+    if (m_checkSet->isChecked()) {
+        m_model->batchSpread(ColSet, from, to, isShort ? 0.0 : m_setFrom->value(),
+                             isShort ? 0.0 : m_setTo->value(), decimal);
+    }
+    if (m_checkType->isChecked())
+        m_model->batchFill(ColItem, from, to, m_batchType->currentText());
+    if (m_checkMax->isChecked())
+        m_model->batchSpread(ColMax, from, to, m_maxFrom->value(), m_maxTo->value(), decimal);
+    if (m_checkMin->isChecked())
+        m_model->batchSpread(ColMin, from, to, m_minFrom->value(), m_minTo->value(), decimal);
+    if (m_checkDelay->isChecked())
+        m_model->batchFill(ColDelay, from, to, format(m_delay->value()));
+}
+
+void AutoTestPage::ButtonTestBatchClearClick()
+{
+    int from = 0;
+    int to = 0;
+    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
+        return;
+    showRow(m_grid->selectedStep(), from);
+    m_model->batchClear({1, 2, 3, 4, 5, 6, 7, 8}, from, to);
+}
+
+bool AutoTestPage::AdvStringGridTestCanEditCell(int, int column) const
+{
+    return column == ColSet || column == ColMax || column == ColMin || column == ColDelay;
+}
+
+void AutoTestPage::AdvStringGridTestEditingDone(int row, int column)
+{
+    if (!AdvStringGridTestCanEditCell(row, column))
+        return;
+    m_model->setCell(row, column,
+                     StepTableModel::normaliseNumberCell(m_model->cell(row, column),
+                                                         m_ctx.params.decimalRules().currentDecimal(),
+                                                         NegativeCells::Stay));
+}
+
+bool AutoTestPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const Qt::MouseButton pressed = mouse->button();
+        const QPoint at = m_table->viewport()->mapTo(m_table, mouse->position().toPoint());
+        // The table selects the cell under the mouse first; the chooser follows that selection.
+        QMetaObject::invokeMethod(
+            this, [this, pressed, at] { AdvStringGridTestMouseDown(pressed, at); }, Qt::QueuedConnection);
+    }
+    return Page::eventFilter(watched, event);
+}
+
+void AutoTestPage::AdvStringGridTestMouseDown(Qt::MouseButton pressed, QPoint pos)
+{
+    const int column = m_table->currentColumn();
+    if (pressed != Qt::LeftButton || (column != ColMode && column != ColItem)) {
+        m_chooser->hide();
+        return;
+    }
+    {
+        const QSignalBlocker blocker(m_chooser);
+        m_chooser->clear();
+        m_chooser->addItems(column == ColMode ? textsOf(kModeTexts) : textsOf(kItemTexts));
+        m_chooser->setCurrentIndex(m_chooser->findText(m_model->cell(m_grid->selectedStep(), column)));
+    }
+    m_chooser->adjustSize();
+    m_chooser->move(m_table->geometry().topLeft() + pos);
+    m_chooser->show();
+    m_chooser->raise();
+}
+
+void AutoTestPage::bsComboBoxTestGrdEditStepTypeClick()
+{
+    m_chooser->hide();
+    const int column = m_table->currentColumn();
+    if (column == ColMode || column == ColItem)
+        m_model->setCell(m_grid->selectedStep(), column, m_chooser->currentText());
+}
+
+void AutoTestPage::ButtonTestClearRealValueClick()
+{
+    m_model->batchClear({ColActual, ColPass}, 1, m_model->stepCount());
+}
+
+void AutoTestPage::showRow(int step, int topStep)
+{
+    m_grid->selectStep(step);
+    if (QTableWidgetItem *item = m_table->item(std::max(1, topStep), 0))
+        m_table->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+// ---- running ------------------------------------------------------------------------------------
+
+void AutoTestPage::enableRecordControls(bool enabled)
+{
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{m_dbName, m_clearResult, m_openScheme, m_saveScheme, m_report})
+        w->setEnabled(enabled);
+}
+
+void AutoTestPage::setLoadToStep(int step, int pollMs, std::function<void()> then)
+{
+    const int mode = modeOfText(m_model->cell(step, ColMode));
+    const double value = number(m_model->cell(step, ColSet));
+    const int run = m_runNumber;
+    // A setting that finds the line held by someone else goes out when it is free; a front-panel
+    // write asked for meanwhile (Stop) replaces it or follows it, never precedes it.
+    m_ctx.engine.submit(LinkTarget::SetPoint, this, [this, mode, value, pollMs, run, then = std::move(then)] {
+        {
+            RequestEngine &engine = m_ctx.engine;
+            LinkHold hold(engine);
+            if (mode == 0)
+                engine.SendLoadWriteCMD(addr::CmdShort, 160);
+            else
+                m_ctx.writer.write(mode, value);
+            if (pollMs >= 0)
+                engine.delayNextPoll(pollMs);
+        }
+        if (run == m_runNumber && m_session.running())
+            then();
+    });
+}
+
+bool AutoTestPage::measureStep(int step)
+{
+    const double value = measuredValue(m_model->cell(step, ColItem), m_ctx.load);
+    const bool passed =
+        passes(number(m_model->cell(step, ColMax)), number(m_model->cell(step, ColMin)), value);
+    m_model->setCell(step, ColActual, format(value, 4));
+    m_model->setCell(step, ColPass, passed ? QStringLiteral("Pass") : QStringLiteral("Fail"));
+    return passed;
+}
+
+void AutoTestPage::ButtonTestRunClick()
+{
+    if (m_session.commFailed())
+        return;
+    ++m_runNumber;
+    m_table->scrollToTop();
+    m_grid->selectStep(1);
+    m_runStep = 1;
+    m_session.begin({m_runPanel}, true);
+    m_runButtonPanel->hide();
+    m_stopButtonPanel->show();
+    m_step->setEnabled(false);
+    enableRecordControls(false);
+    m_tickBusy = false;
+    m_allPassed = true;
+    m_running = true;
+    // Every poll of the run reads the measured values: a step's reading is never one poll older
+    // because that poll read the protection flags.
+    m_pollPlanBefore = m_ctx.engine.pollPlan();
+    m_pollPlanChanged = true;
+    PollPlan plan = m_pollPlanBefore;
+    plan.faults = false;
+    m_ctx.engine.setPollPlan(plan);
+    m_session.progress(0);
+    setLoadToStep(1, -1, [this] { m_session.nextStepIn(kFirstTickMs); });
+}
+
+void AutoTestPage::TimerTestTimer()
+{
+    if (m_tickBusy)
+        return; // the clock stays armed and asks again after its interval
+    if (!m_running) {
+        m_session.timer().stop();
+        return;
+    }
+    const int k = m_runStep;
+    const int n = m_model->stepCount();
+    if (k > n) {
+        finishRun();
+        return;
+    }
+    m_tickBusy = true;
+    if (k > 1 && !measureStep(k - 1))
+        m_allPassed = false;
+    // The step just measured stays in view above the one now set.
+    showRow(k, k == 1 ? k : k - 1);
+    const int holdMs = runHoldMs(number(m_model->cell(k, ColDelay)));
+    setLoadToStep(k, firstPollMs(holdMs), [this, k, n, holdMs] {
+        m_session.progress(double(k) / double(n));
+        m_runStep = k + 1;
+        m_session.nextStepIn(holdMs);
+        m_tickBusy = false;
+    });
+}
+
+void AutoTestPage::finishRun()
+{
+    m_session.timer().stop();
+    m_running = false;
+    m_session.progress(1.0);
+    const int run = m_runNumber;
+    QTimer::singleShot(kLastMeasureMs, this, [this, run] {
+        if (run == m_runNumber && m_session.running() && !m_ctx.engine.linkState().closing)
+            completeRun();
+    });
+}
+
+void AutoTestPage::completeRun()
+{
+    const int n = m_model->stepCount();
+    if (!measureStep(n))
+        m_allPassed = false;
+    saveRun();
+    if (m_allPassed)
+        m_ctx.dialogs.showInfo(tr2(m_language, u"提示", u"Information"),
+                               tr2(m_language, u"测试通过！", u"Pass the test!"));
+    else
+        m_ctx.dialogs.showError(errorCaption(), tr2(m_language, u"测试失败！", u"Fail the test!"));
+    ButtonTestStopClick();
+}
+
+void AutoTestPage::ButtonTestStepClick()
+{
+    if (m_session.commFailed())
+        return;
+    ++m_runNumber;
+    const int s = m_grid->selectedStep();
+    m_step->setEnabled(false);
+    m_session.begin({m_runPanel}, false);
+    m_run->setEnabled(false);
+    enableRecordControls(false);
+    const int holdMs = singleStepHoldMs(number(m_model->cell(s, ColDelay)));
+    const int mode = modeOfText(m_model->cell(s, ColMode));
+    const double typed = number(m_model->cell(s, ColSet));
+    // The record keeps the value the load was sent.
+    const double sent = mode == 0 ? typed : m_ctx.writer.bounded(mode, typed);
+    const int run = m_runNumber;
+    setLoadToStep(s, -1, [this, s, sent, holdMs, run] {
+        QTimer::singleShot(holdMs, this, [this, s, sent, holdMs, run] {
+            if (run == m_runNumber && m_session.running() && !m_ctx.engine.linkState().closing)
+                finishSingleStep(s, sent, holdMs);
+        });
+    });
+}
+
+void AutoTestPage::finishSingleStep(int s, double setValue, int holdMs)
+{
+    measureStep(s);
+    saveSingleStep(s, setValue, holdMs);
+    if (s < m_model->stepCount()) {
+        showRow(s + 1, s);
+    } else {
+        m_table->scrollToTop();
+        m_grid->selectStep(1);
+    }
+    ButtonTestStopClick();
+}
+
+void AutoTestPage::ButtonTestStopClick()
+{
+    const bool wasBusy = m_session.running();
+    ++m_runNumber;
+    m_running = false;
+    m_tickBusy = false;
+    m_session.end();
+    m_stopButtonPanel->hide();
+    m_runButtonPanel->show();
+    m_run->setEnabled(true);
+    m_step->setEnabled(true);
+    enableRecordControls(true);
+    if (std::exchange(m_pollPlanChanged, false))
+        m_ctx.engine.setPollPlan(m_pollPlanBefore);
+    if (!wasBusy)
+        return;
+    // The load leaves the test's setting for the front panel's; a short circuit ends with it.
+    m_front.iKnobVCRPPositionChangeFinished();
+}
+
+// ---- records ------------------------------------------------------------------------------------
+
+QString AutoTestPage::errorCaption() const
+{
+    return tr2(m_language, u"错误", u"Error");
+}
+
+bool AutoTestPage::OpenTestDatabase()
+{
+    EditTestDBNameExit();
+    const TDataModule1::Opened opened = m_data.openDatabase(records::testTable(), m_dbName->text());
+    if (!opened.ok) {
+        qCWarning(lcAutoTest).noquote() << "the result database cannot be used:" << opened.why;
+        m_ctx.dialogs.showError(errorCaption(),
+                                tr2(m_language, u"文件错误，保存失败！", u"File error, save failed!"));
+    }
+    return opened.ok;
+}
+
+void AutoTestPage::saveRun()
+{
+    if (!OpenTestDatabase())
+        return;
+    const QString stamp = records::timeStamp();
+    QList<QStringList> rows;
+    for (int r = 1; r <= m_model->stepCount(); ++r) {
+        const auto cell = [this, r](int column) { return m_model->cell(r, column); };
+        rows.append({stamp, cell(ColMode), format(number(cell(ColSet))), cell(ColItem),
+                     format(number(cell(ColActual)), 4), format(number(cell(ColMax))),
+                     format(number(cell(ColMin))), format(number(cell(ColDelay))), cell(ColPass)});
+    }
+    QString error;
+    // A run is stored whole or not at all, and a failure is reported, never passed over.
+    if (!m_data.appendRows(records::testTable(), rows, &error))
+        MyErrorProc(m_ctx.dialogs, error);
+    m_data.closeDatabase(records::testTable());
+}
+
+void AutoTestPage::saveSingleStep(int s, double setValue, int holdMs)
+{
+    if (!OpenTestDatabase())
+        return;
+    const auto cell = [this, s](int column) { return m_model->cell(s, column); };
+    const QStringList row{records::timeStamp(),
+                          cell(ColMode).toUpper(),
+                          format(setValue),
+                          cell(ColItem),
+                          format(number(cell(ColActual)), 4),
+                          format(number(cell(ColMax))),
+                          format(number(cell(ColMin))),
+                          format(holdMs / 1000.0),
+                          cell(ColPass)};
+    QString error;
+    if (!m_data.appendRows(records::testTable(), {row}, &error))
+        MyErrorProc(m_ctx.dialogs, error);
+    m_data.closeDatabase(records::testTable());
+}

@@ -1,22 +1,192 @@
 #pragma once
-// AutoTestPage: the third page of the main window, the automatic test. Today it holds the page's
-// two panels (PanelTestSetMain with the test table, PanelTestRunMain with the run controls) and
-// registers them as function groups; the automatic test fills them.
+// AutoTestPage: the third page of the main window, the automatic test. A table of up to 200 steps,
+// each a mode (CV, CC, CR, CW or SHORT), a set value, the quantity to measure (V, C, R or W), an
+// upper and a lower limit and a hold time. A run sets the load to each step in turn, measures the
+// chosen quantity at the end of the step's hold, writes the value and "Pass" or "Fail" into the
+// table, stores the run in the result database and announces the verdict; Step does the same for
+// the selected step alone. Stop, and the end of every run and step, hands the load back to the
+// front panel's setting.
+//
+// PanelTestSetMain holds the step count, the table and the batch editor; PanelTestRunMain the run
+// controls, the database name, the schemes and the records. While a run or step goes on every
+// function group of the main window is locked but the run panel.
+//
+// A step's setting goes out through the set-value writer while the page holds the line; a Stop
+// pressed while a step is being set lets that setting finish, and the front panel's write follows
+// it, so the load always ends at what the front panel shows. The poll reads no protection flags
+// during a run, so that every poll is a fresh reading.
+//
+// The set-up lives in section TestPara of syscfg.ini and of scheme files (*.Gng); results go to
+// Test/<database name>.mdb through the data module.
 
+#include "autotest/test_para.h"
+#include "link/load_state.h"
+#include "program/run_session.h"
 #include "widgets/page.h"
 
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class FrontPanel;
 class MainShell;
+class NumericInput;
+class ProgramRunGauge;
+class QAbstractButton;
+class QCheckBox;
+class QComboBox;
 class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+class QTimer;
+class StepGrid;
+class StepTableModel;
+class TDataModule1;
+struct AppContext;
 
 class AutoTestPage : public Page
 {
+    Q_OBJECT
+
 public:
-    AutoTestPage(MainShell &shell, QWidget *parent);
+    AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel, ProgramRunGauge &gauge,
+                 TDataModule1 &dataModule, QWidget *parent);
 
     void layoutPage(int W, int H) override;
     void ChangeLanguage(int language) override;
 
+    // ---- the set-up and its files
+    // Section TestPara of `fileName` (syscfg.ini when empty) into the page; results stay.
+    void ReadTestPara(const QString &fileName = {});
+    // The page into section TestPara of `fileName` (syscfg.ini when empty).
+    void WriteTestPara(const QString &fileName = {});
+    TestPara pagePara() const;
+    // Where the page looks for schemes and keeps its records.
+    QString programFolder() const;
+
+    // ---- the result database
+    // Prepares and opens Test/<database name>.mdb; on failure the operator is told.
+    bool OpenTestDatabase();
+    // Opens the query window; the main window supplies it.
+    void setReportOpener(std::function<void()> open) { m_openReport = std::move(open); }
+
+    // ---- handlers
+    void bsComboBoxTestStepTotalChange();
+    void bsComboBoxTestStepModeChange();
+    void bsComboBoxTestStepTypeChange();
+    void ButtonTestBatchSetClick();
+    void ButtonTestBatchClearClick();
+    // A mouse press on the table at `pos` (table coordinates), after the table has selected.
+    void AdvStringGridTestMouseDown(Qt::MouseButton button, QPoint pos);
+    void bsComboBoxTestGrdEditStepTypeClick();
+    bool AdvStringGridTestCanEditCell(int row, int column) const;
+    void AdvStringGridTestEditingDone(int row, int column);
+    void ButtonTestRunClick();
+    void TimerTestTimer();
+    void ButtonTestStepClick();
+    void ButtonTestStopClick();
+    void ButtonTestClearRealValueClick();
+    void ButtonTestOpenTestTableClick();
+    void ButtonTestSaveTestTableClick();
+    void EditTestDBNameExit();
+    void ButtonTestReportManageClick();
+
+    // ---- the engine's state
+    bool autoTestRunning() const { return m_running; }
+    int testRunStep() const { return m_runStep; }
+    bool testAllPassed() const { return m_allPassed; }
+    // A run or single step is in progress (from its start to its Stop).
+    bool busy() const { return m_session.running(); }
+    QTimer &TimerTest() { return m_session.timer(); }
+    StepTableModel &steps() const { return *m_model; }
+    StepGrid &grid() const { return *m_grid; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
+    void buildSetPanel();
+    void buildRunPanel();
+    QLabel *textLabel(QWidget *parent, const char *name);
+    QPushButton *button(QWidget *parent, const char *name);
+    NumericInput *rangeInput(const char *name, double value);
+    void showStepCount(int steps);
+    void resetBatchRange(int first, int last);
+    void applyPara(const TestPara &para);
+    double number(const QString &text) const;
+    QString format(double value, int decimals = 3) const;
+    // The controls a run or step disables one by one, and enables again at Stop.
+    void enableRecordControls(bool enabled);
+    void showRow(int step, int topStep);
+
+    // Sets the load to `step` while holding the line; `pollMs` >= 0 brings the next poll forward.
+    // `then` follows unless the run or step has ended meanwhile.
+    void setLoadToStep(int step, int pollMs, std::function<void()> then);
+    // Columns 4 and 8 of `step` from the load's readings; true when it passed.
+    bool measureStep(int step);
+    void finishRun();
+    void completeRun();
+    void saveRun();
+    void saveSingleStep(int step, double setValue, int holdMs);
+    void finishSingleStep(int step, double setValue, int holdMs);
+    QString errorCaption() const;
+
+    AppContext &m_ctx;
+    FrontPanel &m_front;
+    TDataModule1 &m_data;
+    int m_language = 1;
+    std::function<void()> m_openReport;
+
     QFrame *m_setPanel;
     QFrame *m_runPanel;
+    QList<QPair<QWidget *, int>> m_texts; // widgets and their row in the page's text table
+    QComboBox *m_stepTotal = nullptr;
+    QTableWidget *m_table = nullptr;
+    StepTableModel *m_model = nullptr;
+    StepGrid *m_grid = nullptr;
+    QComboBox *m_chooser = nullptr;
+    QComboBox *m_stepFrom = nullptr;
+    QComboBox *m_stepTo = nullptr;
+    QCheckBox *m_checkMode = nullptr;
+    QComboBox *m_batchMode = nullptr;
+    QCheckBox *m_checkSet = nullptr;
+    NumericInput *m_setFrom = nullptr;
+    NumericInput *m_setTo = nullptr;
+    QCheckBox *m_checkType = nullptr;
+    QComboBox *m_batchType = nullptr;
+    QCheckBox *m_checkMax = nullptr;
+    NumericInput *m_maxFrom = nullptr;
+    NumericInput *m_maxTo = nullptr;
+    QCheckBox *m_checkMin = nullptr;
+    NumericInput *m_minFrom = nullptr;
+    NumericInput *m_minTo = nullptr;
+    QCheckBox *m_checkDelay = nullptr;
+    NumericInput *m_delay = nullptr;
+    QPushButton *m_batchSet = nullptr;
+    QPushButton *m_batchClear = nullptr;
+    QFrame *m_runButtonPanel = nullptr;
+    QFrame *m_stopButtonPanel = nullptr;
+    QPushButton *m_run = nullptr;
+    QPushButton *m_stop = nullptr;
+    QPushButton *m_step = nullptr;
+    QPushButton *m_clearResult = nullptr;
+    QLineEdit *m_dbName = nullptr;
+    QPushButton *m_openScheme = nullptr;
+    QPushButton *m_saveScheme = nullptr;
+    QPushButton *m_report = nullptr;
+    RunSession m_session;
+
+    // The engine: autoTestRunning, testRunStep, testAllPassed, and the page's guard against a tick
+    // inside a tick (WriteGuard).
+    bool m_running = false;
+    int m_runStep = 1;
+    bool m_allPassed = true;
+    bool m_tickBusy = false;
+    // Tells a continuation whether the run or step it belongs to is still the one going on.
+    int m_runNumber = 0;
+    PollPlan m_pollPlanBefore;
+    bool m_pollPlanChanged = false;
 };

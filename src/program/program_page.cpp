@@ -14,6 +14,8 @@
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "steps/step_grid.h"
+#include "steps/step_page_style.h"
+#include "steps/step_range.h"
 #include "steps/step_table_model.h"
 #include "widgets/numeric_input.h"
 
@@ -87,25 +89,6 @@ constexpr int kMinHoldMs = 100;
 // The first step of a run follows the press of Run this much later.
 constexpr int kFirstStepMs = 200;
 
-QString panelStyle()
-{
-    return QStringLiteral(
-        "QFrame#PanelProgramSetMain, QFrame#PanelProgramRunMain { background: transparent; border: 1px solid "
-        "#4b5766; border-radius: 4px; }"
-        "QFrame#PanelProgramRunOption { background: transparent; border: none; }"
-        "QLabel, QCheckBox, QRadioButton { color: #d8e2ec; background: transparent; border: none; }"
-        "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled { color: #7d8894; }"
-        "QRadioButton::indicator { width: 9px; height: 9px; border: 1px solid #9aa6b2; border-radius: 5px; "
-        "background: #1b2026; }"
-        "QRadioButton::indicator:checked { background: #ffd27a; border-color: #ffd27a; }"
-        "QTableWidget { color: #102030; background: #f4f6f8; gridline-color: #9aa6b2; }"
-        "QPushButton { color: #e8eef4; background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
-        "stop:0 #4b5766, stop:1 #36404b); border: 1px solid #141a20; border-radius: 3px; padding: 2px 4px; }"
-        "QPushButton:hover { background: #56657a; }"
-        "QPushButton:pressed { background: #2c343e; }"
-        "QPushButton:disabled { color: #7d8894; background: #2c343e; }");
-}
-
 } // namespace
 
 ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
@@ -124,7 +107,9 @@ ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &fron
     for (QWidget *group : {static_cast<QWidget *>(m_runPanel), static_cast<QWidget *>(m_setPanel),
                            static_cast<QWidget *>(m_runOption)})
         shell.addLockGroup(group);
-    setStyleSheet(panelStyle());
+    setStyleSheet(
+        stepPageStyle({QStringLiteral("PanelProgramSetMain"), QStringLiteral("PanelProgramRunMain")},
+                      {QStringLiteral("PanelProgramRunOption")}));
 
     buildSetPanel();
     buildRunPanel();
@@ -438,31 +423,14 @@ void ProgramPage::showStepCount(int steps)
 
 void ProgramPage::resetBatchRange(int first, int last)
 {
-    for (QComboBox *combo : {m_stepFrom, m_stepTo}) {
-        const QSignalBlocker blocker(combo);
-        combo->clear();
-        for (int step = first; step <= last; ++step)
-            combo->addItem(QString::number(step));
-    }
-    m_stepFrom->setCurrentIndex(0);
-    m_stepTo->setCurrentIndex(m_stepTo->count() - 1);
-}
-
-bool ProgramPage::rangeStep(QComboBox *combo, int *step)
-{
-    bool ok = false;
-    const QString shown = combo->currentText();
-    *step = shown.trimmed().toInt(&ok);
-    if (!ok)
-        MyErrorProc(m_ctx.dialogs, QStringLiteral("'%1' is not a valid integer value").arg(shown));
-    return ok;
+    fillStepRange(m_stepFrom, m_stepTo, first, last);
 }
 
 void ProgramPage::ButtonProgramBatchSetClick()
 {
     int from = 0;
     int to = 0;
-    if (!rangeStep(m_stepFrom, &from) || !rangeStep(m_stepTo, &to))
+    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
         return;
     const QString decimal = m_ctx.params.decimalRules().currentDecimal();
     if (m_checkSet->isChecked())
@@ -475,7 +443,7 @@ void ProgramPage::ButtonProgramBatchClearClick()
 {
     int from = 0;
     int to = 0;
-    if (!rangeStep(m_stepFrom, &from) || !rangeStep(m_stepTo, &to))
+    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
         return;
     m_model->batchClear({1, 2}, from, to);
 }

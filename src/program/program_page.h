@@ -92,9 +92,6 @@ private:
     // Both range combos hold "1" .. last; the start selects the first, the end the last.
     void resetBatchRange(int first, int last);
     void showModeUnits(int mode);
-    // The integer in a range combo; reports the conversion error and gives nothing when its text
-    // is not one.
-    bool rangeStep(QComboBox *combo, int *step);
     ProgramPageSettings pageSettings() const;
     void showPageSettings(const ProgramPageSettings &settings);
     // The page into the list of ProgramPageMode.

@@ -1,0 +1,240 @@
+#include "records/data_module.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlRecord>
+
+Q_LOGGING_CATEGORY(lcRecords, "loadmon.records")
+
+namespace {
+
+QString lastError(const QSqlError &error)
+{
+    return error.text().trimmed();
+}
+
+} // namespace
+
+TDataModule1::TDataModule1(const QString &programFolder, QObject *parent)
+    : QObject(parent), m_folder(QDir(programFolder).absolutePath())
+{
+    setObjectName(QStringLiteral("DataModule1"));
+    if (QSqlDatabase::contains(connectionName(records::testTable())))
+        m_suffix = QStringLiteral("_%1").arg(quintptr(this), 0, 16);
+    for (const records::Table *table : records::allTables())
+        QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName(*table));
+}
+
+TDataModule1::~TDataModule1()
+{
+    for (const records::Table *table : records::allTables()) {
+        const QString name = connectionName(*table);
+        {
+            QSqlDatabase db = QSqlDatabase::database(name, false);
+            if (db.isOpen())
+                db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QString TDataModule1::connectionName(const records::Table &table) const
+{
+    const QString base = &table == &records::testTable() ? QStringLiteral("ADOConnectionTest")
+                                                         : QStringLiteral("ADOConnectionBattery");
+    return base + m_suffix;
+}
+
+QSqlDatabase TDataModule1::connection(const records::Table &table) const
+{
+    return QSqlDatabase::database(connectionName(table), false);
+}
+
+QSqlDatabase TDataModule1::ADOConnectionTest() const
+{
+    return connection(records::testTable());
+}
+
+QSqlQuery TDataModule1::RecordQuery() const
+{
+    return QSqlQuery(ADOConnectionTest());
+}
+
+QSqlDatabase TDataModule1::ADOConnectionBattery() const
+{
+    return connection(records::batteryTable());
+}
+
+QSqlQuery TDataModule1::RecordBatteryQuery() const
+{
+    return QSqlQuery(ADOConnectionBattery());
+}
+
+QString TDataModule1::databasePath(const records::Table &table, const QString &name) const
+{
+    return QDir(m_folder).filePath(table.folder + u'/' + name + QStringLiteral(".mdb"));
+}
+
+TDataModule1::Opened TDataModule1::openDatabase(const records::Table &table, const QString &name)
+{
+    closeDatabase(table);
+    Opened result;
+    if (!records::usableName(name)) {
+        result.why = QStringLiteral("'%1' is no file name inside the folder %2").arg(name, table.folder);
+        return result;
+    }
+    QDir(m_folder).mkpath(table.folder);
+    const QString path = databasePath(table, name);
+    if (!QFileInfo::exists(path)) {
+        const QString source = QDir(m_folder).filePath(table.templateFile);
+        if (!QFile::copy(source, path)) {
+            result.path = path;
+            result.why = QStringLiteral("the template %1 could not be copied to %2").arg(source, path);
+            return result;
+        }
+        // A template installed read-only must not make a read-only record file.
+        QFile::setPermissions(path,
+                              QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+    return open(table, path);
+}
+
+TDataModule1::Opened TDataModule1::openExisting(const records::Table &table, const QString &path)
+{
+    closeDatabase(table);
+    if (!QFileInfo(path).isFile())
+        return {false, path, QStringLiteral("%1 does not exist").arg(path)};
+    return open(table, path);
+}
+
+TDataModule1::Opened TDataModule1::open(const records::Table &table, const QString &path)
+{
+    Opened result{false, path, {}};
+    QSqlDatabase db = connection(table);
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!db.open()) {
+        result.why = lastError(db.lastError());
+        return result;
+    }
+    // Only reads until the file is known to be ours: a file that is no database, or another
+    // database, is closed again unchanged.
+    QSqlQuery columns(db);
+    QStringList found;
+    if (columns.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table.name))) {
+        while (columns.next())
+            found.append(columns.value(1).toString());
+    } else {
+        result.why = lastError(columns.lastError());
+    }
+    columns.finish();
+    QStringList expected{QStringLiteral("AUTOINC")};
+    expected += table.columns;
+    if (found != expected) {
+        if (result.why.isEmpty())
+            result.why = found.isEmpty() ? QStringLiteral("%1 holds no table %2").arg(path, table.name)
+                                         : QStringLiteral("the table %1 in %2 has the columns %3")
+                                               .arg(table.name, path, found.join(u','));
+        db.close();
+        return result;
+    }
+    QSqlQuery pragma(db);
+    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+        !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
+        result.why = lastError(pragma.lastError());
+        db.close();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+void TDataModule1::closeDatabase(const records::Table &table)
+{
+    QSqlDatabase db = connection(table);
+    if (db.isOpen())
+        db.close();
+}
+
+bool TDataModule1::appendRows(const records::Table &table, const QList<QStringList> &rows, QString *error)
+{
+    QSqlDatabase db = connection(table);
+    const auto fail = [&](const QString &why) {
+        if (error != nullptr)
+            *error = why;
+        qCWarning(lcRecords).noquote() << "saving into" << db.databaseName() << "failed:" << why;
+        return false;
+    };
+    if (!db.isOpen())
+        return fail(QStringLiteral("the database is not open"));
+    if (!db.transaction())
+        return fail(lastError(db.lastError()));
+    QStringList marks;
+    for (qsizetype i = 0; i < table.columns.size(); ++i)
+        marks.append(QStringLiteral("?"));
+    QSqlQuery insert(db);
+    if (!insert.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                            .arg(table.name, table.columns.join(u','), marks.join(u',')))) {
+        const QString why = lastError(insert.lastError());
+        db.rollback();
+        return fail(why);
+    }
+    for (const QStringList &row : rows) {
+        for (qsizetype i = 0; i < table.columns.size(); ++i)
+            insert.bindValue(int(i), row.value(i));
+        if (!insert.exec()) {
+            const QString why = lastError(insert.lastError());
+            insert.finish();
+            db.rollback();
+            return fail(why);
+        }
+    }
+    insert.finish();
+    if (!db.commit()) {
+        const QString why = lastError(db.lastError());
+        db.rollback();
+        return fail(why);
+    }
+    return true;
+}
+
+bool TDataModule1::writeTemplate(const QString &path, const records::Table &table, QString *error)
+{
+    const QString partial = path + QStringLiteral(".part");
+    const QString connection = QStringLiteral("template_%1").arg(table.name);
+    QFile::remove(partial);
+    QString why;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(partial);
+        if (!db.open()) {
+            why = lastError(db.lastError());
+        } else {
+            QSqlQuery query(db);
+            for (const QString &statement : records::createStatements(table)) {
+                if (!query.exec(statement)) {
+                    why = lastError(query.lastError());
+                    break;
+                }
+            }
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    if (why.isEmpty()) {
+        QFile::remove(path);
+        if (!QFile::rename(partial, path))
+            why = QStringLiteral("%1 could not be written").arg(path);
+    }
+    if (!why.isEmpty()) {
+        QFile::remove(partial);
+        if (error != nullptr)
+            *error = why;
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,71 @@
+#pragma once
+// TDataModule1: the program's record database connections, created once after the main window and
+// living until exit. ADOConnectionTest reaches the automatic test's results, ADOConnectionBattery
+// the battery discharge's samples. Each is pointed at its file anew before every use, so nothing
+// relies on where a previous user left it; queries (RecordQuery, RecordBatteryQuery) are made on
+// the connection when needed.
+//
+// Opening a record database: the table's folder is made beside the program's parameter file; a
+// name not used before gets its file as a copy of the table's template; the file must be an SQLite
+// database holding the table with its columns, or it is refused and left exactly as it was (never
+// made anew over the operator's file). An opened file runs in write-ahead-log mode with full
+// synchronisation, so a crash or a pulled plug never loses a record the program has stored.
+// Values are always bound, never pasted into the statement.
+
+#include "records/record_tables.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QStringList>
+
+class TDataModule1 : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `programFolder`: where the parameter file, the templates and the record folders are.
+    explicit TDataModule1(const QString &programFolder, QObject *parent = nullptr);
+    ~TDataModule1() override;
+
+    QString programFolder() const { return m_folder; }
+    // <program folder>/<table folder>/<name>.mdb
+    QString databasePath(const records::Table &table, const QString &name) const;
+
+    QSqlDatabase ADOConnectionTest() const;
+    // A query on ADOConnectionTest.
+    QSqlQuery RecordQuery() const;
+    QSqlDatabase ADOConnectionBattery() const;
+    QSqlQuery RecordBatteryQuery() const;
+    // The connection of `table`.
+    QSqlDatabase connection(const records::Table &table) const;
+
+    struct Opened
+    {
+        bool ok = false;
+        QString path;
+        QString why; // for the log when not ok
+    };
+    // Prepares and opens the database of `name` for `table` on its connection (OpenTestDatabase).
+    Opened openDatabase(const records::Table &table, const QString &name);
+    // Opens an existing file as it is (no copy of the template): the query windows' way.
+    Opened openExisting(const records::Table &table, const QString &path);
+    void closeDatabase(const records::Table &table);
+
+    // Appends `rows` (values in the order of table.columns) to the open database of `table` in one
+    // transaction: all of them or, with `error` set, none.
+    bool appendRows(const records::Table &table, const QList<QStringList> &rows, QString *error);
+
+    // Writes an empty database of `table` to `path` (a template), replacing an older file only
+    // once the new one is complete.
+    static bool writeTemplate(const QString &path, const records::Table &table, QString *error);
+
+private:
+    QString connectionName(const records::Table &table) const;
+    Opened open(const records::Table &table, const QString &path);
+
+    QString m_folder;
+    QString m_suffix; // keeps two modules of one process (tests) on separate connections
+};
