@@ -313,7 +313,8 @@ int LoadCtl::log()
         loop.quit();
     });
     writeRow();
-    if (!lost && tick.isActive())
+    // An interrupt that came while the load was read ends the log after its first row.
+    if (!lost && tick.isActive() && m_interrupts == 0)
         loop.exec();
     tick.stop();
     if (sink.toFile()) {
@@ -464,7 +465,10 @@ int LoadCtl::runList()
         loop.quit();
     });
     clock.start(listrun::kFirstStepMs);
-    loop.exec();
+    if (m_interrupts > 0)
+        stopped = true;
+    else
+        loop.exec();
     clock.stop();
     if (stopped) {
         fail(text(u"已中断，未完成", u"interrupted before the list was through"));
@@ -550,8 +554,17 @@ int LoadCtl::battery()
         loop.quit();
     });
     connect(&run, &DischargeRun::ended, &loop, &QEventLoop::quit);
+    writesAnswered();
     if (!run.start()) {
         fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
+        return LoadFailed;
+    }
+    if (!writesAnswered()) {
+        // A load that refused the start may still be discharging: its input goes off.
+        run.stop(EndReason::StoppedByOperator);
+        fail(
+            text(u"负载没有确认放电的开始（%1）", u"the load did not confirm the start of the discharge (%1)")
+                .arg(portText()));
         return LoadFailed;
     }
     sink.write(QStringLiteral("time,seconds,voltage_V,current_A,capacity_AH"));
@@ -563,7 +576,7 @@ int LoadCtl::battery()
                             fixed(m_load.measI), fixed(m_load.battCapacity, 5)));
     };
     connect(&save, &QTimer::timeout, &loop, writeSample);
-    if (run.batteryTestRunning() && !interrupted) {
+    if (run.batteryTestRunning() && !interrupted && m_interrupts == 0) {
         writeSample();
         save.start(1000);
         loop.exec();

@@ -98,17 +98,21 @@ private slots:
         QTest::addColumn<discharge::EndReason>("reason");
         const unsigned none = 0;
         // Safe voltage 10 V, run time 0:01:30, capacity 2 AH.
-        QTest::newRow("voltage above the margin goes on") << 0 << none << 10.0002 << 0.0 << 0.0 << EndReason::None;
+        QTest::newRow("voltage above the margin goes on")
+            << 0 << none << 10.0002 << 0.0 << 0.0 << EndReason::None;
         QTest::newRow("voltage exactly at safe + 0.0001 stops")
             << 0 << none << 10.0 + 0.0001 << 0.0 << 0.0 << EndReason::SafeVoltageReached;
-        QTest::newRow("voltage below stops") << 0 << none << 9.0 << 0.0 << 0.0 << EndReason::SafeVoltageReached;
+        QTest::newRow("voltage below stops")
+            << 0 << none << 9.0 << 0.0 << 0.0 << EndReason::SafeVoltageReached;
         QTest::newRow("voltage that is no number stops")
             << 0 << none << std::nan("") << 0.0 << 0.0 << EndReason::SafeVoltageReached;
         QTest::newRow("time exactly reached goes on") << 1 << none << 5.0 << 90.0 << 0.0 << EndReason::None;
         QTest::newRow("time strictly passed stops") << 1 << none << 5.0 << 90.001 << 0.0 << EndReason::TimeUp;
         QTest::newRow("capacity below goes on") << 2 << none << 5.0 << 0.0 << 1.99999 << EndReason::None;
-        QTest::newRow("capacity reached stops") << 2 << none << 5.0 << 0.0 << 2.0 << EndReason::CapacityReached;
-        QTest::newRow("time only: a low voltage goes on") << 1 << none << 1.0 << 10.0 << 0.0 << EndReason::None;
+        QTest::newRow("capacity reached stops")
+            << 2 << none << 5.0 << 0.0 << 2.0 << EndReason::CapacityReached;
+        QTest::newRow("time only: a low voltage goes on")
+            << 1 << none << 1.0 << 10.0 << 0.0 << EndReason::None;
         QTest::newRow("an unknown index checks nothing") << 7 << none << 0.0 << 1e9 << 1e9 << EndReason::None;
         QTest::newRow("time with the cutoff watched: the cutoff")
             << 1 << (1u << EndSafeVoltage) << 9.0 << 10.0 << 0.0 << EndReason::SafeVoltageReached;

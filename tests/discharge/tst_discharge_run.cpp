@@ -87,8 +87,7 @@ private slots:
         QVERIFY(run->batteryTestRunning());
         QVERIFY(run->TestStarted());
         QVERIFY(m_engine->pollPlan().capacity);
-        QCOMPARE(writesOf(m_sim->requests()),
-                 QStringList({"write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
+        QCOMPARE(writesOf(m_sim->requests()), QStringList({"write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
         // The poll reads the capacity while the test runs.
         QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "read 0A30").size() >= 2; }, 3000));
         run->stop();
@@ -131,8 +130,8 @@ private slots:
         QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "ISet 1").size() >= 2; }, 5000));
         run->stop();
         const QStringList writes = writesOf(m_sim->requests());
-        QCOMPARE(writes.mid(0, 8), QStringList({"write 0A2E x4", "ISet 1", "cmd 38", "cmd 42", "ISet 2", "cmd 38",
-                                               "ISet 1", "cmd 38"}));
+        QCOMPARE(writes.mid(0, 8), QStringList({"write 0A2E x4", "ISet 1", "cmd 38", "cmd 42", "ISet 2",
+                                                "cmd 38", "ISet 1", "cmd 38"}));
         // Each current is held from its write: 0.3 s, then 0.05 s taken as 100 ms.
         const QList<qint64> one = stampsOf(m_sim->lines(), "ISet 1");
         const QList<qint64> two = stampsOf(m_sim->lines(), "ISet 2");

@@ -22,8 +22,8 @@ private slots:
         QTest::newRow("no hold") << 0.0 << 0 << 100;
         QTest::newRow("negative") << -3.0 << 0 << 100;
         QTest::newRow("exactly the shortest") << 0.1 << 100 << 100;
-        QTest::newRow("beyond the clock") << 1e12 << std::numeric_limits<int>::max()
-                                          << std::numeric_limits<int>::max();
+        QTest::newRow("beyond the clock")
+            << 1e12 << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
         QTest::newRow("no number") << std::nan("") << 0 << 100;
     }
     void holdOfAStep()

@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <csignal>
 #include <memory>
 
@@ -55,6 +56,21 @@ class TestLoadCtl : public QObject
         return QStringList{"--port", m_sim->path(), "--baud", "115200"} + arguments;
     }
 
+    // Runs the event loop, so the load's log is read meanwhile, until `p` has ended.
+    static bool waitForEnd(QProcess &p, int timeoutMs)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return true;
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        limit.start(timeoutMs);
+        loop.exec();
+        return p.state() == QProcess::NotRunning;
+    }
+
     // Runs loadctl to its end; the event loop keeps reading the load's log meanwhile.
     Result run(const QStringList &arguments, int timeoutMs = 30000)
     {
@@ -62,13 +78,13 @@ class TestLoadCtl : public QObject
         p.start(QStringLiteral(LOADCTL_EXECUTABLE), arguments);
         if (!p.waitForStarted(5000))
             return {};
-        m_sim->waitFor([&p] { return p.state() == QProcess::NotRunning; }, timeoutMs);
-        if (p.state() != QProcess::NotRunning && !p.waitForFinished(timeoutMs))
+        if (!waitForEnd(p, timeoutMs))
             return {};
         // The load's log of the last frames.
         QTest::qWait(50);
         return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
-                QString::fromUtf8(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
     }
 
     QString writeFile(const QString &name, const QByteArray &content)
@@ -124,7 +140,8 @@ private slots:
         QTest::newRow("cw") << QStringList{"set", "cw", "100"}
                             << QStringList{"coil 0500 on", "PSet 100", "cmd 3", "coil 0500 off"};
         QTest::newRow("input on: the set value again")
-            << QStringList{"input", "on"} << QStringList{"coil 0500 on", "cmd 42", "ISet 0", "cmd 1", "coil 0500 off"};
+            << QStringList{"input", "on"}
+            << QStringList{"coil 0500 on", "cmd 42", "ISet 0", "cmd 1", "coil 0500 off"};
         QTest::newRow("input off") << QStringList{"input", "off"}
                                    << QStringList{"coil 0500 on", "cmd 43", "coil 0500 off"};
         QTest::newRow("remote on stays on") << QStringList{"remote", "on"} << QStringList{"coil 0500 on"};
@@ -158,9 +175,10 @@ private slots:
         QFETCH(QStringList, arguments);
         const Result r = run(withPort(arguments));
         QCOMPARE(r.exitCode, 2);
-        QVERIFY2(r.err.contains(QLatin1String("30")) || r.err.contains(QLatin1String("200")), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QLatin1String("30")) || r.err.contains(QLatin1String("200")),
+                 qPrintable(r.err));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
-        QVERIFY(!m_sim->requests().isEmpty()); // the maxima were read ...
+        QVERIFY(!m_sim->requests().isEmpty());                // the maxima were read ...
         QCOMPARE(writesOf(m_sim->requests()), QStringList()); // ... and nothing written
     }
 
@@ -187,7 +205,8 @@ private slots:
         QTest::newRow("run without mode") << QStringList{"run", "list.csv"};
         QTest::newRow("run of a missing file") << QStringList{"run", "/nonexistent/list.csv", "--mode", "cc"};
         QTest::newRow("battery without cutoff") << QStringList{"battery", "--current", "1"};
-        QTest::newRow("battery time 1:60:0") << QStringList{"battery", "--current", "1", "--cutoff", "1", "--time", "1:60:0"};
+        QTest::newRow("battery time 1:60:0")
+            << QStringList{"battery", "--current", "1", "--cutoff", "1", "--time", "1:60:0"};
         QTest::newRow("a baud rate of nothing") << QStringList{"--baud", "fast", "status"};
     }
     void badUsageIsExitCodeTwo()
@@ -249,7 +268,8 @@ private slots:
         for (int row = 1; row < lines.size(); ++row) {
             const QStringList cells = lines.at(row).split(',');
             QCOMPARE(cells.size(), 6);
-            QVERIFY2(QDateTime::fromString(cells.at(0), Qt::ISODateWithMs).isValid(), qPrintable(cells.at(0)));
+            QVERIFY2(QDateTime::fromString(cells.at(0), Qt::ISODateWithMs).isValid(),
+                     qPrintable(cells.at(0)));
             const double seconds = cells.at(1).toDouble();
             QVERIFY(seconds > previous);
             QVERIFY2(seconds >= 0.5 * (row - 1) - 0.002, qPrintable(lines.at(row)));
@@ -266,8 +286,8 @@ private slots:
         const Result r = run(withPort({"run", list, "--mode", "cc"}));
         QCOMPARE(r.exitCode, 0);
         QCOMPARE(writesOf(m_sim->requests()),
-                 QStringList({"coil 0500 on", "ISet 1", "cmd 1", "ISet 2", "cmd 1", "ISet 3", "cmd 1", "ISet 3", "cmd 1",
-                              "coil 0500 off"}));
+                 QStringList({"coil 0500 on", "ISet 1", "cmd 1", "ISet 2", "cmd 1", "ISet 3", "cmd 1",
+                              "ISet 3", "cmd 1", "coil 0500 off"}));
         QCOMPARE(r.out.count(QLatin1Char('\n')), 4);
         // Each row is held from its write: 0.3 s, 0.05 s taken as the 0.1 s minimum, 0.5 s.
         const QList<qint64> one = stampsOf(m_sim->lines(), "ISet 1");
@@ -277,8 +297,10 @@ private slots:
         const qint64 holds[3] = {two.at(0) - one.at(0), three.at(0) - two.at(0), three.at(1) - three.at(0)};
         const qint64 least[3] = {300'000, 100'000, 500'000};
         for (int i = 0; i < 3; ++i) {
-            QVERIFY2(holds[i] >= least[i], qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
-            QVERIFY2(holds[i] < least[i] + 2'000'000, qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
+            QVERIFY2(holds[i] >= least[i],
+                     qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
+            QVERIFY2(holds[i] < least[i] + 2'000'000,
+                     qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
         }
     }
 
@@ -286,8 +308,9 @@ private slots:
     {
         const QString list = writeFile("loop.csv", "1,0.1\n2,0.1\n");
         QCOMPARE(run(withPort({"run", list, "--mode", "cv", "--loop", "2"})).exitCode, 0);
-        QCOMPARE(writesOf(m_sim->requests()), QStringList({"coil 0500 on", "USet 1", "cmd 2", "USet 2", "cmd 2", "USet 1",
-                                                           "cmd 2", "USet 2", "cmd 2", "USet 2", "cmd 2", "coil 0500 off"}));
+        QCOMPARE(writesOf(m_sim->requests()),
+                 QStringList({"coil 0500 on", "USet 1", "cmd 2", "USet 2", "cmd 2", "USet 1", "cmd 2",
+                              "USet 2", "cmd 2", "USet 2", "cmd 2", "coil 0500 off"}));
     }
 
     void batteryEndsAtTheCutoff()
@@ -299,7 +322,8 @@ private slots:
         QCOMPARE(r.exitCode, 0);
         QVERIFY2(r.out.contains(QLatin1String("(safe-voltage)")), qPrintable(r.out));
         const QStringList writes = writesOf(m_sim->requests());
-        QCOMPARE(writes.mid(0, 5), QStringList({"coil 0500 on", "write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
+        QCOMPARE(writes.mid(0, 5),
+                 QStringList({"coil 0500 on", "write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
         QCOMPARE(writes.mid(5), QStringList({"cmd 43", "coil 0500 off"}));
         // The capacity printed is the load's, above 0 and about what 1.2 V of this battery holds.
         const QRegularExpression capacity(QStringLiteral("capacity: +([0-9.]+) AH"));
@@ -335,11 +359,13 @@ private slots:
         p.start(QStringLiteral(LOADCTL_EXECUTABLE), withPort({"log", "--interval", "0.1"}));
         QVERIFY(p.waitForStarted(5000));
         // Taken, and logging for a while.
-        QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "coil 0500 on").size() == 1 &&
-                                               m_sim->requests().size() > 40; },
-                               10000));
+        QVERIFY(m_sim->waitFor(
+            [this] {
+                return stampsOf(m_sim->lines(), "coil 0500 on").size() == 1 && m_sim->requests().size() > 40;
+            },
+            10000));
         ::kill(pid_t(p.processId()), signal);
-        QVERIFY(m_sim->waitFor([&p] { return p.state() == QProcess::NotRunning; }, 10000) || p.waitForFinished(10000));
+        QVERIFY(waitForEnd(p, 10000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 0);
         QTest::qWait(100);
@@ -349,6 +375,24 @@ private slots:
         QVERIFY(rows.size() >= 2);
     }
 
+    void anInterruptedDischargeSwitchesTheInputOffFirst()
+    {
+        QVERIFY(m_sim->command("battery 100 12.6 10 0.05"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE), withPort({"battery", "--current", "1", "--cutoff", "5"}));
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "read 0A30").size() >= 3; }, 10000));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(waitForEnd(p, 10000));
+        QCOMPARE(p.exitCode(), 0);
+        QTest::qWait(100);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(QLatin1String("(stopped)")), qPrintable(out));
+        const QStringList writes = writesOf(m_sim->requests());
+        QCOMPARE(writes.mid(writes.size() - 2), QStringList({"cmd 43", "coil 0500 off"}));
+        QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
+    }
+
     void aBusyPortNamesItsHolder()
     {
         LoadState load;
@@ -356,7 +400,8 @@ private slots:
         QVERIFY(holder.openPort(m_sim->path(), 115200, 0));
         const Result r = run(withPort({"status"}));
         QCOMPARE(r.exitCode, 1);
-        QVERIFY2(r.err.contains(QStringLiteral("pid %1").arg(QCoreApplication::applicationPid())), qPrintable(r.err));
+        QVERIFY2(r.err.contains(QStringLiteral("pid %1").arg(QCoreApplication::applicationPid())),
+                 qPrintable(r.err));
         QVERIFY2(r.err.contains(QCoreApplication::applicationName()), qPrintable(r.err));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         QCOMPARE(m_sim->requests().size(), 0);
