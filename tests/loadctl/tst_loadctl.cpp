@@ -212,20 +212,20 @@ private slots:
     void badUsageIsExitCodeTwo()
     {
         QFETCH(QStringList, arguments);
-        const Result r = run(withPort(arguments));
+        // A port that does not exist: a command that got as far as opening it would end with 1.
+        const Result r = run(QStringList{"--port", m_dir.filePath("no-such-port")} + arguments);
         QCOMPARE(r.exitCode, 2);
         QVERIFY(r.err.startsWith(QLatin1String("loadctl: ")));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
-        QCOMPARE(writesOf(m_sim->requests()), QStringList());
     }
 
     void aBrokenListRowIsNamed()
     {
         const QString list = writeFile("broken.csv", "value,hold\n1,0.1\n2;0.1\n");
-        const Result r = run(withPort({"run", list, "--mode", "cc"}));
+        // Checked before the port is opened: one that does not exist is never reached.
+        const Result r = run({"--port", m_dir.filePath("no-such-port"), "run", list, "--mode", "cc"});
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QLatin1String(" 3")), qPrintable(r.err));
-        QCOMPARE(m_sim->requests().size(), 0);
     }
 
     void everyCommandHasHelp_data()
