@@ -16,13 +16,19 @@
 
 namespace {
 
-// The frames that change the load, in words; the reads are left out.
+// The load's slave address here: not the usual 1, so a frame of another suite's program that
+// opened a reused pseudo-terminal number meanwhile is told apart.
+constexpr int kAddress = 7;
+
+// The frames to this load that change it, in words; the reads are left out.
 QStringList writesOf(const QList<QByteArray> &frames)
 {
     QStringList out;
-    for (const QString &f : frame_text::describe(frames))
-        if (!f.startsWith(QLatin1String("read ")))
+    for (const QByteArray &frame : frames) {
+        const QString f = frame_text::describe(frame);
+        if (!frame.isEmpty() && quint8(frame.at(0)) == kAddress && !f.startsWith(QLatin1String("read ")))
             out << f;
+    }
     return out;
 }
 
@@ -53,7 +59,9 @@ class TestLoadCtl : public QObject
 
     QStringList withPort(const QStringList &arguments) const
     {
-        return QStringList{"--port", m_sim->path(), "--baud", "115200"} + arguments;
+        return QStringList{"--port", m_sim->path(), "--baud",
+                           "115200", "--address",   QString::number(kAddress)} +
+               arguments;
     }
 
     // Runs the event loop, so the load's log is read meanwhile, until `p` has ended.
@@ -100,7 +108,7 @@ private slots:
     void init()
     {
         m_sim = std::make_unique<LoadSimProcess>();
-        QVERIFY(m_sim->start({"--baud", "115200"}));
+        QVERIFY(m_sim->start({"--baud", "115200", "--address", QString::number(kAddress)}));
     }
 
     void cleanup() { m_sim.reset(); }
@@ -404,7 +412,8 @@ private slots:
                  qPrintable(r.err));
         QVERIFY2(r.err.contains(QCoreApplication::applicationName()), qPrintable(r.err));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
-        QCOMPARE(m_sim->requests().size(), 0);
+        for (const QByteArray &frame : m_sim->requests())
+            QVERIFY(frame.isEmpty() || quint8(frame.at(0)) != kAddress);
     }
 };
 
