@@ -112,7 +112,12 @@ bool LoadCtl::connectLoad()
         fail(text(u"无法打开串口 %1：%2", u"cannot open %1: %2").arg(m_port, m_engine.openError()));
         return false;
     }
-    if (!connect_exchange::readModeAndModel(m_engine) || m_engine.linkState().closing) {
+    // A load that is slow to answer the first time is asked again, as the program's connect
+    // asks every second; three attempts take about a second and a half.
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered && !m_engine.linkState().closing; ++attempt)
+        answered = connect_exchange::readModeAndModel(m_engine);
+    if (!answered || m_engine.linkState().closing) {
         if (!m_engine.linkState().closing)
             fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
         return false;
