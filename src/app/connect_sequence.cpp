@@ -3,6 +3,7 @@
 #include "app/main_form_texts.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
+#include "link/connect_exchange.h"
 #include "link/port_discovery.h"
 #include "link/request_engine.h"
 
@@ -115,26 +116,19 @@ bool ConnectSequence::runConnect()
 {
     SystemPara &sys = m_params.systemPara();
     const LinkState &link = m_engine.linkState();
-    m_engine.WaitPumping(100);
-    m_engine.SendLoadReadModeAndMODEL(200);
-    if (m_engine.loadState().modelCode < 0)
-        m_engine.SendLoadReadModeAndMODEL(200);
+    connect_exchange::readModeAndModel(m_engine);
     if (link.closing)
         return false;
     emit modelKnown();
     if (!link.commOk)
         return false;
     emit answered();
-    m_engine.SendLoadSetRemoteState(true, 200);
+    connect_exchange::takeLoad(m_engine);
     if (m_session.WriteMaximaPending && !link.closing) {
-        m_engine.SendLoadSetVCPMAX(200, 200, sys.CV_MAX, sys.CC_MAX, sys.CW_MAX);
+        connect_exchange::writeMaxima(m_engine, sys.CV_MAX, sys.CC_MAX, sys.CW_MAX);
         m_session.WriteMaximaPending = false;
-        m_engine.WaitPumping(200);
     }
-    m_engine.SendLoadReadVCPMAX(200);
-    m_engine.SendLoadReadPreSetVCRP(200);
-    m_engine.SendLoadReadRemoteRWLockSenseState(200);
-    m_engine.SendLoadReadOutputState(200);
+    connect_exchange::readSettings(m_engine);
     if (link.closing)
         return false;
     emit switchStatesRead();

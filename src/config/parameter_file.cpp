@@ -78,6 +78,12 @@ void ParameterFile::ReadSysDecimalPara()
     m_rules.setCurrentDecimal(m_systemDecimal);
 }
 
+void ParameterFile::readDecimalParaOnly()
+{
+    m_rules.setPreSysDecimal(m_ini.readString(kSystemSection, kPreSysDecimal, QStringLiteral(".")));
+    m_rules.setCurrentDecimal(m_systemDecimal);
+}
+
 bool ParameterFile::WriteSysDecimalPara()
 {
     return m_ini.writeString(kSystemSection, kPreSysDecimal, m_rules.currentDecimal());

@@ -54,6 +54,9 @@ public:
     // PreSysDecimal from the file ("." when missing or empty); CurrentDecimal from the system. Being
     // the first call at start, it also removes what interrupted writes left beside the file.
     void ReadSysDecimalPara();
+    // The same separators for a reader beside the running program (loadctl): it leaves whatever
+    // lies beside the file alone, for the program may be writing it.
+    void readDecimalParaOnly();
     // Writes CurrentDecimal as PreSysDecimal. PreSysDecimal in memory keeps the separator of the
     // numbers read at start, so decimalChanged() still tells the close that sections need rewriting.
     bool WriteSysDecimalPara();

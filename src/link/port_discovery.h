@@ -13,3 +13,11 @@ void EnumComPorts(QStringList &list);
 
 // The device name of a stored port text: the part before the first "(", trimmed.
 QString portNameOf(const QString &storedPort);
+
+// Who holds the lock on the device open as `fd` (another program that opened the same line):
+// "loadmon (pid 4242)", or empty when the system does not say.
+QString portLockHolder(int fd);
+
+// Who holds the lock file the serial port library keeps for the device at `devicePath`
+// ("/dev/ttyUSB0"): "loadctl (pid 4242)", or empty when there is none.
+QString portLockFileHolder(const QString &devicePath);

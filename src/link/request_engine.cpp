@@ -3,6 +3,7 @@
 #include "link/address_map.h"
 #include "link/answer_decoder.h"
 #include "link/frames.h"
+#include "link/port_discovery.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
@@ -99,13 +100,22 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
     }
     if (!m_port.open(QIODevice::ReadWrite)) {
         m_openError = m_port.errorString();
+        // Another program has the line: say which, so the operator can end it.
+        if (m_port.error() == QSerialPort::PermissionError) {
+            const QString holder = portLockFileHolder(m_port.portName());
+            if (!holder.isEmpty())
+                m_openError = QStringLiteral("the port is in use by %1").arg(holder);
+        }
         qCWarning(lcLink) << "cannot open" << name << m_openError;
         return false;
     }
     // The lock belongs to the open device itself, whatever name another program opened it by.
     if (::flock(int(m_port.handle()), LOCK_EX | LOCK_NB) != 0) {
-        m_openError = QStringLiteral("the port is in use by another program (%1)")
-                          .arg(QString::fromLocal8Bit(std::strerror(errno)));
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        const QString holder = portLockHolder(int(m_port.handle()));
+        m_openError = holder.isEmpty()
+                          ? QStringLiteral("the port is in use by another program (%1)").arg(reason)
+                          : QStringLiteral("the port is in use by %1").arg(holder);
         qCWarning(lcLink) << "cannot lock" << m_port.portName() << m_openError;
         m_port.close();
         return false;

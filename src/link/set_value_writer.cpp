@@ -52,3 +52,16 @@ double SetValueWriter::write(int mode, double value, bool enteringCw)
         m_engine.SendLoadWriteCMD(addr::CmdInputOn, 160);
     return sent;
 }
+
+void SetValueWriter::switchInput(bool on, const std::function<void()> &writeSetPoint)
+{
+    if (!on) {
+        m_engine.SendLoadWriteCMD(addr::CmdInputOff, 200);
+        m_load.inputOn = false;
+        return;
+    }
+    m_engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
+    if (writeSetPoint)
+        writeSetPoint();
+    m_load.inputOn = true;
+}

@@ -53,6 +53,11 @@ public:
     // outside 1..4. Returns the value sent.
     double write(int mode, double value, bool enteringCw = false);
 
+    // Switches the load's input and records it in LoadState. Off is its command alone; on is its
+    // command followed by the set value once more (`writeSetPoint` writes the value the caller
+    // shows), which is how the load takes up that value with the input.
+    void switchInput(bool on, const std::function<void()> &writeSetPoint);
+
 private:
     RequestEngine &m_engine;
     LoadState &m_load;

@@ -6,6 +6,7 @@
 #include "link/address_map.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
+#include "link/set_value_writer.h"
 #include "panel/panel_texts.h"
 #include "widgets/led.h"
 #include "widgets/switch_image.h"
@@ -60,16 +61,8 @@ void FrontPanel::ImageOutputStateMouseDown(Qt::MouseButton button)
         return;
     const bool on = !m_ctx.load.inputOn;
     switchAction(LinkTarget::InputSwitch, ImageOutputState(), [this, on] {
-        if (!on) {
-            SetImageControlState(ImageOutputState(), false);
-            m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOff, 200);
-            m_ctx.load.inputOn = false;
-        } else {
-            SetImageControlState(ImageOutputState(), true);
-            m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
-            writeSetPoint();
-            m_ctx.load.inputOn = true;
-        }
+        SetImageControlState(ImageOutputState(), on);
+        m_ctx.writer.switchInput(on, [this] { writeSetPoint(); });
     });
 }
 

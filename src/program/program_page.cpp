@@ -11,6 +11,7 @@
 #include "config/ini_section_writer.h"
 #include "config/parameter_file.h"
 #include "link/request_engine.h"
+#include "listrun/list_run.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "steps/step_grid.h"
@@ -83,11 +84,6 @@ QString text(int language, const char *name)
     const int row = textRow(name);
     return row < 0 ? QString() : tr2(language, kTexts[row].chinese, kTexts[row].english);
 }
-
-// The shortest hold of a step: a step held 0.05 s or with an empty cell lasts this long.
-constexpr int kMinHoldMs = 100;
-// The first step of a run follows the press of Run this much later.
-constexpr int kFirstStepMs = 200;
 
 } // namespace
 
@@ -473,9 +469,7 @@ void ProgramPage::showStep(int step)
 
 int ProgramPage::holdMsOf(int step) const
 {
-    const double ms = std::trunc(m_ctx.params.NumberFromText(m_model->cell(step, 2)) * 1000.0);
-    // A hold beyond what the clock takes is held as long as it can.
-    return int(std::clamp(ms, 0.0, double(std::numeric_limits<int>::max())));
+    return listrun::holdMsOf(m_ctx.params.NumberFromText(m_model->cell(step, 2)));
 }
 
 void ProgramPage::applyStep(double value, std::function<void()> then)
@@ -510,7 +504,7 @@ void ProgramPage::ButtonProgramRunClick()
         m_grid->selectStep(1);
     }
     m_session.progress(0);
-    m_session.nextStepIn(kFirstStepMs);
+    m_session.nextStepIn(listrun::kFirstStepMs);
 }
 
 void ProgramPage::TimerProgramRunTimer()
@@ -521,17 +515,15 @@ void ProgramPage::TimerProgramRunTimer()
         ButtonProgramStopClick();
         return;
     }
-    if (m_currentStep > m_lastStep) {
-        if (m_runOptions[2]->isChecked()) {
-            m_currentStep = m_firstStep;
-        } else {
-            // Continuous ends one hold time after the last step, with its value written once more.
-            applyStep(m_ctx.params.NumberFromText(m_model->cell(m_lastStep, 1)),
-                      [this] { ButtonProgramStopClick(); });
-            return;
-        }
+    const listrun::Turn turn =
+        listrun::turnAt(m_currentStep, m_firstStep, m_lastStep, m_runOptions[2]->isChecked());
+    if (turn.finishing) {
+        // Continuous ends one hold time after the last step, with its value written once more.
+        applyStep(m_ctx.params.NumberFromText(m_model->cell(turn.step, 1)),
+                  [this] { ButtonProgramStopClick(); });
+        return;
     }
-    const int step = m_currentStep;
+    const int step = turn.step;
     showStep(step);
     const double value = m_ctx.params.NumberFromText(m_model->cell(step, 1));
     const int holdMs = holdMsOf(step);
@@ -544,7 +536,7 @@ void ProgramPage::TimerProgramRunTimer()
             const int selected = m_table->currentRow();
             showStep(selected < m_lastStep ? selected + 1 : m_firstStep);
         } else {
-            m_session.nextStepIn(std::max(holdMs, kMinHoldMs));
+            m_session.nextStepIn(listrun::heldMs(holdMs));
         }
     });
 }

@@ -1,0 +1,98 @@
+#pragma once
+// DischargeRun: a battery discharge through the load, without widgets. It puts the load into
+// its battery-test mode at the first step's current and switches the input on, walks the list
+// of steps on its step clock (repeating it when asked), reads the discharged capacity with the
+// poll while it runs, checks the end condition every 100 ms and ends the test with the input
+// off and the reason it ended. The battery window shows and records what it does (the readings
+// come with the engine's signals); loadctl prints and logs it.
+//
+// The start sequence: the load's battery registers cleared (voltage 0, capacity 0), the first
+// step's current written with the battery-test command, the input switched on, then half a
+// second for the load to settle before the checks begin.
+
+#include "discharge/discharge_rules.h"
+#include "link/load_state.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+
+#include <functional>
+
+class RequestEngine;
+
+namespace discharge {
+
+class DischargeRun : public QObject
+{
+    Q_OBJECT
+
+public:
+    // `ccMax`: the load's maximum current, read when a step's current is written.
+    DischargeRun(RequestEngine &engine, std::function<double()> ccMax, QObject *parent = nullptr);
+    ~DischargeRun() override;
+
+    void setPara(const DischargePara &para) { m_para = para; }
+    const DischargePara &para() const { return m_para; }
+    // The list of steps; an empty list runs as one step of 0 A.
+    void setSteps(const QList<DischargeStep> &steps);
+    const QList<DischargeStep> &steps() const { return m_steps; }
+
+    // The start sequence. False, with nothing sent, when the load is not answering. `prepare`
+    // runs once the load discharges and the run counts as running, before the start voltage is
+    // taken and the end check and step clock are armed (the battery window prepares its record
+    // there); when it returns false the sequence ends at that point and only stop() ends the run.
+    bool start(const std::function<bool()> &prepare = {});
+    // The test ends: the clocks stop, the poll goes back to its plan before the run, and the
+    // input is switched off. The load stays in its battery-test mode. Nothing happens when no
+    // test runs.
+    void stop(EndReason reason = EndReason::StoppedByOperator);
+    // The run ends without a frame (its window closes): the caller gives the load back its state.
+    void abandon();
+
+    bool batteryTestRunning() const { return m_running; }
+    // Set once the start sequence put the load into battery mode.
+    bool TestStarted() const { return m_testStarted; }
+    int CurrentStep() const { return m_currentStep; }
+    double startVoltage() const { return m_startVoltage; }
+    // Since the input was switched on.
+    qint64 elapsedMs() const { return m_startTick.isValid() ? m_startTick.elapsed() : 0; }
+    EndReason endReason() const { return m_endReason; }
+
+    QTimer &TimerBatteryTest() { return m_timerBatteryTest; }
+    QTimer &TimerGetRunTime() { return m_timerGetRunTime; }
+    QTimer &TimerTestEndCondition() { return m_timerTestEndCondition; }
+
+signals:
+    // A step's current went to the load (the first one by the start sequence).
+    void stepApplied(int step, double current);
+    // Every second while running, and the set run time when the time condition ends the test.
+    void runTimeChanged(qint64 seconds);
+    // The test ended, after the input-off command went out.
+    void ended(EndReason reason);
+
+private:
+    void TimerBatteryTestTimer();
+    void TimerGetRunTimeTimer();
+    void TimerTestEndConditionTimer();
+    void writeStepCurrent();
+    void stopClocks();
+
+    RequestEngine &m_engine;
+    std::function<double()> m_ccMax;
+    DischargePara m_para;
+    QList<DischargeStep> m_steps{DischargeStep{}};
+    QTimer m_timerBatteryTest;
+    QTimer m_timerGetRunTime;
+    QTimer m_timerTestEndCondition;
+    QElapsedTimer m_startTick;
+    PollPlan m_planBefore;
+    int m_currentStep = 1;
+    double m_startVoltage = 0;
+    bool m_running = false;
+    bool m_testStarted = false;
+    EndReason m_endReason = EndReason::None;
+};
+
+} // namespace discharge

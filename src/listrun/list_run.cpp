@@ -1,0 +1,30 @@
+#include "listrun/list_run.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace listrun {
+
+int holdMsOf(double seconds)
+{
+    const double ms = std::trunc(seconds * 1000.0);
+    if (!(ms > 0)) // also a hold that is no number
+        return 0;
+    // A hold beyond what the clock takes is held as long as it can.
+    return int(std::min(ms, double(std::numeric_limits<int>::max())));
+}
+
+int heldMs(int holdMs)
+{
+    return std::max(holdMs, kMinHoldMs);
+}
+
+Turn turnAt(int current, int first, int last, bool loop)
+{
+    if (current <= last)
+        return {current, false};
+    return loop ? Turn{first, false} : Turn{last, true};
+}
+
+} // namespace listrun

@@ -1,0 +1,209 @@
+#include "load_ctl.h"
+
+#include "common/language.h"
+#include "link/connect_exchange.h"
+#include "link/port_discovery.h"
+
+#include <QSocketNotifier>
+#include <cstdio>
+#include <unistd.h>
+
+LoadCtl::LoadCtl(const CommandLine &commandLine, int signalFd)
+    : m_cl(commandLine), m_engine(m_load),
+      m_writer(m_engine, m_load, [this](int mode) { return m_params.systemPara().maximumOf(mode); }),
+      m_signalFd(signalFd)
+{
+    if (m_signalFd >= 0) {
+        m_signals = new QSocketNotifier(m_signalFd, QSocketNotifier::Read, this);
+        connect(m_signals, &QSocketNotifier::activated, this, [this] {
+            char byte = 0;
+            [[maybe_unused]] const auto got = ::read(m_signalFd, &byte, 1);
+            // The first asks the command to end its way (a discharge switches its input off);
+            // a second one ends every wait at once.
+            if (++m_interrupts > 1)
+                m_engine.setClosing();
+            emit interrupted();
+        });
+    }
+    // The load reports its maxima at connect; the writer's limits follow them, as the window's do.
+    connect(&m_engine, &RequestEngine::maximaDecoded, this, [this](double cc, double cv, double cw) {
+        SystemPara &sys = m_params.systemPara();
+        sys.CC_MAX = cc;
+        sys.CV_MAX = cv;
+        sys.CW_MAX = cw;
+    });
+    connect(&m_engine, &RequestEngine::requestSent, this, [this](const QByteArray &, RequestKind kind) {
+        if (kind == rkWriteAck)
+            ++m_writesSent;
+    });
+    connect(&m_engine, &RequestEngine::answerAccepted, this, [this](const QByteArray &, RequestKind kind) {
+        if (kind == rkWriteAck)
+            ++m_writesAnswered;
+    });
+}
+
+LoadCtl::~LoadCtl() = default;
+
+int LoadCtl::run()
+{
+    if (m_cl.help) {
+        print(helpText(m_cl.command).trimmed());
+        return Done;
+    }
+    // The settings the program uses: its parameter file, read without writing it.
+    m_params.readDecimalParaOnly();
+    m_params.ReadSystemPara();
+    const SystemPara &sys = m_params.systemPara();
+    m_language = GetSysLanguage(sys.AutoDetectLanguage ? 1 : 0, sys.ManualLanguage);
+    if (!m_cl.error.isEmpty()) {
+        fail(m_cl.error + QStringLiteral(" (loadctl --help)"));
+        return BadUsage;
+    }
+    m_port = m_cl.options.contains("--port") ? m_cl.options.value("--port") : portNameOf(sys.CommPort);
+    m_baud = sys.CommBaud;
+    m_address = sys.LoadAddress;
+    if (m_cl.options.contains("--baud")) {
+        bool ok = false;
+        m_baud = m_cl.options.value("--baud").toLongLong(&ok);
+        if (!ok || m_baud <= 0 || m_baud > RequestEngine::MaxBaudRate) {
+            fail(text(u"--baud 需要 1 .. 4000000 之间的整数",
+                      u"--baud needs a whole number from 1 to 4000000"));
+            return BadUsage;
+        }
+    }
+    if (m_cl.options.contains("--address")) {
+        bool ok = false;
+        m_address = m_cl.options.value("--address").toInt(&ok);
+        if (!ok || m_address < 0 || m_address > 255) {
+            fail(
+                text(u"--address 需要 0 .. 255 之间的整数", u"--address needs a whole number from 0 to 255"));
+            return BadUsage;
+        }
+    }
+    const int code = dispatch();
+    finish();
+    return code;
+}
+
+int LoadCtl::dispatch()
+{
+    const QString &c = m_cl.command;
+    if (c == QLatin1String("ports"))
+        return ports();
+    if (c == QLatin1String("status"))
+        return status();
+    if (c == QLatin1String("set"))
+        return set();
+    if (c == QLatin1String("input"))
+        return input();
+    if (c == QLatin1String("remote"))
+        return remote();
+    if (c == QLatin1String("log"))
+        return log();
+    if (c == QLatin1String("run"))
+        return runList();
+    return battery();
+}
+
+bool LoadCtl::connectLoad()
+{
+    m_engine.setAddress(m_address);
+    if (!m_engine.openPort(m_port, m_baud, m_params.systemPara().CommParity)) {
+        fail(text(u"无法打开串口 %1：%2", u"cannot open %1: %2").arg(m_port, m_engine.openError()));
+        return false;
+    }
+    // A load that is slow to answer the first time is asked again, as the program's connect
+    // asks every second; three attempts take about a second and a half.
+    bool answered = false;
+    for (int attempt = 0; attempt < 3 && !answered && !m_engine.linkState().closing; ++attempt)
+        answered = connect_exchange::readModeAndModel(m_engine);
+    if (!answered || m_engine.linkState().closing) {
+        if (!m_engine.linkState().closing)
+            fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
+        return false;
+    }
+    connect_exchange::readSettings(m_engine);
+    if (m_engine.linkState().closing)
+        return false;
+    if (!m_engine.linkState().commOk) {
+        fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
+        return false;
+    }
+    return true;
+}
+
+void LoadCtl::takeLoad()
+{
+    // A load already under PC control (`loadctl remote on`) was not taken here and stays so.
+    if (m_load.remote)
+        return;
+    connect_exchange::takeLoad(m_engine);
+    m_load.remote = true;
+    m_took = true;
+}
+
+void LoadCtl::finish()
+{
+    m_engine.setClosing();
+    if (m_took)
+        m_engine.handBack();
+    m_engine.stopPolling();
+    m_engine.closePort();
+}
+
+bool LoadCtl::writesAnswered()
+{
+    const bool all = m_writesAnswered >= m_writesSent;
+    m_writesSent = 0;
+    m_writesAnswered = 0;
+    return all;
+}
+
+QString LoadCtl::text(const char16_t *chinese, const char16_t *english) const
+{
+    return tr2(m_language, chinese, english);
+}
+
+void LoadCtl::fail(const QString &message) const
+{
+    std::fprintf(stderr, "loadctl: %s\n", message.toLocal8Bit().constData());
+    std::fflush(stderr);
+}
+
+void LoadCtl::print(const QString &line) const
+{
+    std::fprintf(stdout, "%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+QString LoadCtl::portText() const
+{
+    return text(u"%1，%2 波特，地址 %3", u"%1, %2 baud, address %3").arg(m_port).arg(m_baud).arg(m_address);
+}
+
+QString LoadCtl::unitOf(int mode) const
+{
+    const modes::Mode *m = modes::of(mode);
+    if (m == nullptr)
+        return {};
+    return m->unit != nullptr ? QString::fromLatin1(m->unit) : QStringLiteral("ohm");
+}
+
+int LoadCtl::modeOf(const QString &word)
+{
+    for (const modes::Mode &m : modes::kModes) {
+        if (word.compare(QLatin1String(m.name), Qt::CaseInsensitive) == 0)
+            return m.mode;
+    }
+    return 0;
+}
+
+double LoadCtl::option(const QString &name, double fallback, bool *ok) const
+{
+    *ok = true;
+    if (!m_cl.options.contains(name))
+        return fallback;
+    double v = 0;
+    *ok = parseNumber(m_cl.options.value(name), &v);
+    return v;
+}

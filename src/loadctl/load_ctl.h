@@ -1,0 +1,80 @@
+#pragma once
+// LoadCtl: one run of loadctl. It holds what the program's main holds (the parameter file, the
+// load's state, the request engine and the set-value writer), opens the port the way the program
+// does, reads the load as the program's connect does, takes it under PC control for a command
+// that changes it, and gives it back to its front panel at the end, also when SIGINT or SIGTERM
+// arrives; after that frame nothing is sent.
+
+#include "command_line.h"
+#include "config/parameter_file.h"
+#include "link/load_state.h"
+#include "link/request_engine.h"
+#include "link/set_value_writer.h"
+
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+class LoadCtl : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Exit { Done = 0, LoadFailed = 1, BadUsage = 2 };
+
+    // `signalFd`: the reading end of the pipe the signal handler writes a byte into; -1 for none.
+    LoadCtl(const CommandLine &commandLine, int signalFd);
+    ~LoadCtl() override;
+
+    int run();
+
+signals:
+    // SIGINT or SIGTERM: the running command ends the way it can.
+    void interrupted();
+
+private:
+    int dispatch();
+    int ports();
+    int status();
+    int set();
+    int input();
+    int remote();
+    int log();
+    int runList();
+    int battery();
+
+    // Opens the port and reads the load. False, with the message printed, when either failed.
+    bool connectLoad();
+    // Takes the load under PC control unless it already is; a load taken here is given back.
+    void takeLoad();
+    // The close: nothing more is sent but the hand-back, when this run took the load.
+    void finish();
+    // The writes since the last call all answered.
+    bool writesAnswered();
+
+    QString text(const char16_t *chinese, const char16_t *english) const;
+    void fail(const QString &message) const;
+    void print(const QString &line) const;
+    QString portText() const;
+    QString unitOf(int mode) const;
+    // "cc" -> 2; 0 for a word that is no mode.
+    static int modeOf(const QString &word);
+    double option(const QString &name, double fallback, bool *ok) const;
+
+    CommandLine m_cl;
+    ParameterFile m_params;
+    LoadState m_load;
+    RequestEngine m_engine;
+    SetValueWriter m_writer;
+    QSocketNotifier *m_signals = nullptr;
+    int m_signalFd = -1;
+    int m_language = 1;
+    QString m_port;
+    qint64 m_baud = 9600;
+    int m_address = 1;
+    bool m_took = false;
+    int m_interrupts = 0;
+    int m_writesSent = 0;
+    int m_writesAnswered = 0;
+};

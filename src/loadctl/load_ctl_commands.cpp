@@ -1,0 +1,598 @@
+// The subcommands of loadctl.
+
+#include "load_ctl.h"
+
+#include "discharge/discharge_run.h"
+#include "link/address_map.h"
+#include "link/connect_exchange.h"
+#include "link/model_limits.h"
+#include "link/port_discovery.h"
+#include "listrun/list_run.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+QString fixed(double v, int decimals = 4)
+{
+    return QString::number(v, 'f', decimals);
+}
+
+QString isoNow()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    return now.toOffsetFromUtc(now.offsetFromUtc()).toString(Qt::ISODateWithMs);
+}
+
+// Where rows go: a file, or standard output. Each row is flushed as it is written.
+class RowSink
+{
+public:
+    bool open(const QString &path)
+    {
+        if (path.isEmpty())
+            return true;
+        m_file.setFileName(path);
+        return m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text);
+    }
+    bool toFile() const { return m_file.isOpen(); }
+    QString error() const { return m_file.errorString(); }
+    bool write(const QString &row)
+    {
+        const QByteArray bytes = row.toUtf8() + '\n';
+        if (!m_file.isOpen()) {
+            std::fwrite(bytes.constData(), 1, std::size_t(bytes.size()), stdout);
+            return std::fflush(stdout) == 0;
+        }
+        return m_file.write(bytes) == bytes.size() && m_file.flush();
+    }
+
+private:
+    QFile m_file;
+};
+
+} // namespace
+
+int LoadCtl::ports()
+{
+    QStringList list;
+    EnumComPorts(list);
+    for (const QString &p : list)
+        print(p);
+    return Done;
+}
+
+int LoadCtl::status()
+{
+    if (!connectLoad())
+        return LoadFailed;
+    m_engine.SendLoadReadOVOCOPOTRVUNREGState(200);
+    m_engine.SendLoadReadUI(200);
+    if (!m_engine.linkState().commOk || m_engine.linkState().closing) {
+        fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
+        return LoadFailed;
+    }
+    const LoadState &l = m_load;
+    const SystemPara &sys = m_params.systemPara();
+    const model::Limits limits = model::limitsFor(l.modelCode);
+    const QString modeName = QLatin1String(modes::of(l.operationMode)->name);
+    const QString modelName = QStringLiteral("DC Electronic Load");
+    if (m_cl.options.contains("--json")) {
+        QJsonObject maxima, presets, protection, readings;
+        for (const modes::Mode &m : modes::kModes) {
+            maxima.insert(QLatin1String(m.name), sys.maximumOf(m.mode));
+            presets.insert(QLatin1String(m.name), l.*(m.setValue));
+        }
+        protection = {{"OC", l.faultOC}, {"OV", l.faultOV}, {"OP", l.faultOP},
+                      {"OT", l.faultOT}, {"RV", l.faultRV}, {"UNREG", l.faultUnreg}};
+        readings = {{"V", l.measV}, {"I", l.measI}, {"R", l.measR}, {"P", l.measP}};
+        const QJsonObject model{{"code", l.modelCode},
+                                {"name", modelName},
+                                {"maxVoltage", limits.voltage},
+                                {"maxCurrent", limits.current},
+                                {"maxPower", limits.power}};
+        const QJsonObject all{{"port", m_port},
+                              {"baud", m_baud},
+                              {"address", m_address},
+                              {"mode", modeName},
+                              {"model", model},
+                              {"maxima", maxima},
+                              {"presets", presets},
+                              {"input", l.inputOn},
+                              {"remote", l.remote},
+                              {"panelLocked", !l.localAllowed},
+                              {"remoteSense", l.remoteSense},
+                              {"short", l.shortActive},
+                              {"protection", protection},
+                              {"readings", readings}};
+        print(QString::fromUtf8(QJsonDocument(all).toJson(QJsonDocument::Indented)).trimmed());
+        return Done;
+    }
+    const auto onOff = [](bool on) { return on ? QStringLiteral("on") : QStringLiteral("off"); };
+    QStringList maxima, presets;
+    for (const modes::Mode &m : modes::kModes) {
+        maxima << QStringLiteral("%1 %2 %3")
+                      .arg(QLatin1String(m.name))
+                      .arg(sys.maximumOf(m.mode))
+                      .arg(unitOf(m.mode));
+        presets
+            << QStringLiteral("%1 %2 %3").arg(QLatin1String(m.name)).arg(l.*(m.setValue)).arg(unitOf(m.mode));
+    }
+    print(QStringLiteral("port:       %1").arg(portText()));
+    print(QStringLiteral("model:      %1 %2 (%3 V, %4 A, %5 W)")
+              .arg(l.modelCode)
+              .arg(modelName)
+              .arg(limits.voltage)
+              .arg(limits.current)
+              .arg(limits.power));
+    print(QStringLiteral("mode:       %1").arg(modeName));
+    print(QStringLiteral("maxima:     %1").arg(maxima.join(", ")));
+    print(QStringLiteral("presets:    %1").arg(presets.join(", ")));
+    print(QStringLiteral("input:      %1").arg(onOff(l.inputOn)));
+    print(QStringLiteral("remote:     %1").arg(onOff(l.remote)));
+    print(QStringLiteral("panel lock: %1").arg(onOff(!l.localAllowed)));
+    print(QStringLiteral("sense:      %1").arg(l.remoteSense ? "remote" : "local"));
+    print(QStringLiteral("protection: OC %1, OV %2, OP %3, OT %4, RV %5, UNREG %6")
+              .arg(onOff(l.faultOC), onOff(l.faultOV), onOff(l.faultOP), onOff(l.faultOT), onOff(l.faultRV),
+                   onOff(l.faultUnreg)));
+    print(QStringLiteral("readings:   %1 V, %2 A, %3 ohm, %4 W")
+              .arg(fixed(l.measV), fixed(l.measI), fixed(l.measR), fixed(l.measP)));
+    return Done;
+}
+
+int LoadCtl::set()
+{
+    const int mode = modeOf(m_cl.arguments.at(0));
+    double value = 0;
+    if (mode == 0 || !parseNumber(m_cl.arguments.at(1), &value) || value < 0) {
+        fail(text(
+            u"用法：set cc|cv|cr|cw 数值（数值不小于 0，小数点用 \".\"）",
+            u"usage: set cc|cv|cr|cw VALUE, a number of at least 0 with \".\" as the decimal separator"));
+        return BadUsage;
+    }
+    if (!connectLoad())
+        return LoadFailed;
+    const double maximum = m_writer.maximum(mode);
+    const QString name = QLatin1String(modes::of(mode)->name);
+    if (value > maximum) {
+        fail(text(u"%1 %2 %3 超过最大值 %4 %3，未发送任何命令",
+                  u"%1 %2 %3 is above the maximum %4 %3: nothing was sent")
+                 .arg(name)
+                 .arg(value)
+                 .arg(unitOf(mode))
+                 .arg(maximum));
+        return BadUsage;
+    }
+    takeLoad();
+    writesAnswered();
+    {
+        LinkHold hold(m_engine);
+        m_writer.write(mode, value, mode == ModeCW && m_load.operationMode != ModeCW);
+        m_load.operationMode = std::uint8_t(mode);
+    }
+    if (!writesAnswered()) {
+        fail(text(u"负载没有确认 %1 的写入（%2）", u"the load did not confirm the write of %1 (%2)")
+                 .arg(name, portText()));
+        return LoadFailed;
+    }
+    print(QStringLiteral("%1 %2 %3").arg(name).arg(value).arg(unitOf(mode)));
+    return Done;
+}
+
+int LoadCtl::input()
+{
+    const QString word = m_cl.arguments.at(0);
+    if (word != QLatin1String("on") && word != QLatin1String("off")) {
+        fail(text(u"用法：input on|off", u"usage: input on|off"));
+        return BadUsage;
+    }
+    if (!connectLoad())
+        return LoadFailed;
+    takeLoad();
+    writesAnswered();
+    {
+        LinkHold hold(m_engine);
+        // The load takes up the mode's set value with the input: the one it reported.
+        const int mode = m_load.operationMode;
+        m_writer.switchInput(word == QLatin1String("on"),
+                             [this, mode] { m_writer.write(mode, m_load.*(modes::of(mode)->setValue)); });
+    }
+    if (!writesAnswered()) {
+        fail(text(u"负载没有确认输入开关（%1）", u"the load did not confirm the input switch (%1)")
+                 .arg(portText()));
+        return LoadFailed;
+    }
+    print(QStringLiteral("input %1").arg(word));
+    return Done;
+}
+
+int LoadCtl::remote()
+{
+    const QString word = m_cl.arguments.at(0);
+    if (word != QLatin1String("on") && word != QLatin1String("off")) {
+        fail(text(u"用法：remote on|off", u"usage: remote on|off"));
+        return BadUsage;
+    }
+    if (!connectLoad())
+        return LoadFailed;
+    if (word == QLatin1String("off")) {
+        // The hand-back of the close is the frame asked for.
+        m_took = true;
+        m_engine.setClosing();
+        m_engine.handBack();
+        print(QStringLiteral("remote off"));
+        return Done;
+    }
+    writesAnswered();
+    connect_exchange::takeLoad(m_engine);
+    if (!writesAnswered()) {
+        fail(
+            text(u"负载没有确认远程控制（%1）", u"the load did not confirm PC control (%1)").arg(portText()));
+        return LoadFailed;
+    }
+    print(QStringLiteral("remote on"));
+    return Done;
+}
+
+int LoadCtl::log()
+{
+    bool ok = false;
+    const double interval = option("--interval", 1.0, &ok);
+    if (!ok || interval < 0.01) {
+        fail(text(u"--interval 需要至少 0.01 秒", u"--interval needs a number of seconds, at least 0.01"));
+        return BadUsage;
+    }
+    const double duration = option("--duration", -1.0, &ok);
+    if (!ok || (m_cl.options.contains("--duration") && duration < 0)) {
+        fail(text(u"--duration 需要不小于 0 的秒数", u"--duration needs a number of seconds, at least 0"));
+        return BadUsage;
+    }
+    RowSink sink;
+    if (!sink.open(m_cl.options.value("--csv"))) {
+        fail(text(u"无法写入 %1：%2", u"cannot write %1: %2").arg(m_cl.options.value("--csv"), sink.error()));
+        return BadUsage;
+    }
+    if (!connectLoad())
+        return LoadFailed;
+    takeLoad();
+    m_engine.SendLoadReadUI(200);
+    m_engine.startPolling();
+
+    sink.write(QStringLiteral("time,seconds,voltage_V,current_A,resistance_ohm,power_W"));
+    QElapsedTimer clock;
+    clock.start();
+    QEventLoop loop;
+    QTimer tick;
+    tick.setSingleShot(true);
+    tick.setTimerType(Qt::PreciseTimer);
+    int rows = 0;
+    bool lost = false;
+    const qint64 intervalMs = qRound64(interval * 1000.0);
+    const auto writeRow = [&] {
+        const double seconds = double(clock.elapsed()) / 1000.0;
+        const QString row = QStringLiteral("%1,%2,%3,%4,%5,%6")
+                                .arg(isoNow(), fixed(seconds, 3), fixed(m_load.measV), fixed(m_load.measI),
+                                     fixed(m_load.measR), fixed(m_load.measP));
+        if (!sink.write(row)) {
+            fail(text(u"无法写入数据", u"cannot write the rows"));
+            lost = true;
+            loop.quit();
+            return;
+        }
+        ++rows;
+        if (sink.toFile()) {
+            std::fprintf(stderr, "\rlog: %d rows, %.1f s", rows, seconds);
+            std::fflush(stderr);
+        }
+        // The rows keep to the start's grid, however late one was written.
+        const qint64 due = qint64(rows) * intervalMs;
+        if (duration >= 0 && double(due) > duration * 1000.0 + 0.5) {
+            loop.quit();
+            return;
+        }
+        tick.start(int(std::max<qint64>(0, due - clock.elapsed())));
+    };
+    connect(&tick, &QTimer::timeout, &loop, writeRow);
+    connect(this, &LoadCtl::interrupted, &loop, &QEventLoop::quit);
+    connect(&m_engine, &RequestEngine::commStateChanged, &loop, [&](bool answering) {
+        if (!answering) {
+            lost = true;
+            loop.quit();
+        }
+    });
+    connect(&m_engine, &RequestEngine::portFailed, &loop, [&] {
+        lost = true;
+        loop.quit();
+    });
+    writeRow();
+    // An interrupt that came while the load was read ends the log after its first row.
+    if (!lost && tick.isActive() && m_interrupts == 0)
+        loop.exec();
+    tick.stop();
+    if (sink.toFile()) {
+        std::fprintf(stderr, "\n");
+        std::fflush(stderr);
+    }
+    if (lost && !m_engine.linkState().commOk) {
+        fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
+        return LoadFailed;
+    }
+    return lost ? LoadFailed : Done;
+}
+
+int LoadCtl::runList()
+{
+    const int mode = modeOf(m_cl.options.value("--mode"));
+    if (mode == 0) {
+        fail(text(u"run 需要 --mode cc|cv|cr|cw", u"run needs --mode cc|cv|cr|cw"));
+        return BadUsage;
+    }
+    bool ok = false;
+    const double loops = option("--loop", 1.0, &ok);
+    if (!ok || loops < 0 || loops != std::floor(loops) || loops > 1e9) {
+        fail(text(u"--loop 需要不小于 0 的整数", u"--loop needs a whole number, at least 0"));
+        return BadUsage;
+    }
+    const QString path = m_cl.arguments.at(0);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        fail(text(u"无法读取 %1：%2", u"cannot read %1: %2").arg(path, file.errorString()));
+        return BadUsage;
+    }
+    struct Row
+    {
+        double value;
+        double hold;
+    };
+    QList<Row> rows;
+    int lineNumber = 0;
+    bool first = true;
+    while (!file.atEnd()) {
+        ++lineNumber;
+        const QString line = QString::fromUtf8(file.readLine()).trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const QStringList cells = line.split(QLatin1Char(','));
+        Row row{0, 0};
+        const bool numbers =
+            cells.size() == 2 && parseNumber(cells.at(0), &row.value) && parseNumber(cells.at(1), &row.hold);
+        if (!numbers && first && cells.size() == 2 && !parseNumber(cells.at(0), &row.value)) {
+            first = false; // a header row
+            continue;
+        }
+        first = false;
+        if (!numbers || row.value < 0 || row.hold < 0) {
+            fail(text(u"%1 第 %2 行：需要 \"设定值,保持秒数\"，两个不小于 0 的数",
+                      u"%1 line %2: needs \"set value,hold seconds\", two numbers of at least 0")
+                     .arg(path)
+                     .arg(lineNumber));
+            return BadUsage;
+        }
+        rows << row;
+    }
+    if (rows.isEmpty() || rows.size() > 200) {
+        fail(text(u"%1：需要 1 .. 200 行", u"%1: needs 1 to 200 rows").arg(path));
+        return BadUsage;
+    }
+    if (!connectLoad())
+        return LoadFailed;
+    const double maximum = m_writer.maximum(mode);
+    const QString name = QLatin1String(modes::of(mode)->name);
+    for (int i = 0; i < rows.size(); ++i) {
+        if (rows.at(i).value > maximum) {
+            fail(text(u"第 %1 步 %2 %3 %4 超过最大值 %5 %4，未发送任何命令",
+                      u"step %1: %2 %3 %4 is above the maximum %5 %4: nothing was sent")
+                     .arg(i + 1)
+                     .arg(name)
+                     .arg(rows.at(i).value)
+                     .arg(unitOf(mode))
+                     .arg(maximum));
+            return BadUsage;
+        }
+    }
+    takeLoad();
+    m_engine.startPolling();
+
+    const int last = int(rows.size());
+    int pass = 1;
+    int current = 1;
+    bool enteringCw = mode == ModeCW && m_load.operationMode != ModeCW;
+    bool failed = false;
+    bool stopped = false;
+    QEventLoop loop;
+    QTimer clock;
+    clock.setSingleShot(true);
+    clock.setTimerType(Qt::PreciseTimer);
+    const auto step = [&] {
+        const bool loop_ = loops == 0 || pass < loops;
+        const listrun::Turn turn = listrun::turnAt(current, 1, last, loop_);
+        if (turn.step == 1 && current > last)
+            ++pass;
+        const Row &row = rows.at(turn.step - 1);
+        writesAnswered();
+        {
+            LinkHold hold(m_engine);
+            if (stopped)
+                return;
+            m_writer.write(mode, row.value, std::exchange(enteringCw, false));
+            m_load.operationMode = std::uint8_t(mode);
+        }
+        if (!writesAnswered()) {
+            fail(text(u"负载没有确认第 %1 步的写入（%2）",
+                      u"the load did not confirm the write of step %1 (%2)")
+                     .arg(turn.step)
+                     .arg(portText()));
+            failed = true;
+            loop.quit();
+            return;
+        }
+        if (turn.finishing) {
+            print(QStringLiteral("end: step %1 %2 %3 %4 written again")
+                      .arg(turn.step)
+                      .arg(name)
+                      .arg(row.value)
+                      .arg(unitOf(mode)));
+            loop.quit();
+            return;
+        }
+        const int heldMs = listrun::heldMs(listrun::holdMsOf(row.hold));
+        print(QStringLiteral("pass %1 step %2: %3 %4 %5, held %6 s")
+                  .arg(pass)
+                  .arg(turn.step)
+                  .arg(name)
+                  .arg(row.value)
+                  .arg(unitOf(mode))
+                  .arg(fixed(heldMs / 1000.0, 3)));
+        current = turn.step + 1;
+        clock.start(heldMs);
+    };
+    connect(&clock, &QTimer::timeout, &loop, step);
+    connect(this, &LoadCtl::interrupted, &loop, [&] {
+        stopped = true;
+        loop.quit();
+    });
+    connect(&m_engine, &RequestEngine::portFailed, &loop, [&] {
+        fail(text(u"串口失效（%1）", u"the port failed (%1)").arg(portText()));
+        failed = true;
+        loop.quit();
+    });
+    clock.start(listrun::kFirstStepMs);
+    if (m_interrupts > 0)
+        stopped = true;
+    else
+        loop.exec();
+    clock.stop();
+    if (stopped) {
+        fail(text(u"已中断，未完成", u"interrupted before the list was through"));
+        return LoadFailed;
+    }
+    return failed ? LoadFailed : Done;
+}
+
+int LoadCtl::battery()
+{
+    using namespace discharge;
+    bool ok = false;
+    if (!m_cl.options.contains("--current") || !m_cl.options.contains("--cutoff")) {
+        fail(text(u"battery 需要 --current A 和 --cutoff V", u"battery needs --current A and --cutoff V"));
+        return BadUsage;
+    }
+    const double current = option("--current", 0, &ok);
+    if (!ok || current < 0) {
+        fail(text(u"--current 需要不小于 0 的电流（A）", u"--current needs a current in A, at least 0"));
+        return BadUsage;
+    }
+    const double cutoff = option("--cutoff", 0, &ok);
+    if (!ok || cutoff < 0) {
+        fail(text(u"--cutoff 需要不小于 0 的电压（V）", u"--cutoff needs a voltage in V, at least 0"));
+        return BadUsage;
+    }
+    const double capacity = option("--capacity", 0, &ok);
+    if (!ok || capacity < 0) {
+        fail(text(u"--capacity 需要不小于 0 的容量（AH）", u"--capacity needs a capacity in AH, at least 0"));
+        return BadUsage;
+    }
+    DischargePara para;
+    para.SafeVoltage = cutoff;
+    para.RunCapacity = capacity;
+    para.CheckTestRepeat = false;
+    if (m_cl.options.contains("--time")) {
+        const QStringList parts = m_cl.options.value("--time").split(QLatin1Char(':'));
+        bool okH = false, okM = false, okS = false;
+        if (parts.size() == 3) {
+            para.RunTimeH = parts.at(0).toInt(&okH);
+            para.RunTimeM = parts.at(1).toInt(&okM);
+            para.RunTimeS = parts.at(2).toInt(&okS);
+        }
+        if (!okH || !okM || !okS || para.RunTimeH < 0 || para.RunTimeH > 99 || para.RunTimeM < 0 ||
+            para.RunTimeM > 59 || para.RunTimeS < 0 || para.RunTimeS > 59) {
+            fail(text(u"--time 需要 时:分:秒（0..99:0..59:0..59）",
+                      u"--time needs H:M:S (0..99:0..59:0..59)"));
+            return BadUsage;
+        }
+    }
+    // The cutoff is always watched; a time or a capacity ends the test earlier when reached.
+    para.EndConditionIndex = EndSafeVoltage;
+    if (m_cl.options.contains("--time"))
+        para.alsoWatched |= 1u << EndRunTime;
+    if (m_cl.options.contains("--capacity"))
+        para.alsoWatched |= 1u << EndCapacity;
+    RowSink sink;
+    if (!sink.open(m_cl.options.value("--csv"))) {
+        fail(text(u"无法写入 %1：%2", u"cannot write %1: %2").arg(m_cl.options.value("--csv"), sink.error()));
+        return BadUsage;
+    }
+    if (!connectLoad())
+        return LoadFailed;
+    const double ccMax = m_params.systemPara().CC_MAX;
+    if (current > ccMax) {
+        fail(text(u"放电电流 %1 A 超过最大值 %2 A，未发送任何命令",
+                  u"current %1 A is above the maximum %2 A: nothing was sent")
+                 .arg(current)
+                 .arg(ccMax));
+        return BadUsage;
+    }
+    takeLoad();
+    m_engine.SendLoadReadUI(200);
+    m_engine.startPolling();
+
+    DischargeRun run(m_engine, [this] { return m_params.systemPara().CC_MAX; });
+    run.setPara(para);
+    run.setSteps({DischargeStep{current, 0}});
+    QEventLoop loop;
+    bool interrupted = false;
+    connect(this, &LoadCtl::interrupted, &loop, [&] {
+        interrupted = true;
+        loop.quit();
+    });
+    connect(&run, &DischargeRun::ended, &loop, &QEventLoop::quit);
+    writesAnswered();
+    if (!run.start()) {
+        fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
+        return LoadFailed;
+    }
+    if (!writesAnswered()) {
+        // A load that refused the start may still be discharging: its input goes off.
+        run.stop(EndReason::StoppedByOperator);
+        fail(
+            text(u"负载没有确认放电的开始（%1）", u"the load did not confirm the start of the discharge (%1)")
+                .arg(portText()));
+        return LoadFailed;
+    }
+    sink.write(QStringLiteral("time,seconds,voltage_V,current_A,capacity_AH"));
+    QTimer save;
+    save.setTimerType(Qt::PreciseTimer);
+    const auto writeSample = [&] {
+        sink.write(QStringLiteral("%1,%2,%3,%4,%5")
+                       .arg(isoNow(), fixed(double(run.elapsedMs()) / 1000.0, 3), fixed(m_load.measV),
+                            fixed(m_load.measI), fixed(m_load.battCapacity, 5)));
+    };
+    connect(&save, &QTimer::timeout, &loop, writeSample);
+    if (run.batteryTestRunning() && !interrupted && m_interrupts == 0) {
+        writeSample();
+        save.start(1000);
+        loop.exec();
+    }
+    save.stop();
+    if (run.batteryTestRunning())
+        run.stop(EndReason::StoppedByOperator);
+    // The capacity at the end, as the load counted it.
+    m_engine.stopPolling();
+    if (!m_engine.linkState().closing && m_engine.linkState().commOk)
+        m_engine.SendLoadReadBatteryCapacity(200);
+    writeSample();
+    const EndReason reason = run.endReason();
+    print(QStringLiteral("end reason: %1 (%2)").arg(endReasonText(reason, m_language), endReasonKey(reason)));
+    print(QStringLiteral("capacity:   %1 AH").arg(fixed(m_load.battCapacity, 5)));
+    print(QStringLiteral("run time:   %1").arg(runTimeText(run.elapsedMs() / 1000)));
+    print(QStringLiteral("start:      %1 V").arg(fixed(run.startVoltage())));
+    return reason == EndReason::LinkLost ? LoadFailed : Done;
+}

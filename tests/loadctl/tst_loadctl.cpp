@@ -1,0 +1,421 @@
+// loadctl run as a script runs it, against the simulated load: what it prints, its exit codes,
+// and the frames the load received, the hand-back always last.
+
+#include "frame_text.h"
+#include "link/request_engine.h"
+#include "loadsim_process.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <csignal>
+#include <memory>
+
+namespace {
+
+// The load's slave address here: not the usual 1, so a frame of another suite's program that
+// opened a reused pseudo-terminal number meanwhile is told apart.
+constexpr int kAddress = 7;
+
+// The frames to this load that change it, in words; the reads are left out.
+QStringList writesOf(const QList<QByteArray> &frames)
+{
+    QStringList out;
+    for (const QByteArray &frame : frames) {
+        const QString f = frame_text::describe(frame);
+        if (!frame.isEmpty() && quint8(frame.at(0)) == kAddress && !f.startsWith(QLatin1String("read ")))
+            out << f;
+    }
+    return out;
+}
+
+QList<qint64> stampsOf(const QList<SimLine> &lines, const QString &text)
+{
+    QList<qint64> out;
+    for (const SimLine &l : lines)
+        if (l.kind == QLatin1String("RX") && frame_text::describe(l.bytes) == text)
+            out << l.us;
+    return out;
+}
+
+struct Result
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+} // namespace
+
+class TestLoadCtl : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LoadSimProcess> m_sim;
+    QTemporaryDir m_dir;
+
+    QStringList withPort(const QStringList &arguments) const
+    {
+        return QStringList{"--port", m_sim->path(), "--baud",
+                           "115200", "--address",   QString::number(kAddress)} +
+               arguments;
+    }
+
+    // Runs the event loop, so the load's log is read meanwhile, until `p` has ended.
+    static bool waitForEnd(QProcess &p, int timeoutMs)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return true;
+        QEventLoop loop;
+        QTimer limit;
+        limit.setSingleShot(true);
+        connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+        connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+        limit.start(timeoutMs);
+        loop.exec();
+        return p.state() == QProcess::NotRunning;
+    }
+
+    // Runs loadctl to its end; the event loop keeps reading the load's log meanwhile.
+    Result run(const QStringList &arguments, int timeoutMs = 30000)
+    {
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE), arguments);
+        if (!p.waitForStarted(5000))
+            return {};
+        if (!waitForEnd(p, timeoutMs))
+            return {};
+        // The load's log of the last frames.
+        QTest::qWait(50);
+        return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1,
+                QString::fromUtf8(p.readAllStandardOutput()),
+                QString::fromLocal8Bit(p.readAllStandardError())};
+    }
+
+    QString writeFile(const QString &name, const QByteArray &content)
+    {
+        QFile f(m_dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly))
+            return {};
+        f.write(content);
+        return f.fileName();
+    }
+
+private slots:
+    void init()
+    {
+        m_sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(m_sim->start({"--baud", "115200", "--address", QString::number(kAddress)}));
+    }
+
+    void cleanup() { m_sim.reset(); }
+
+    void statusJsonIsParsed()
+    {
+        QVERIFY(m_sim->command("readings 12.5 2"));
+        QVERIFY(m_sim->command("model 12"));
+        const Result r = run(withPort({"status", "--json"}));
+        QCOMPARE(r.exitCode, 0);
+        QJsonParseError error;
+        const QJsonObject status = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(status.value("mode").toString(), QStringLiteral("CC"));
+        QCOMPARE(status.value("model").toObject().value("code").toInt(), 12);
+        QCOMPARE(status.value("readings").toObject().value("V").toDouble(), 12.5);
+        QCOMPARE(status.value("readings").toObject().value("I").toDouble(), 2.0);
+        QCOMPARE(status.value("readings").toObject().value("P").toDouble(), 25.0);
+        QCOMPARE(status.value("input").toBool(), false);
+        QCOMPARE(status.value("remote").toBool(), false);
+        QVERIFY(status.value("maxima").toObject().value("CC").toDouble() > 0);
+        QVERIFY(status.value("protection").toObject().contains("OV"));
+        // Reading changes nothing on the load.
+        QCOMPARE(writesOf(m_sim->requests()), QStringList());
+    }
+
+    void setSendsTheModeAndValue_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("writes");
+        QTest::newRow("cc") << QStringList{"set", "cc", "1.5"}
+                            << QStringList{"coil 0500 on", "ISet 1.5", "cmd 1", "coil 0500 off"};
+        QTest::newRow("cv, upper case") << QStringList{"set", "CV", "12"}
+                                        << QStringList{"coil 0500 on", "USet 12", "cmd 2", "coil 0500 off"};
+        QTest::newRow("cr") << QStringList{"set", "cr", "8.25"}
+                            << QStringList{"coil 0500 on", "RSet 8.25", "cmd 4", "coil 0500 off"};
+        QTest::newRow("cw") << QStringList{"set", "cw", "100"}
+                            << QStringList{"coil 0500 on", "PSet 100", "cmd 3", "coil 0500 off"};
+        QTest::newRow("input on: the set value again")
+            << QStringList{"input", "on"}
+            << QStringList{"coil 0500 on", "cmd 42", "ISet 0", "cmd 1", "coil 0500 off"};
+        QTest::newRow("input off") << QStringList{"input", "off"}
+                                   << QStringList{"coil 0500 on", "cmd 43", "coil 0500 off"};
+        QTest::newRow("remote on stays on") << QStringList{"remote", "on"} << QStringList{"coil 0500 on"};
+        QTest::newRow("remote off") << QStringList{"remote", "off"} << QStringList{"coil 0500 off"};
+    }
+    void setSendsTheModeAndValue()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, writes);
+        const Result r = run(withPort(arguments));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(writesOf(m_sim->requests()), writes);
+    }
+
+    void aLoadAlreadyTakenIsLeftTaken()
+    {
+        QVERIFY(m_sim->command("coil 500 on"));
+        QCOMPARE(run(withPort({"set", "cc", "2"})).exitCode, 0);
+        QCOMPARE(writesOf(m_sim->requests()), QStringList({"ISet 2", "cmd 1"}));
+    }
+
+    void valuesAboveTheMaximumAreRefusedWithNothingSent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("set cc 31 on a 30 A load") << QStringList{"set", "cc", "31"};
+        QTest::newRow("set cw 201 on a 200 W load") << QStringList{"set", "cw", "201"};
+        QTest::newRow("battery at 31 A") << QStringList{"battery", "--current", "31", "--cutoff", "10"};
+    }
+    void valuesAboveTheMaximumAreRefusedWithNothingSent()
+    {
+        QFETCH(QStringList, arguments);
+        const Result r = run(withPort(arguments));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String("30")) || r.err.contains(QLatin1String("200")),
+                 qPrintable(r.err));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QVERIFY(!m_sim->requests().isEmpty());                // the maxima were read ...
+        QCOMPARE(writesOf(m_sim->requests()), QStringList()); // ... and nothing written
+    }
+
+    void aListOverTheMaximumIsRefusedWhole()
+    {
+        const QString list = writeFile("over.csv", "1,0.1\n31,0.1\n");
+        const Result r = run(withPort({"run", list, "--mode", "cc"}));
+        QCOMPARE(r.exitCode, 2);
+        QCOMPARE(writesOf(m_sim->requests()), QStringList());
+    }
+
+    void badUsageIsExitCodeTwo_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("no command") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"frobnicate"};
+        QTest::newRow("set without value") << QStringList{"set", "cc"};
+        QTest::newRow("set of no mode") << QStringList{"set", "xx", "1"};
+        QTest::newRow("set of no number") << QStringList{"set", "cc", "1,5"};
+        QTest::newRow("negative set value") << QStringList{"set", "cc", "-1"};
+        QTest::newRow("input maybe") << QStringList{"input", "maybe"};
+        QTest::newRow("an option of another command") << QStringList{"status", "--csv", "x"};
+        QTest::newRow("interval of 0") << QStringList{"log", "--interval", "0"};
+        QTest::newRow("run without mode") << QStringList{"run", "list.csv"};
+        QTest::newRow("run of a missing file") << QStringList{"run", "/nonexistent/list.csv", "--mode", "cc"};
+        QTest::newRow("battery without cutoff") << QStringList{"battery", "--current", "1"};
+        QTest::newRow("battery time 1:60:0")
+            << QStringList{"battery", "--current", "1", "--cutoff", "1", "--time", "1:60:0"};
+        QTest::newRow("a baud rate of nothing") << QStringList{"--baud", "fast", "status"};
+    }
+    void badUsageIsExitCodeTwo()
+    {
+        QFETCH(QStringList, arguments);
+        // A port that does not exist: a command that got as far as opening it would end with 1.
+        const Result r = run(QStringList{"--port", m_dir.filePath("no-such-port")} + arguments);
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.startsWith(QLatin1String("loadctl: ")));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+    }
+
+    void aBrokenListRowIsNamed()
+    {
+        const QString list = writeFile("broken.csv", "value,hold\n1,0.1\n2;0.1\n");
+        // Checked before the port is opened: one that does not exist is never reached.
+        const Result r = run({"--port", m_dir.filePath("no-such-port"), "run", list, "--mode", "cc"});
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY2(r.err.contains(QLatin1String(" 3")), qPrintable(r.err));
+    }
+
+    void everyCommandHasHelp_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *c : {"", "ports", "status", "set", "input", "remote", "log", "run", "battery"})
+            QTest::newRow(*c ? c : "overview") << QString::fromLatin1(c);
+    }
+    void everyCommandHasHelp()
+    {
+        QFETCH(QString, command);
+        const Result r = run(command.isEmpty() ? QStringList{"--help"} : QStringList{command, "--help"});
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY(r.out.startsWith(QStringLiteral("usage: loadctl")));
+        if (!command.isEmpty())
+            QVERIFY(r.out.contains(command));
+    }
+
+    void aSilentLoadIsExitCodeOne()
+    {
+        QVERIFY(m_sim->command("silent on"));
+        const Result r = run(withPort({"status"}));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(m_sim->path()), qPrintable(r.err));
+    }
+
+    void logWritesRowsAtTheInterval()
+    {
+        QVERIFY(m_sim->command("readings 12.5 2"));
+        const QString csv = m_dir.filePath("log.csv");
+        const Result r = run(withPort({"log", "--duration", "2", "--interval", "0.5", "--csv", csv}));
+        QCOMPARE(r.exitCode, 0);
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("time,seconds,voltage_V,current_A,resistance_ohm,power_W"));
+        // A row at the start and one every 0.5 s up to 2 s.
+        QCOMPARE(lines.size(), 1 + 5);
+        double previous = -1;
+        for (int row = 1; row < lines.size(); ++row) {
+            const QStringList cells = lines.at(row).split(',');
+            QCOMPARE(cells.size(), 6);
+            QVERIFY2(QDateTime::fromString(cells.at(0), Qt::ISODateWithMs).isValid(),
+                     qPrintable(cells.at(0)));
+            const double seconds = cells.at(1).toDouble();
+            QVERIFY(seconds > previous);
+            QVERIFY2(seconds >= 0.5 * (row - 1) - 0.002, qPrintable(lines.at(row)));
+            previous = seconds;
+            QCOMPARE(cells.mid(2), QStringList({"12.5000", "2.0000", "6.2500", "25.0000"}));
+        }
+        QVERIFY(r.err.contains(QLatin1String("5 rows")));
+        QCOMPARE(writesOf(m_sim->requests()), QStringList({"coil 0500 on", "coil 0500 off"}));
+    }
+
+    void runWritesTheRowsInOrderWithTheirHolds()
+    {
+        const QString list = writeFile("list.csv", "# set value, hold\n1.0,0.3\n2.0,0.05\n3,0.5\n");
+        const Result r = run(withPort({"run", list, "--mode", "cc"}));
+        QCOMPARE(r.exitCode, 0);
+        QCOMPARE(writesOf(m_sim->requests()),
+                 QStringList({"coil 0500 on", "ISet 1", "cmd 1", "ISet 2", "cmd 1", "ISet 3", "cmd 1",
+                              "ISet 3", "cmd 1", "coil 0500 off"}));
+        QCOMPARE(r.out.count(QLatin1Char('\n')), 4);
+        // Each row is held from its write: 0.3 s, 0.05 s taken as the 0.1 s minimum, 0.5 s.
+        const QList<qint64> one = stampsOf(m_sim->lines(), "ISet 1");
+        const QList<qint64> two = stampsOf(m_sim->lines(), "ISet 2");
+        const QList<qint64> three = stampsOf(m_sim->lines(), "ISet 3");
+        QCOMPARE(three.size(), 2);
+        const qint64 holds[3] = {two.at(0) - one.at(0), three.at(0) - two.at(0), three.at(1) - three.at(0)};
+        const qint64 least[3] = {300'000, 100'000, 500'000};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY2(holds[i] >= least[i],
+                     qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
+            QVERIFY2(holds[i] < least[i] + 2'000'000,
+                     qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
+        }
+    }
+
+    void aLoopGoesThroughTheListAgain()
+    {
+        const QString list = writeFile("loop.csv", "1,0.1\n2,0.1\n");
+        QCOMPARE(run(withPort({"run", list, "--mode", "cv", "--loop", "2"})).exitCode, 0);
+        QCOMPARE(writesOf(m_sim->requests()),
+                 QStringList({"coil 0500 on", "USet 1", "cmd 2", "USet 2", "cmd 2", "USet 1", "cmd 2",
+                              "USet 2", "cmd 2", "USet 2", "cmd 2", "coil 0500 off"}));
+    }
+
+    void batteryEndsAtTheCutoff()
+    {
+        // 2 mAh from 12.6 V to 10 V: at 2 A the voltage falls by about 0.36 V a second.
+        QVERIFY(m_sim->command("battery 0.002 12.6 10 0.05"));
+        const QString csv = m_dir.filePath("battery.csv");
+        const Result r = run(withPort({"battery", "--current", "2", "--cutoff", "11.5", "--csv", csv}));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QLatin1String("(safe-voltage)")), qPrintable(r.out));
+        const QStringList writes = writesOf(m_sim->requests());
+        QCOMPARE(writes.mid(0, 5),
+                 QStringList({"coil 0500 on", "write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
+        QCOMPARE(writes.mid(5), QStringList({"cmd 43", "coil 0500 off"}));
+        // The capacity printed is the load's, above 0 and about what 1.2 V of this battery holds.
+        const QRegularExpression capacity(QStringLiteral("capacity: +([0-9.]+) AH"));
+        const QRegularExpressionMatch m = capacity.match(r.out);
+        QVERIFY2(m.hasMatch(), qPrintable(r.out));
+        QVERIFY2(m.captured(1).toDouble() > 0.0005 && m.captured(1).toDouble() < 0.0015, qPrintable(r.out));
+        QFile f(csv);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        QCOMPARE(lines.value(0), QStringLiteral("time,seconds,voltage_V,current_A,capacity_AH"));
+        QVERIFY(lines.size() >= 3);
+    }
+
+    void batteryEndsAtItsTime()
+    {
+        QVERIFY(m_sim->command("battery 1 12.6 10 0.05"));
+        const Result r = run(withPort({"battery", "--current", "1", "--cutoff", "5", "--time", "0:0:1"}));
+        QCOMPARE(r.exitCode, 0);
+        QVERIFY2(r.out.contains(QLatin1String("(time)")), qPrintable(r.out));
+        QCOMPARE(writesOf(m_sim->requests()).last(), QStringLiteral("coil 0500 off"));
+    }
+
+    void interruptedLogHandsTheLoadBackLast_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("SIGINT") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+    void interruptedLogHandsTheLoadBackLast()
+    {
+        QFETCH(int, signal);
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE), withPort({"log", "--interval", "0.1"}));
+        QVERIFY(p.waitForStarted(5000));
+        // Taken, and logging for a while.
+        QVERIFY(m_sim->waitFor(
+            [this] {
+                return stampsOf(m_sim->lines(), "coil 0500 on").size() == 1 && m_sim->requests().size() > 40;
+            },
+            10000));
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(waitForEnd(p, 10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 0);
+        QTest::qWait(100);
+        QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
+        QCOMPARE(writesOf(m_sim->requests()), QStringList({"coil 0500 on", "coil 0500 off"}));
+        const QStringList rows = QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+        QVERIFY(rows.size() >= 2);
+    }
+
+    void anInterruptedDischargeSwitchesTheInputOffFirst()
+    {
+        QVERIFY(m_sim->command("battery 100 12.6 10 0.05"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE), withPort({"battery", "--current", "1", "--cutoff", "5"}));
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "read 0A30").size() >= 3; }, 10000));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(waitForEnd(p, 10000));
+        QCOMPARE(p.exitCode(), 0);
+        QTest::qWait(100);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(QLatin1String("(stopped)")), qPrintable(out));
+        const QStringList writes = writesOf(m_sim->requests());
+        QCOMPARE(writes.mid(writes.size() - 2), QStringList({"cmd 43", "coil 0500 off"}));
+        QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
+    }
+
+    void aBusyPortNamesItsHolder()
+    {
+        LoadState load;
+        RequestEngine holder(load);
+        QVERIFY(holder.openPort(m_sim->path(), 115200, 0));
+        const Result r = run(withPort({"status"}));
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("pid %1").arg(QCoreApplication::applicationPid())),
+                 qPrintable(r.err));
+        QVERIFY2(r.err.contains(QCoreApplication::applicationName()), qPrintable(r.err));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        for (const QByteArray &frame : m_sim->requests())
+            QVERIFY(frame.isEmpty() || quint8(frame.at(0)) != kAddress);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLoadCtl)
+#include "tst_loadctl.moc"
