@@ -13,6 +13,7 @@
 #include "link/address_map.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
+#include "listrun/list_run.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "records/data_module.h"
@@ -101,8 +102,6 @@ constexpr const char16_t *kHeadersEnglish[] = {u"Step",       u"Test Mode",    u
                                                u"Meas. Item", u"Actual Value", u"Max Value",
                                                u"Min Value",  u"Delay(S)",     u"Pass"};
 
-// A run's first tick follows the press of Run this much later and sets step 1 once more.
-constexpr int kFirstTickMs = 200;
 // The last step is measured this long after its hold has passed.
 constexpr int kLastMeasureMs = 100;
 // The longest text a cell takes by typing.
@@ -739,7 +738,8 @@ void AutoTestPage::ButtonTestRunClick()
     plan.faults = false;
     m_ctx.engine.setPollPlan(plan);
     m_session.progress(0);
-    setLoadToStep(1, -1, [this] { m_session.nextStepIn(kFirstTickMs); });
+    // The first tick sets step 1 once more.
+    setLoadToStep(1, -1, [this] { m_session.nextStepIn(listrun::kFirstStepMs); });
 }
 
 void AutoTestPage::TimerTestTimer()

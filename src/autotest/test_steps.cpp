@@ -2,10 +2,9 @@
 
 #include "common/shared_functions.h"
 #include "link/load_state.h"
+#include "listrun/list_run.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace autotest {
 
@@ -40,26 +39,15 @@ bool passes(double max, double min, double value)
     return IsBetween(max, min, value);
 }
 
-namespace {
-
-int holdMs(double seconds, int minimum)
-{
-    const double ms = std::trunc(seconds * 1000.0);
-    if (!(ms > minimum)) // NaN too
-        return minimum;
-    return int(std::min(ms, double(std::numeric_limits<int>::max())));
-}
-
-} // namespace
-
 int runHoldMs(double seconds)
 {
-    return holdMs(seconds, 100);
+    // A run holds its steps as the list program does.
+    return listrun::heldMs(listrun::holdMsOf(seconds));
 }
 
 int singleStepHoldMs(double seconds)
 {
-    return holdMs(seconds, 300);
+    return std::max(listrun::holdMsOf(seconds), kSingleStepMinHoldMs);
 }
 
 int firstPollMs(int holdMs)

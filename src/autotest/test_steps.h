@@ -39,9 +39,10 @@ double measuredValue(const QString &itemText, const LoadState &load);
 // Both limits inclusive, in either order.
 bool passes(double max, double min, double value);
 
-// The hold of a step in a run (at least 100 ms) and as a single step (at least 300 ms): the hold
-// time in seconds cut to whole milliseconds; a hold beyond what a timer takes is held as long as
-// it can be.
+// The hold of a step in a run (at least 100 ms, as a list program step) and as a single step (at
+// least 300 ms): the hold time in seconds cut to whole milliseconds; a hold beyond what a timer
+// takes is held as long as it can be.
+inline constexpr int kSingleStepMinHoldMs = 300;
 int runHoldMs(double seconds);
 int singleStepHoldMs(double seconds);
 // After a step's setting the next poll comes this soon, so the reading at the end of a short hold
