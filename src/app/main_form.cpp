@@ -7,6 +7,7 @@
 #include "app/main_form_texts.h"
 #include "app/sys_config_form.h"
 #include "autotest/auto_test_page.h"
+#include "battery/battery_test_form.h"
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/session.h"
@@ -307,7 +308,11 @@ void TMainForm::ImageButtonSystemConfigClick()
     dialog.exec();
 }
 
-void TMainForm::ImageButtonSystemBatteryClick() {}
+void TMainForm::ImageButtonSystemBatteryClick()
+{
+    TBatteryTestForm form(m_ctx, *m_frontPanel, *m_dataModule, this);
+    form.exec();
+}
 
 void TMainForm::ImageButtonSystemSaveClick()
 {

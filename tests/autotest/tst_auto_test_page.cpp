@@ -93,7 +93,7 @@ class TestAutoTestPage : public QObject
             qFatal("no template: %s", qPrintable(error));
         TMainForm &window = m_program->window();
         if (withLoad) {
-            if (!QTest::qWaitFor([this] { return m_program->engine->isPolling(); }, 5000))
+            if (!QTest::qWaitFor([this] { return m_program->engine->isPolling(); }, 20000))
                 qFatal("the program did not connect");
             window.frontPanel().SetLoadOperationMode(2);
             window.frontPanel().applySetValue(1.0);

@@ -1,0 +1,735 @@
+#include "battery/battery_test_form.h"
+
+#include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
+#include "common/session.h"
+#include "config/ini_section_reader.h"
+#include "config/ini_section_writer.h"
+#include "config/parameter_file.h"
+#include "link/address_map.h"
+#include "link/request_engine.h"
+#include "panel/front_panel.h"
+#include "panel/link_texts.h"
+#include "records/data_module.h"
+#include "records/record_tables.h"
+#include "steps/step_grid.h"
+#include "steps/step_page_style.h"
+#include "steps/step_table_model.h"
+#include "widgets/numeric_input.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+Q_LOGGING_CATEGORY(lcBattery, "loadmon.battery")
+
+using discharge::EndReason;
+
+namespace {
+
+const QString kSection = QStringLiteral("BatteryTestPara");
+const QString kDefaultDbName = QStringLiteral("Sample1");
+
+struct Text
+{
+    const char *name;
+    const char16_t *chinese;
+    const char16_t *english;
+};
+
+constexpr Text kTexts[] = {
+    {"LabelMonitorVoltageTitle", u"当前电压", u"Voltage"},
+    {"LabelMonitorCurrentTitle", u"当前电流", u"Current"},
+    {"LabelMonitorCapacityTitle", u"容量(AH)", u"Capacity(AH)"},
+    {"LabelMonitorStartVoltageTitle", u"开始电压", u"Starting Voltage"},
+    {"LabelMonitorRunTimeTitle", u"消耗时间", u"Running Time"},
+    {"LabelListMain", u"放电列表", u"Discharge List"},
+    {"LabelSetMain", u"终止条件", u"Setting"},
+    {"TeRadioTestSetSafeVoltage", u"安全电压", u"Safe Voltage"},
+    {"TeRadioTestSetRunTime", u"时间", u"Time"},
+    {"TeRadioTestSetRunCapacity", u"容量", u"Capacity"},
+    {"LabelSaveMain", u"保存数据", u"Timing Save"},
+    {"CheckRadioBoxSaveTime", u"启用", u"Enable"},
+    {"LabelBatteryTestSaveTime", u"定时保存间隔时间", u"Save Interval"},
+    {"LabelBatteryTestDBName", u"保存的数据库名称", u"Save Filename"},
+    {"CheckRadioBoxTestRepeat", u"重复执行列表", u"Repeat List"},
+    {"ButtonStart", u"开始", u"Start"},
+    {"ButtonStop", u"结束", u"Stop"},
+    {"ButtonReport", u"报表", u"Report"},
+    {"ButtonCancel", u"退出", u"Cancel"},
+};
+
+int textRow(const char *name)
+{
+    for (int i = 0; i < int(std::size(kTexts)); ++i) {
+        if (qstrcmp(kTexts[i].name, name) == 0)
+            return i;
+    }
+    return -1;
+}
+
+constexpr const char *kReadoutNames[] = {"LabelMonitorVoltage", "LabelMonitorCurrent", "LabelMonitorCapacity",
+                                         "LabelMonitorStartVoltage", "LabelMonitorRunTime"};
+constexpr const char *kReadoutInitial[] = {"0.0000", "0.0000", "0.00000", "0.0000", "00:00:00"};
+enum Readout { RdVoltage, RdCurrent, RdCapacity, RdStartVoltage, RdRunTime };
+
+// Frames to the load that hand it back when the window closes wait this long for their answer.
+constexpr int kCloseWaitMs = 200;
+
+QString fixed(double value, int decimals)
+{
+    return QString::number(value, 'f', decimals);
+}
+
+} // namespace
+
+TBatteryTestForm::TBatteryTestForm(AppContext &context, FrontPanel &frontPanel, TDataModule1 &dataModule,
+                                   QWidget *parent)
+    : QDialog(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule),
+      m_run(context.engine, [this] { return ccMax(); })
+{
+    setObjectName(QStringLiteral("BatteryTestForm"));
+    m_timerSaveTime.setObjectName(QStringLiteral("TimerSaveTime"));
+    m_timerSaveTime.setInterval(1000);
+    connect(&m_timerSaveTime, &QTimer::timeout, this, &TBatteryTestForm::TimerSaveTimeTimer);
+    build();
+    setFixedSize(1014, 702);
+
+    RequestEngine &engine = m_ctx.engine;
+    connect(&engine, &RequestEngine::measurementsDecoded, this,
+            [this](double v, double i, double, double) { onMeasurements(v, i); });
+    connect(&engine, &RequestEngine::capacityDecoded, this, &TBatteryTestForm::onCapacity);
+    connect(&engine, &RequestEngine::commStateChanged, this, &TBatteryTestForm::onCommState);
+    connect(&m_run, &discharge::DischargeRun::ended, this, &TBatteryTestForm::onEnded);
+    connect(&m_run, &discharge::DischargeRun::runTimeChanged, this, [this](qint64 seconds) {
+        m_readouts[RdRunTime].second->setText(discharge::runTimeText(seconds));
+    });
+    connect(&m_run, &discharge::DischargeRun::stepApplied, this,
+            [this](int step, double) { m_grid->selectStep(step); });
+
+    ReadBatteryTestPara();
+    ChangeLanguage(context.session.Language);
+}
+
+TBatteryTestForm::~TBatteryTestForm()
+{
+    closeRecords();
+}
+
+double TBatteryTestForm::ccMax() const
+{
+    return m_ctx.params.systemPara().maximumOf(ModeCC);
+}
+
+// ---- building -----------------------------------------------------------------------------------
+
+QLabel *TBatteryTestForm::label(QWidget *parent, const char *name)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(QLatin1String(name));
+    const int row = textRow(name);
+    if (row >= 0)
+        m_texts.append({l, row});
+    return l;
+}
+
+void TBatteryTestForm::build()
+{
+    setStyleSheet(
+        stepPageStyle({QStringLiteral("PanelListMain"), QStringLiteral("PanelSetMain"),
+                       QStringLiteral("PanelSaveMain")},
+                      {QStringLiteral("PanelMonitorDataMain")}) +
+        QStringLiteral("QDialog#BatteryTestForm { background: #262d35; }"
+                       "QFrame#PanelMonitorDataMain { background: #1b2026; border: 1px solid #4b5766; }"
+                       "QLabel#LabelTestState { color: #9fe29f; font-weight: bold; }"));
+    buildPlot();
+
+    m_state = new QLabel(this);
+    m_state->setObjectName(QStringLiteral("LabelTestState"));
+
+    m_monitor = new QFrame(this);
+    m_monitor->setObjectName(QStringLiteral("PanelMonitorDataMain"));
+    for (int i = 0; i < 5; ++i) {
+        QLabel *title = label(m_monitor, (QByteArray(kReadoutNames[i]) + "Title").constData());
+        QLabel *value = label(m_monitor, kReadoutNames[i]);
+        value->setText(QLatin1String(kReadoutInitial[i]));
+        value->setStyleSheet(QStringLiteral("color: #7dff7d; font-weight: bold;"));
+        m_readouts.append(qMakePair(title, value));
+    }
+
+    m_listPanel = new QFrame(this);
+    m_listPanel->setObjectName(QStringLiteral("PanelListMain"));
+    m_listTitle = label(this, "LabelListMain");
+    m_table = new QTableWidget(m_listPanel);
+    m_table->setObjectName(QStringLiteral("AdvStringGridTest"));
+    m_model = new StepTableModel(2, this);
+    m_grid = new StepGrid(m_table, m_model);
+    m_grid->setMaxTypedLength(9);
+    // The list shows the current and the hold of each step, without step numbers.
+    m_table->setColumnHidden(0, true);
+    m_table->verticalHeader()->setDefaultSectionSize(20);
+    QMenu *menu = m_grid->popupMenu();
+    const QString tableMenu = menu->objectName();
+    menu->setObjectName(QStringLiteral("PopupMenuBatteryTest"));
+    for (QAction *action : menu->actions())
+        action->setObjectName(action->objectName().replace(tableMenu, menu->objectName()));
+    m_repeat = new QCheckBox(m_listPanel);
+    m_repeat->setObjectName(QStringLiteral("CheckRadioBoxTestRepeat"));
+    m_texts.append({m_repeat, textRow("CheckRadioBoxTestRepeat")});
+    auto *listLayout = new QVBoxLayout(m_listPanel);
+    listLayout->setContentsMargins(3, 3, 3, 3);
+    listLayout->setSpacing(2);
+    listLayout->addWidget(m_table, 1);
+    listLayout->addWidget(m_repeat);
+    connect(m_grid, &StepGrid::editingDone, this, &TBatteryTestForm::AdvStringGridTestEditingDone);
+
+    m_endPanel = new QFrame(this);
+    m_endPanel->setObjectName(QStringLiteral("PanelSetMain"));
+    const auto radio = [this](const char *name) {
+        auto *r = new QRadioButton(m_endPanel);
+        r->setObjectName(QLatin1String(name));
+        m_texts.append({r, textRow(name)});
+        connect(r, &QRadioButton::clicked, this, &TBatteryTestForm::TeRadioTestSetSafeVoltageClick);
+        return r;
+    };
+    m_radioVoltage = radio("TeRadioTestSetSafeVoltage");
+    m_radioTime = radio("TeRadioTestSetRunTime");
+    m_radioCapacity = radio("TeRadioTestSetRunCapacity");
+    auto *group = new QButtonGroup(this);
+    for (QRadioButton *r : {m_radioVoltage, m_radioTime, m_radioCapacity})
+        group->addButton(r);
+    m_safeVoltage = new NumericInput(m_endPanel);
+    m_safeVoltage->setObjectName(QStringLiteral("iAnalogSetSafeVoltage"));
+    m_safeVoltage->setDecimals(4);
+    m_safeVoltage->setRange(0, 100000000);
+    m_safeVoltage->setUnitText(QStringLiteral(" V"));
+    m_capacity = new NumericInput(m_endPanel);
+    m_capacity->setObjectName(QStringLiteral("iAnalogSetRunCapacity"));
+    m_capacity->setDecimals(5);
+    m_capacity->setRange(0, 100000000);
+    m_capacity->setUnitText(QStringLiteral(" AH"));
+    for (NumericInput *input : {m_safeVoltage, m_capacity})
+        input->setButtonSymbols(QAbstractSpinBox::NoButtons);
+    const auto integer = [this](const char *name, int maximum, const char *unit) {
+        auto *s = new QSpinBox(m_endPanel);
+        s->setObjectName(QLatin1String(name));
+        s->setRange(0, maximum);
+        s->setSuffix(QLatin1String(unit));
+        s->setButtonSymbols(QAbstractSpinBox::NoButtons);
+        return s;
+    };
+    m_hours = integer("iIntegerSetRunTimeH", 99, " H");
+    m_minutes = integer("iIntegerSetRunTimeM", 59, " M");
+    m_seconds = integer("iIntegerSetRunTimeS", 59, " S");
+    auto *endLayout = new QGridLayout(m_endPanel);
+    endLayout->setContentsMargins(4, 2, 4, 2);
+    endLayout->setVerticalSpacing(1);
+    endLayout->addWidget(label(m_endPanel, "LabelSetMain"), 0, 0, 1, 4);
+    endLayout->addWidget(m_radioVoltage, 1, 0);
+    endLayout->addWidget(m_safeVoltage, 1, 1, 1, 3);
+    endLayout->addWidget(m_radioTime, 2, 0);
+    endLayout->addWidget(m_hours, 2, 1);
+    endLayout->addWidget(m_minutes, 2, 2);
+    endLayout->addWidget(m_seconds, 2, 3);
+    endLayout->addWidget(m_radioCapacity, 3, 0);
+    endLayout->addWidget(m_capacity, 3, 1, 1, 3);
+
+    m_savePanel = new QFrame(this);
+    m_savePanel->setObjectName(QStringLiteral("PanelSaveMain"));
+    m_save = new QCheckBox(m_savePanel);
+    m_save->setObjectName(QStringLiteral("CheckRadioBoxSaveTime"));
+    m_texts.append({m_save, textRow("CheckRadioBoxSaveTime")});
+    m_saveInterval = new QSpinBox(m_savePanel);
+    m_saveInterval->setObjectName(QStringLiteral("SpinEditSaveTime"));
+    m_saveInterval->setRange(100, 100000000);
+    m_saveInterval->setValue(1000);
+    m_dbName = new QLineEdit(kDefaultDbName, m_savePanel);
+    m_dbName->setObjectName(QStringLiteral("EditTestDBName"));
+    m_dbName->setMaxLength(30);
+    auto *saveLayout = new QGridLayout(m_savePanel);
+    saveLayout->setContentsMargins(4, 2, 4, 2);
+    saveLayout->setVerticalSpacing(1);
+    saveLayout->addWidget(label(m_savePanel, "LabelSaveMain"), 0, 0);
+    saveLayout->addWidget(m_save, 0, 1);
+    saveLayout->addWidget(label(m_savePanel, "LabelBatteryTestSaveTime"), 1, 0);
+    auto *intervalRow = new QHBoxLayout;
+    intervalRow->addWidget(m_saveInterval, 1);
+    auto *ms = new QLabel(QStringLiteral("mS"), m_savePanel);
+    ms->setObjectName(QStringLiteral("LabelBatteryTestSaveTimeUnit"));
+    intervalRow->addWidget(ms);
+    saveLayout->addLayout(intervalRow, 1, 1);
+    saveLayout->addWidget(label(m_savePanel, "LabelBatteryTestDBName"), 2, 0);
+    saveLayout->addWidget(m_dbName, 2, 1);
+    connect(m_save, &QCheckBox::clicked, this, &TBatteryTestForm::CheckRadioBoxSaveTimeClick);
+    connect(m_dbName, &QLineEdit::editingFinished, this, &TBatteryTestForm::EditTestDBNameExit);
+
+    const auto button = [this](const char *name) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        m_texts.append({b, textRow(name)});
+        return b;
+    };
+    m_start = button("ButtonStart");
+    m_stop = button("ButtonStop");
+    m_report = button("ButtonReport");
+    m_cancel = button("ButtonCancel");
+    m_stop->setEnabled(false);
+    connect(m_start, &QPushButton::clicked, this, &TBatteryTestForm::ButtonStartClick);
+    connect(m_stop, &QPushButton::clicked, this, &TBatteryTestForm::ButtonStopClick);
+    connect(m_report, &QPushButton::clicked, this, &TBatteryTestForm::ButtonReportClick);
+    connect(m_cancel, &QPushButton::clicked, this, &TBatteryTestForm::ButtonCancelClick);
+    m_monitor->raise();
+}
+
+void TBatteryTestForm::buildPlot()
+{
+    m_plot = new QCustomPlot(this);
+    m_plot->setObjectName(QStringLiteral("iPlotBattery"));
+    m_plot->setBackground(QColor(0x10, 0x14, 0x18));
+    m_plot->plotLayout()->insertRow(0);
+    m_plot->plotLayout()->addElement(
+        0, 0, new QCPTextElement(m_plot, QString(), QFont(font().family(), 11, QFont::Bold)));
+    QCPAxis *x = m_plot->xAxis;
+    QCPAxis *yV = m_plot->yAxis;
+    QCPAxis *yC = m_plot->yAxis2;
+    yC->setVisible(true);
+    for (QCPAxis *axis : {x, yV, yC}) {
+        axis->setBasePen(QPen(Qt::lightGray));
+        axis->setTickPen(QPen(Qt::lightGray));
+        axis->setSubTickPen(QPen(Qt::gray));
+        axis->setTickLabelColor(Qt::lightGray);
+        axis->setLabelColor(Qt::lightGray);
+        axis->grid()->setPen(QPen(QColor(0x40, 0x48, 0x50), 0, Qt::DotLine));
+    }
+    x->setRange(0, 1);
+    yV->setRange(-2, -2 + 155);
+    yC->setRange(-1, -1 + 32);
+    QCPGraph *v = m_plot->addGraph(x, yV);
+    v->setName(QStringLiteral("Channel V"));
+    v->setPen(QPen(QColor(0x4f, 0xc3, 0xf7), 1.5));
+    QCPGraph *c = m_plot->addGraph(x, yC);
+    c->setName(QStringLiteral("Channel C"));
+    c->setPen(QPen(Qt::yellow, 1.5));
+    m_plot->legend->setVisible(true);
+    m_plot->legend->setBrush(QColor(0x1b, 0x20, 0x26));
+    m_plot->legend->setTextColor(Qt::lightGray);
+    m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+}
+
+void TBatteryTestForm::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    placeParts();
+}
+
+void TBatteryTestForm::placeParts()
+{
+    const double W = width();
+    const double H = height();
+    const auto place = [W, H](QWidget *w, double l, double t, double wd, double ht) {
+        w->setGeometry(int(l * W), int(t * H), int(wd * W), int(ht * H));
+    };
+    place(m_plot, 0.017, 0.077, 0.798, 0.736);
+    place(m_state, 0.017, 0.02, 0.798, 0.05);
+    place(m_monitor, 0.20, 0.718, 0.53, 0.055);
+    const int mw = m_monitor->width();
+    const int mh = m_monitor->height();
+    const double at[] = {0.01, 0.22, 0.43, 0.64, 0.85};
+    for (int i = 0; i < 5; ++i) {
+        m_readouts[i].first->setGeometry(int(at[i] * mw), 1, int(0.2 * mw), mh / 2);
+        m_readouts[i].second->setGeometry(int(at[i] * mw), mh / 2, int(0.2 * mw), mh / 2 - 1);
+    }
+    place(m_listTitle, 0.831, 0.077, 0.15, 0.035);
+    place(m_listPanel, 0.831, 0.115, 0.15, 0.688);
+    m_table->setColumnWidth(1, int(0.064 * W));
+    m_table->setColumnWidth(2, int(0.064 * W));
+    place(m_endPanel, 0.023, 0.847, 0.268, 0.12);
+    place(m_savePanel, 0.317, 0.847, 0.312, 0.12);
+    place(m_start, 0.68, 0.855, 0.10, 0.04);
+    place(m_stop, 0.68, 0.933, 0.10, 0.04);
+    place(m_report, 0.85, 0.855, 0.10, 0.04);
+    place(m_cancel, 0.85, 0.933, 0.10, 0.04);
+}
+
+void TBatteryTestForm::ChangeLanguage(int language)
+{
+    m_language = language;
+    setWindowTitle(tr2(language, u"电池放电", u"Battery Discharge"));
+    for (const auto &[widget, row] : std::as_const(m_texts)) {
+        if (row < 0)
+            continue;
+        const QString shown = tr2(language, kTexts[row].chinese, kTexts[row].english);
+        if (auto *l = qobject_cast<QLabel *>(widget))
+            l->setText(shown);
+        else if (auto *b = qobject_cast<QAbstractButton *>(widget))
+            b->setText(shown);
+    }
+    m_grid->setHeaderTexts(
+        {QString(), tr2(language, u"电流(A)", u"Current(A)"), tr2(language, u"延时(S)", u"Delay(S)")});
+    m_grid->ChangeLanguage(language);
+    static_cast<QCPTextElement *>(m_plot->plotLayout()->element(0, 0))
+        ->setText(tr2(language, u"放电容量图表", u"Battery Capacity Plot"));
+    m_plot->xAxis->setLabel(tr2(language, u"容量(AH)", u"Capacity(AH)"));
+    m_plot->yAxis->setLabel(tr2(language, u"电压值(V)", u"Voltage Value (V)"));
+    m_plot->yAxis2->setLabel(tr2(language, u"电流值(A)", u"Current Value (A)"));
+    m_plot->graph(0)->setName(tr2(language, u"电压(V)", u"Voltage(V)"));
+    m_plot->graph(1)->setName(tr2(language, u"电流(A)", u"Current(A)"));
+    m_plot->replot();
+    if (!m_endText.isEmpty())
+        showState(m_endText, m_endAlarm);
+}
+
+// ---- the parameters -----------------------------------------------------------------------------
+
+void TBatteryTestForm::ReadBatteryTestPara()
+{
+    m_para.read(m_ctx.params.reader(kSection));
+    showPara();
+}
+
+void TBatteryTestForm::showPara()
+{
+    const discharge::DischargePara &t = m_para.test;
+    m_radioVoltage->setChecked(t.EndConditionIndex == discharge::EndSafeVoltage);
+    m_radioTime->setChecked(t.EndConditionIndex == discharge::EndRunTime);
+    m_radioCapacity->setChecked(t.EndConditionIndex == discharge::EndCapacity);
+    m_safeVoltage->setValue(t.SafeVoltage);
+    m_hours->setValue(t.RunTimeH);
+    m_minutes->setValue(t.RunTimeM);
+    m_seconds->setValue(t.RunTimeS);
+    m_capacity->setValue(t.RunCapacity);
+    m_save->setChecked(m_para.CheckSaveTime);
+    m_saveInterval->setValue(m_para.SaveTimeInterval);
+    m_dbName->setText(m_para.TestDBName);
+    m_repeat->setChecked(t.CheckTestRepeat);
+    TeRadioTestSetSafeVoltageClick();
+    CheckRadioBoxSaveTimeClick();
+    m_model->setStepCount(m_para.TestStepTotal);
+    for (int row = 1; row <= m_para.cells.size(); ++row) {
+        m_model->setCell(row, 1, m_para.cells.at(row - 1).first);
+        m_model->setCell(row, 2, m_para.cells.at(row - 1).second);
+    }
+}
+
+void TBatteryTestForm::takeControls()
+{
+    discharge::DischargePara &t = m_para.test;
+    t.EndConditionIndex = m_radioVoltage->isChecked() ? discharge::EndSafeVoltage
+                          : m_radioTime->isChecked()  ? discharge::EndRunTime
+                                                      : discharge::EndCapacity;
+    t.SafeVoltage = m_safeVoltage->value();
+    t.RunTimeH = m_hours->value();
+    t.RunTimeM = m_minutes->value();
+    t.RunTimeS = m_seconds->value();
+    t.RunCapacity = m_capacity->value();
+    t.CheckTestRepeat = m_repeat->isChecked();
+    m_para.CheckSaveTime = m_save->isChecked();
+    m_para.SaveTimeInterval = m_saveInterval->value();
+    m_para.TestDBName = m_dbName->text().trimmed();
+    m_para.TestStepTotal = m_model->stepCount();
+    m_para.cells.clear();
+    for (int row = 1; row <= m_model->stepCount(); ++row)
+        m_para.cells.append(qMakePair(m_model->cell(row, 1), m_model->cell(row, 2)));
+}
+
+void TBatteryTestForm::WriteBatteryTestPara()
+{
+    takeControls();
+    IniSectionWriter writer = m_ctx.params.writer(kSection);
+    m_para.write(writer);
+}
+
+QList<discharge::DischargeStep> TBatteryTestForm::listSteps() const
+{
+    QList<discharge::DischargeStep> steps;
+    for (int row = 1; row <= m_model->stepCount(); ++row)
+        steps.append({m_ctx.params.NumberFromText(m_model->cell(row, 1)),
+                      m_ctx.params.NumberFromText(m_model->cell(row, 2))});
+    return steps;
+}
+
+// ---- editing ------------------------------------------------------------------------------------
+
+void TBatteryTestForm::TeRadioTestSetSafeVoltageClick()
+{
+    m_safeVoltage->setEnabled(m_radioVoltage->isChecked());
+    for (QSpinBox *s : {m_hours, m_minutes, m_seconds})
+        s->setEnabled(m_radioTime->isChecked());
+    m_capacity->setEnabled(m_radioCapacity->isChecked());
+}
+
+void TBatteryTestForm::CheckRadioBoxSaveTimeClick()
+{
+    m_saveInterval->setEnabled(m_save->isChecked());
+    m_dbName->setEnabled(m_save->isChecked());
+}
+
+void TBatteryTestForm::EditTestDBNameExit()
+{
+    const QString name = records::trimmedName(m_dbName->text(), kDefaultDbName);
+    if (name != m_dbName->text())
+        m_dbName->setText(name);
+}
+
+void TBatteryTestForm::AdvStringGridTestEditingDone(int row, int column)
+{
+    double x = m_ctx.params.NumberFromText(m_model->cell(row, column));
+    if (column == 1) {
+        x = std::min(x, ccMax());
+        x = std::trunc(x * 10000 + 0.5) / 10000;
+    } else {
+        x = std::trunc(x * 1000 + 0.5) / 1000;
+    }
+    if (x < 0 || std::isnan(x))
+        x = 0;
+    m_model->setCell(row, column, m_ctx.params.decimalRules().realText(x));
+}
+
+// ---- running ------------------------------------------------------------------------------------
+
+void TBatteryTestForm::setIdle(bool idle)
+{
+    for (QWidget *w : {static_cast<QWidget *>(m_endPanel), static_cast<QWidget *>(m_savePanel),
+                       static_cast<QWidget *>(m_listPanel), static_cast<QWidget *>(m_start),
+                       static_cast<QWidget *>(m_report)})
+        w->setEnabled(idle);
+    m_stop->setEnabled(!idle);
+}
+
+void TBatteryTestForm::showState(const QString &text, bool alarm)
+{
+    m_state->setText(text);
+    m_state->setStyleSheet(alarm ? QStringLiteral("color: #ff7070;") : QString());
+}
+
+QString TBatteryTestForm::endText() const
+{
+    return m_endText;
+}
+
+void TBatteryTestForm::ButtonStartClick()
+{
+    if (MessageDlgCommFailed(m_ctx.engine, m_ctx.dialogs, m_language))
+        return;
+    m_readouts[RdRunTime].second->setText(QStringLiteral("00:00:00"));
+    m_readouts[RdCapacity].second->setText(QStringLiteral("0.00000"));
+    m_endText.clear();
+    m_confirmInputOff = false;
+    m_savedSamples = 0;
+    showState(tr2(m_language, u"放电中", u"Discharging"), false);
+    setIdle(false);
+    // Stop follows the start sequence: until the load discharges there is nothing to stop.
+    m_stop->setEnabled(false);
+    for (int g = 0; g < 2; ++g)
+        m_plot->graph(g)->data()->clear();
+    m_largest = {};
+    m_plot->xAxis->setRangeLower(0);
+    m_plot->replot();
+    EditTestDBNameExit();
+    WriteBatteryTestPara();
+    m_run.setPara(m_para.test);
+    m_run.setSteps(listSteps());
+
+    bool recordsReady = true;
+    m_starting = true;
+    const bool started = m_run.start([this, &recordsReady] {
+        if (m_para.CheckSaveTime) {
+            recordsReady = openRecords();
+            if (!recordsReady)
+                return false;
+            m_timerSaveTime.start(m_para.SaveTimeInterval);
+        } else {
+            m_timerSaveTime.stop();
+        }
+        return true;
+    });
+    m_starting = false;
+    if (!started) {
+        setIdle(true);
+        showState(QString(), false);
+    } else if (!recordsReady) {
+        // A discharge whose samples cannot be kept does not run half-started: the operator is
+        // told, and the input goes off again at once.
+        m_run.stop(EndReason::StoppedByOperator);
+        m_endText = tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!");
+        showState(m_endText, true);
+    } else if (m_run.batteryTestRunning()) {
+        m_readouts[RdStartVoltage].second->setText(fixed(m_run.startVoltage(), 4));
+        m_stop->setEnabled(true);
+        qCInfo(lcBattery).noquote() << "battery test started at" << fixed(m_run.startVoltage(), 4) << "V";
+    }
+    if (m_closeAfterStart)
+        close();
+}
+
+bool TBatteryTestForm::openRecords()
+{
+    const TDataModule1::Opened opened = m_data.openDatabase(records::batteryTable(), m_para.TestDBName);
+    m_recordsOpen = opened.ok;
+    if (!opened.ok) {
+        qCWarning(lcBattery).noquote() << "the sample database cannot be used:" << opened.why;
+        m_ctx.dialogs.showError(tr2(m_language, u"错误", u"Error"),
+                                tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!"));
+    }
+    return opened.ok;
+}
+
+void TBatteryTestForm::closeRecords()
+{
+    m_timerSaveTime.stop();
+    if (m_recordsOpen)
+        m_data.closeDatabase(records::batteryTable());
+    m_recordsOpen = false;
+}
+
+void TBatteryTestForm::TimerSaveTimeTimer()
+{
+    if (!m_recordsOpen || !m_run.batteryTestRunning()) {
+        m_timerSaveTime.stop();
+        return;
+    }
+    // A sample is a reading the load gave: while it does not answer nothing is recorded, so a
+    // gap in the link is a gap in the records.
+    if (!m_ctx.engine.linkState().commOk)
+        return;
+    const LoadState &load = m_ctx.load;
+    const QStringList row{
+        records::timeStamp(),
+        StepTableModel::formatNumber(load.measV, m_ctx.params.decimalRules().currentDecimal(), 4),
+        StepTableModel::formatNumber(load.measI, m_ctx.params.decimalRules().currentDecimal(), 4),
+        StepTableModel::formatNumber(load.battCapacity, m_ctx.params.decimalRules().currentDecimal(), 5)};
+    QString error;
+    if (m_data.appendRows(records::batteryTable(), {row}, &error))
+        qCDebug(lcBattery).noquote() << "sample" << ++m_savedSamples << "stored:" << row.join(u' ');
+    else
+        MyErrorProc(m_ctx.dialogs, error);
+}
+
+void TBatteryTestForm::ButtonStopClick()
+{
+    m_run.stop(EndReason::StoppedByOperator);
+}
+
+void TBatteryTestForm::onEnded(EndReason reason)
+{
+    closeRecords();
+    setIdle(true);
+    m_endAlarm = reason == EndReason::LinkLost;
+    m_confirmInputOff = reason == EndReason::LinkLost;
+    m_endText =
+        tr2(m_language, u"测试结束：", u"Test ended: ") + discharge::endReasonText(reason, m_language);
+    showState(m_endText, m_endAlarm);
+    qCInfo(lcBattery).noquote() << "battery test ended:" << discharge::endReasonText(reason, LangEnglish)
+                                << "at" << fixed(m_ctx.load.measV, 4) << "V,"
+                                << fixed(m_ctx.load.battCapacity, 5) << "AH," << m_savedSamples
+                                << "samples saved";
+}
+
+void TBatteryTestForm::onCommState(bool ok)
+{
+    if (!ok || !std::exchange(m_confirmInputOff, false))
+        return;
+    // The test ended while the load did not answer: its input-off may never have arrived. The
+    // first thing the load hears again is that order.
+    m_ctx.engine.submit(LinkTarget::InputSwitch, this, [this] {
+        LinkHold hold(m_ctx.engine);
+        m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOff, 160);
+    });
+    qCInfo(lcBattery) << "the load answers again: input off sent once more";
+}
+
+void TBatteryTestForm::onMeasurements(double v, double i)
+{
+    if (!m_run.batteryTestRunning())
+        return;
+    m_readouts[RdVoltage].second->setText(fixed(v, 4));
+    m_readouts[RdCurrent].second->setText(fixed(i, 4));
+    const double c = m_ctx.load.battCapacity;
+    m_plot->graph(0)->addData(c, v);
+    m_plot->graph(1)->addData(c, i);
+    m_largest.voltage = std::max(m_largest.voltage, v);
+    m_largest.current = std::max(m_largest.current, i);
+    m_largest.capacity = std::max(m_largest.capacity, c);
+    rescale();
+}
+
+void TBatteryTestForm::onCapacity(double capacity)
+{
+    if (m_run.batteryTestRunning())
+        m_readouts[RdCapacity].second->setText(fixed(capacity, 5));
+}
+
+void TBatteryTestForm::rescale()
+{
+    const double vMax = m_largest.voltage;
+    const double cMax = m_largest.current;
+    const double xMax = m_largest.capacity;
+    m_plot->yAxis->setRange(-0.05 * vMax, -0.05 * vMax + (vMax > 0 ? 1.15 * vMax : 1.0));
+    m_plot->yAxis2->setRange(-0.05 * cMax, -0.05 * cMax + (cMax > 0 ? 1.2 * cMax : 1.0));
+    m_plot->xAxis->setRange(0, xMax > 0 ? xMax : 1.0);
+    m_plot->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void TBatteryTestForm::ButtonReportClick()
+{
+    if (m_openReport)
+        m_openReport(this);
+}
+
+void TBatteryTestForm::ButtonCancelClick()
+{
+    close();
+}
+
+void TBatteryTestForm::reject()
+{
+    // Escape closes the window the way Cancel does.
+    close();
+}
+
+void TBatteryTestForm::closeEvent(QCloseEvent *event)
+{
+    if (m_starting) {
+        // The start sequence is inside one of its waits: the window closes once it has returned.
+        m_closeAfterStart = true;
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (m_run.batteryTestRunning()) {
+        m_run.abandon();
+        m_timerSaveTime.stop();
+    }
+    WriteBatteryTestPara();
+    if (m_run.TestStarted()) {
+        // The load goes back to the main window's input state and set value.
+        RequestEngine &engine = m_ctx.engine;
+        {
+            LinkHold hold(engine);
+            engine.SendLoadWriteCMD(m_ctx.load.inputOn ? addr::CmdInputOn : addr::CmdInputOff, kCloseWaitMs);
+        }
+        m_front.iKnobVCRPPositionChangeFinished();
+    }
+    closeRecords();
+}

@@ -1,0 +1,151 @@
+#pragma once
+// TBatteryTestForm: the battery discharge window. The operator keeps a list of discharge steps
+// (current and hold time), chooses one end condition (safe voltage, run time or discharged
+// capacity) and whether samples are saved. Start puts the load into its battery-test mode at the
+// first step's current with the input on; the discharge run walks the list, the poll reads the
+// capacity, and the window shows voltage, current, capacity, start voltage and run time and plots
+// voltage and current against capacity. The test ends at its end condition, at Stop, or when the
+// link is lost; the window says which, and a sample record file keeps one row per save period.
+//
+// Closing the window never switches the input off: it gives the load back the main window's
+// input state and set value, as the front panel shows them.
+
+#include "battery/battery_para.h"
+#include "discharge/discharge_run.h"
+
+#include <QDialog>
+#include <QTimer>
+
+class FrontPanel;
+class NumericInput;
+class QCheckBox;
+class QCustomPlot;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QTableWidget;
+class StepGrid;
+class StepTableModel;
+class TDataModule1;
+struct AppContext;
+
+class TBatteryTestForm : public QDialog
+{
+    Q_OBJECT
+
+public:
+    TBatteryTestForm(AppContext &context, FrontPanel &frontPanel, TDataModule1 &dataModule, QWidget *parent);
+    ~TBatteryTestForm() override;
+
+    void ChangeLanguage(int language);
+
+    // ---- the parameters
+    void ReadBatteryTestPara();
+    // Takes the controls into the fields and writes section BatteryTestPara.
+    void WriteBatteryTestPara();
+    const BatteryTestPara &para() const { return m_para; }
+
+    // ---- handlers
+    void ButtonStartClick();
+    void ButtonStopClick();
+    void ButtonReportClick();
+    void ButtonCancelClick();
+    void TeRadioTestSetSafeVoltageClick();
+    void CheckRadioBoxSaveTimeClick();
+    void EditTestDBNameExit();
+    void AdvStringGridTestEditingDone(int row, int column);
+    void TimerSaveTimeTimer();
+
+    // Opens the sample query window; the main window supplies it.
+    void setReportOpener(std::function<void(QWidget *parent)> open) { m_openReport = std::move(open); }
+
+    bool batteryTestRunning() const { return m_run.batteryTestRunning(); }
+    bool TestStarted() const { return m_run.TestStarted(); }
+    discharge::DischargeRun &run() { return m_run; }
+    QTimer &TimerSaveTime() { return m_timerSaveTime; }
+    StepTableModel &steps() const { return *m_model; }
+    QCustomPlot &iPlotBattery() const { return *m_plot; }
+    // Why the last test ended, as the window shows it; empty before the first end.
+    QString endText() const;
+
+    void reject() override;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void build();
+    void buildPlot();
+    void placeParts();
+    QLabel *label(QWidget *parent, const char *name);
+    void takeControls();
+    void showPara();
+    void setIdle(bool idle);
+    QList<discharge::DischargeStep> listSteps() const;
+    bool openRecords();
+    void closeRecords();
+    void onMeasurements(double v, double i);
+    void onCapacity(double capacity);
+    void onEnded(discharge::EndReason reason);
+    void onCommState(bool ok);
+    void showState(const QString &text, bool alarm);
+    void rescale();
+    double ccMax() const;
+
+    AppContext &m_ctx;
+    FrontPanel &m_front;
+    TDataModule1 &m_data;
+    int m_language = 1;
+    BatteryTestPara m_para;
+    discharge::DischargeRun m_run;
+    QTimer m_timerSaveTime;
+    std::function<void(QWidget *)> m_openReport;
+    bool m_starting = false;
+    bool m_closeAfterStart = false;
+    bool m_recordsOpen = false;
+    // The test ended on a lost link: when the load answers again it is told input off once more.
+    bool m_confirmInputOff = false;
+    QString m_endText;
+    bool m_endAlarm = false;
+    int m_savedSamples = 0;
+    // The largest values the plot holds, for its scaling: kept as points arrive.
+    struct
+    {
+        double voltage = 0;
+        double current = 0;
+        double capacity = 0;
+    } m_largest;
+
+    QCustomPlot *m_plot = nullptr;
+    QLabel *m_state = nullptr;
+    QFrame *m_monitor = nullptr;
+    QList<QPair<QLabel *, QLabel *>> m_readouts; // title and value: V, I, capacity, start V, run time
+    QFrame *m_listPanel = nullptr;
+    QLabel *m_listTitle = nullptr;
+    QTableWidget *m_table = nullptr;
+    StepTableModel *m_model = nullptr;
+    StepGrid *m_grid = nullptr;
+    QCheckBox *m_repeat = nullptr;
+    QFrame *m_endPanel = nullptr;
+    QRadioButton *m_radioVoltage = nullptr;
+    QRadioButton *m_radioTime = nullptr;
+    QRadioButton *m_radioCapacity = nullptr;
+    NumericInput *m_safeVoltage = nullptr;
+    QSpinBox *m_hours = nullptr;
+    QSpinBox *m_minutes = nullptr;
+    QSpinBox *m_seconds = nullptr;
+    NumericInput *m_capacity = nullptr;
+    QFrame *m_savePanel = nullptr;
+    QCheckBox *m_save = nullptr;
+    QSpinBox *m_saveInterval = nullptr;
+    QLineEdit *m_dbName = nullptr;
+    QPushButton *m_start = nullptr;
+    QPushButton *m_stop = nullptr;
+    QPushButton *m_report = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QList<QPair<QWidget *, int>> m_texts;
+};

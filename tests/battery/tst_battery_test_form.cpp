@@ -1,0 +1,247 @@
+// The battery window against the simulated load's battery: a discharge down to its safe voltage
+// with its samples recorded, the end conditions that stop at the first check, the step list with
+// and without repeat and its current limits, Close handing the load back to the main window's
+// state, saving disabled touching no file, and a lost link ending the test at once.
+
+#include "battery/battery_test_form.h"
+#include "frame_text.h"
+#include "loadsim_process.h"
+#include "panel/front_panel.h"
+#include "program_fixture.h"
+#include "records/data_module.h"
+#include "records/record_tables.h"
+#include "steps/step_table_model.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <qcustomplot.h>
+
+namespace {
+
+// Section BatteryTestPara: the given keys, then the steps (current, hold).
+QString batteryPara(const QString &keys, const QList<QPair<const char *, const char *>> &steps)
+{
+    QString out =
+        QStringLiteral("[BatteryTestPara]\n") + keys + QStringLiteral("TestStepTotal=%1\n").arg(steps.size());
+    for (int n = 1; n <= steps.size(); ++n)
+        out += QStringLiteral("Grd0_%1=%2\nGrd1_%1=%3\n")
+                   .arg(n)
+                   .arg(QLatin1String(steps.at(n - 1).first), QLatin1String(steps.at(n - 1).second));
+    return out;
+}
+
+} // namespace
+
+class TestBatteryTestForm : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<LoadSimProcess> m_sim;
+    std::unique_ptr<Program> m_program;
+    std::unique_ptr<TBatteryTestForm> m_form;
+
+    // The main window connected to the load (CC at 1 A, CC_MAX 30) and the battery window on
+    // `para`; the load's log starts empty.
+    TBatteryTestForm &start(const QString &para,
+                            const QString &battery = QStringLiteral("battery 0.002 12.6 10 0.05"))
+    {
+        m_sim = std::make_unique<LoadSimProcess>();
+        if (!m_sim->start({"--baud", "115200"}))
+            qFatal("the simulated load did not come up");
+        m_program = std::make_unique<Program>(
+            iniFor(m_sim->path()) +
+            QStringLiteral("OperationMode=2\nCV_MAX=120\nCC_MAX=30\nCR_MAX=300\nCW_MAX=1000\n") + para);
+        QString error;
+        if (!TDataModule1::writeTemplate(m_program->dir->filePath(QStringLiteral("battdb.dll")),
+                                         records::batteryTable(), &error))
+            qFatal("no template: %s", qPrintable(error));
+        TMainForm &window = m_program->window();
+        if (!QTest::qWaitFor([this] { return m_program->engine->isPolling(); }, 20000))
+            qFatal("the program did not connect");
+        window.frontPanel().SetLoadOperationMode(2);
+        window.frontPanel().applySetValue(1.0);
+        if (!battery.isEmpty() && !m_sim->command(battery))
+            qFatal("the simulated load refused a command");
+        QTest::qWait(100);
+        m_form = std::make_unique<TBatteryTestForm>(*m_program->context, window.frontPanel(),
+                                                    window.dataModule(), &window);
+        m_sim->clearLog();
+        return *m_form;
+    }
+    QStringList writeTexts() const
+    {
+        QStringList out;
+        for (const SimLine &line : m_sim->lines(QStringLiteral("RX"))) {
+            const QString what = frame_text::describe(line.bytes);
+            if (!what.startsWith(QLatin1String("read ")))
+                out << what;
+        }
+        return out;
+    }
+    bool waitEnded(int ms)
+    {
+        return QTest::qWaitFor([this] { return !m_form->endText().isEmpty(); }, ms);
+    }
+    QList<QStringList> samples(const QString &name)
+    {
+        QList<QStringList> rows;
+        const QString path = m_program->dir->filePath(QStringLiteral("Battery/%1.mdb").arg(name));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("reader"));
+            db.setDatabaseName(path);
+            if (QFile::exists(path) && db.open()) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("SELECT * FROM TestBattery ORDER BY AUTOINC"));
+                while (q.next())
+                    rows << QStringList{q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                                        q.value(4).toString()};
+                q.finish();
+                db.close();
+            }
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("reader"));
+        return rows;
+    }
+
+private slots:
+    void cleanup()
+    {
+        m_form.reset();
+        m_program.reset();
+        m_sim.reset();
+    }
+
+    // One step held for the whole discharge, down to the safe voltage: the battery registers
+    // cleared, the step's current with the battery-test command, input on; at the end input off.
+    // The samples are in a new file made from the template, one per save period.
+    void dischargeToSafeVoltage()
+    {
+        TBatteryTestForm &form = start(batteryPara(
+            QStringLiteral("EndConditionIndex=0\nSafeVoltage=11.5\nSaveTimeInterval=200\nTestDBName=Cell1\n"),
+            {{"2", "1"}}));
+        form.ButtonStartClick();
+        QVERIFY(form.batteryTestRunning());
+        QVERIFY(waitEnded(60000));
+        QVERIFY(form.endText().contains(QStringLiteral("safe voltage reached")));
+        QVERIFY(m_program->load.measV <= 11.5001);
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().contains(QStringLiteral("cmd 43")); }, 2000));
+        const QStringList w = writeTexts();
+        QCOMPARE(w.mid(1, 3), (QStringList{"ISet 2", "cmd 38", "cmd 42"}));
+        QVERIFY(w.first().startsWith(QLatin1String("write 0A2E")));
+        QCOMPARE(w.last(), QStringLiteral("cmd 43"));
+        QCOMPARE(w.count(QStringLiteral("ISet 2")), 1); // one step: its current stays
+        const QList<QStringList> rows = samples(QStringLiteral("Cell1"));
+        QVERIFY2(rows.size() >= 3, qPrintable(QString::number(rows.size())));
+        for (const QStringList &row : rows)
+            QVERIFY(QDateTime::fromString(row[0], QStringLiteral("yyyy-MM-dd hh:mm:ss")).isValid());
+        QVERIFY(rows.last()[3].toDouble() > rows.first()[3].toDouble());
+        QVERIFY(!form.TimerSaveTime().isActive());
+        QVERIFY(form.findChild<QPushButton *>(QStringLiteral("ButtonStart"))->isEnabled());
+        QVERIFY(form.iPlotBattery().graph(0)->dataCount() > 0);
+    }
+
+    // Run time 0:0:0 and capacity 0 stop at the first check; the exact safe voltage stops too.
+    void endConditionsAtTheFirstCheck_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("time 0:0:0") << "EndConditionIndex=1\nRunTimeH=0\nRunTimeM=0\nRunTimeS=0\n"
+                                    << "time up";
+        QTest::newRow("capacity 0") << "EndConditionIndex=2\nRunCapacity=0\n"
+                                    << "capacity reached";
+        QTest::newRow("exact safe voltage") << "EndConditionIndex=0\nSafeVoltage=11.9999\n"
+                                            << "safe voltage reached";
+    }
+    void endConditionsAtTheFirstCheck()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, reason);
+        TBatteryTestForm &form = start(batteryPara(keys + QStringLiteral("CheckSaveTime=0\n"), {{"1", "5"}}),
+                                       QStringLiteral("readings 12 1"));
+        form.ButtonStartClick();
+        QVERIFY(waitEnded(3000));
+        QVERIFY2(form.endText().contains(reason), qPrintable(form.endText()));
+        // Nothing was saved: no folder, no file.
+        QVERIFY(!QDir(m_program->dir->filePath(QStringLiteral("Battery"))).exists());
+    }
+
+    // The list walks its steps, each held from its own write; with repeat the first follows the
+    // last, without it the last stays. A current above CC_MAX goes out as CC_MAX, a negative as 0.
+    void stepList_data()
+    {
+        QTest::addColumn<bool>("repeat");
+        QTest::newRow("repeat") << true;
+        QTest::newRow("no repeat") << false;
+    }
+    void stepList()
+    {
+        QFETCH(bool, repeat);
+        TBatteryTestForm &form =
+            start(batteryPara(
+                      QStringLiteral("EndConditionIndex=1\nRunTimeS=2\nCheckSaveTime=0\nCheckTestRepeat=%1\n")
+                          .arg(repeat ? 1 : 0),
+                      {{"50", "0.3"}, {"-1", "0.3"}}),
+                  QStringLiteral("readings 12 1"));
+        form.ButtonStartClick();
+        QVERIFY(waitEnded(6000));
+        QVERIFY(form.endText().contains(QStringLiteral("time up")));
+        QStringList currents;
+        for (const QString &w : writeTexts()) {
+            if (w.startsWith(QLatin1String("ISet")))
+                currents << w;
+        }
+        QCOMPARE(currents.mid(0, 2), (QStringList{"ISet 30", "ISet 0"}));
+        if (repeat)
+            QVERIFY2(currents.size() >= 4 && currents[2] == QLatin1String("ISet 30"),
+                     qPrintable(currents.join(',')));
+        else
+            QCOMPARE(currents.size(), 2);
+    }
+
+    // Close during a run switches nothing off: the load gets the main window's input state and
+    // its mode and set value again.
+    void closeDuringARun()
+    {
+        TBatteryTestForm &form = start(batteryPara(
+            QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nCheckSaveTime=0\n"), {{"1", "5"}}));
+        m_program->form->frontPanel().ImageOutputStateMouseDown(Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return m_program->load.inputOn; }, 2000));
+        form.ButtonStartClick();
+        QVERIFY(form.batteryTestRunning());
+        m_sim->clearLog();
+        form.close();
+        QVERIFY(!form.batteryTestRunning());
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().size() >= 3; }, 3000));
+        QTest::qWait(300);
+        QCOMPARE(writeTexts(), (QStringList{"cmd 42", "ISet 1", "cmd 1"}));
+        QVERIFY(form.endText().isEmpty());
+    }
+
+    // A load that stops answering ends the test at once and the window says so; when it answers
+    // again it is told input off before anything else.
+    void lostLink()
+    {
+        TBatteryTestForm &form = start(batteryPara(
+            QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nSaveTimeInterval=100\n"), {{"1", "5"}}));
+        form.ButtonStartClick();
+        QVERIFY(form.batteryTestRunning());
+        QVERIFY(m_sim->command(QStringLiteral("silent on")));
+        QVERIFY(waitEnded(5000));
+        QVERIFY(form.endText().contains(QStringLiteral("link lost")));
+        const qsizetype saved = samples(QStringLiteral("Sample1")).size();
+        m_sim->clearLog();
+        QVERIFY(m_sim->command(QStringLiteral("silent off")));
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().contains(QStringLiteral("cmd 43")); }, 5000));
+        QCOMPARE(writeTexts().first(), QStringLiteral("cmd 43"));
+        QTest::qWait(300);
+        QCOMPARE(samples(QStringLiteral("Sample1")).size(), saved); // nothing recorded after the loss
+    }
+};
+
+QTEST_MAIN(TestBatteryTestForm)
+#include "tst_battery_test_form.moc"
