@@ -9,6 +9,7 @@
 #include "autotest/auto_test_page.h"
 #include "common/dialogs.h"
 #include "common/language.h"
+#include "common/program_folder.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/model_limits.h"
@@ -307,8 +308,8 @@ void TMainForm::ImageButtonSystemBatteryClick() {}
 void TMainForm::ImageButtonSystemSaveClick()
 {
     const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
-    const QString file = m_ctx.dialogs.getSaveFileName(
-        texts.saveConfigTitle, QCoreApplication::applicationDirPath(), texts.configFilter);
+    const QString file =
+        m_ctx.dialogs.getSaveFileName(texts.saveConfigTitle, ProgramFolder(), texts.configFilter);
     if (file.isEmpty())
         return;
     // Numbers still in the old separator would not read back once the file records the new one:
@@ -320,8 +321,8 @@ void TMainForm::ImageButtonSystemSaveClick()
 void TMainForm::ImageButtonSystemOpenClick()
 {
     const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
-    const QString file = m_ctx.dialogs.getOpenFileName(
-        texts.openConfigTitle, QCoreApplication::applicationDirPath(), texts.configFilter);
+    const QString file =
+        m_ctx.dialogs.getOpenFileName(texts.openConfigTitle, ProgramFolder(), texts.configFilter);
     if (file.isEmpty())
         return;
     m_ctx.params.openParameterSet(file);
@@ -337,8 +338,9 @@ void TMainForm::ImageButtonSystemHelpClick()
 {
     const QString name = m_ctx.session.Language == LangEnglish ? QStringLiteral("English(United States).chm")
                                                                : QStringLiteral("Chinese(PRC).chm");
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
+    // The help files are delivered with the program: beside the executable in the build folder or
+    // a portable copy, in share/loadmon when installed.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(programFolders().delivered).filePath(name)));
 }
 
 void TMainForm::ImageButtonSystemHelpMouseDown(Qt::MouseButton button)

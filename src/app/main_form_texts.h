@@ -16,7 +16,14 @@ struct MainFormTexts
     QString openConfigTitle;
     QString configFilter;
     QString portOpenError; // %1: the port's name
+    // A port whose device this user may not use. %1 the port's name, %2 the device, %3 the group
+    // owning it, %4 the user.
+    QString portAccessError;
 };
 
 // Chinese for 0, English for anything else.
 const MainFormTexts &mainFormTexts(int language);
+
+// The report of a port that did not open. When this user may not use its device (`deniedDevice`
+// not empty) it names the group that owns the device (usually dialout) and how to join it.
+QString portOpenMessage(int language, const QString &port, const QString &deniedDevice);
