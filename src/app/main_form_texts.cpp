@@ -29,6 +29,9 @@ MainFormTexts chinese()
     t.portOpenError = QStringLiteral("打开串口出错(%1)！\n此串口不存在或被其他程序占用！");
     t.portAccessError = QStringLiteral("打开串口出错(%1)！\n当前用户(%4)无权使用 %2：该设备属于用户组“%3”。\n"
                                        "请将用户加入该组：sudo usermod -aG %3 %4\n然后注销并重新登录。");
+    t.portAccessNoGroupError = QStringLiteral("打开串口出错(%1)！\n当前用户(%4)和用户组“%3”都无权使用 %2。\n"
+                                              "请管理员用 udev 规则将该设备交给 dialout 用户组，"
+                                              "再将用户加入该组：sudo usermod -aG dialout %4");
     return t;
 }
 
@@ -55,6 +58,10 @@ MainFormTexts english()
         QStringLiteral("Error opening serial port(%1)!\nThe user %4 may not use %2: it belongs to "
                        "the group \"%3\".\nAdd the user to that group: sudo usermod -aG %3 %4\n"
                        "then log out and log in again.");
+    t.portAccessNoGroupError =
+        QStringLiteral("Error opening serial port(%1)!\nNeither the user %4 nor the group \"%3\" "
+                       "may use %2.\nThe device should belong to the group dialout (a udev "
+                       "rule), with the user in it: sudo usermod -aG dialout %4");
     return t;
 }
 
@@ -72,11 +79,15 @@ QString portOpenMessage(int language, const QString &port, const QString &denied
     const MainFormTexts &texts = mainFormTexts(language);
     if (deniedDevice.isEmpty())
         return texts.portOpenError.arg(port);
-    QString group = QFileInfo(deniedDevice).group();
+    const QFileInfo device(deniedDevice);
+    QString group = device.group();
     if (group.isEmpty())
         group = QStringLiteral("dialout"); // the group serial devices belong to on Debian
     const passwd *user = ::getpwuid(::geteuid());
     const QString userName =
         user != nullptr ? QString::fromLocal8Bit(user->pw_name) : QStringLiteral("$USER");
-    return texts.portAccessError.arg(port, deniedDevice, group, userName);
+    const QFileDevice::Permissions readWrite = QFileDevice::ReadGroup | QFileDevice::WriteGroup;
+    const bool groupMay = (device.permissions() & readWrite) == readWrite;
+    return (groupMay ? texts.portAccessError : texts.portAccessNoGroupError)
+        .arg(port, deniedDevice, group, userName);
 }

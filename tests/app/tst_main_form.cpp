@@ -26,6 +26,7 @@
 #include <QTimer>
 #include <memory>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -189,19 +190,32 @@ private slots:
     void portThisUserMayNotUse_data()
     {
         QTest::addColumn<int>("language");
+        QTest::addColumn<int>("mode");     // of the device, which this user owns: the owner bits decide
         QTest::addColumn<QString>("text"); // %1 the device, %2 its group, %3 the user
         QTest::newRow("English")
-            << 1
+            << 1 << 0060
             << "Error opening serial port(%1)!\nThe user %3 may not use %1: it belongs to the "
                "group \"%2\".\nAdd the user to that group: sudo usermod -aG %2 %3\nthen log "
                "out and log in again.";
-        QTest::newRow("Chinese") << 0
+        QTest::newRow("Chinese") << 0 << 0060
                                  << "打开串口出错(%1)！\n当前用户(%3)无权使用 %1：该设备属于用户组“%2”。\n"
                                     "请将用户加入该组：sudo usermod -aG %2 %3\n然后注销并重新登录。";
+        // Joining the group would not help: the administrator has to change the device's group.
+        QTest::newRow("group may not either, English") << 1 << 0
+                                                       << "Error opening serial port(%1)!\nNeither the user "
+                                                          "%3 nor the group \"%2\" may use %1.\nThe device "
+                                                          "should belong to the group dialout (a udev rule), "
+                                                          "with the user in it: sudo usermod -aG dialout %3";
+        QTest::newRow("group may not either, Chinese")
+            << 0 << 0
+            << "打开串口出错(%1)！\n当前用户(%3)和用户组“%2”都无权使用 %1。\n请管理员用 udev "
+               "规则将该设备交给 "
+               "dialout 用户组，再将用户加入该组：sudo usermod -aG dialout %3";
     }
     void portThisUserMayNotUse()
     {
         QFETCH(int, language);
+        QFETCH(int, mode);
         QFETCH(QString, text);
         if (::geteuid() == 0) {
             const UnprivilegedRun run = runAgainAsNobody();
@@ -215,7 +229,7 @@ private slots:
         QFile file(device);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.close();
-        QVERIFY(QFile::setPermissions(device, QFileDevice::Permissions()));
+        QCOMPARE(::chmod(QFile::encodeName(device).constData(), mode_t(mode)), 0);
 
         Program program(iniFor(device, language));
         program.window();
