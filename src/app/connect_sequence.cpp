@@ -108,7 +108,7 @@ void ConnectSequence::InitCommPara()
             return;
         }
         m_recovering = false;
-        emit portOpenFailed(mainFormTexts(m_session.Language).portOpenError.arg(portName));
+        emit portOpenFailed(portOpenMessage(m_session.Language, portName, m_engine.openDeniedDevice()));
     }
 }
 

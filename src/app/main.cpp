@@ -1,12 +1,13 @@
 // loadmon: the program. Creates the shared objects, the main window, and runs the event loop.
-// It reads no command-line options or environment variables: everything comes from syscfg.ini
-// beside the executable.
+// It reads no command-line options: everything comes from syscfg.ini in the program's own folder,
+// beside the executable or, for an installed program, in the user's data folder (XDG_DATA_HOME).
 
 #include "app/error_report.h"
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
 #include "common/app_context.h"
 #include "common/dialogs.h"
+#include "common/program_folder.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/load_state.h"
@@ -54,6 +55,8 @@ int main(int argc, char *argv[])
 {
     LoadMonApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(LOADMON_VERSION));
+    // Chosen, made ready and logged before anything reads or writes there.
+    programFolders();
 
     QtDialogs dialogs;
     ParameterFile params;

@@ -10,6 +10,7 @@
 #include "battery/battery_test_form.h"
 #include "common/dialogs.h"
 #include "common/language.h"
+#include "common/program_folder.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/model_limits.h"
@@ -317,8 +318,8 @@ void TMainForm::ImageButtonSystemBatteryClick()
 void TMainForm::ImageButtonSystemSaveClick()
 {
     const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
-    const QString file = m_ctx.dialogs.getSaveFileName(
-        texts.saveConfigTitle, QCoreApplication::applicationDirPath(), texts.configFilter);
+    const QString file =
+        m_ctx.dialogs.getSaveFileName(texts.saveConfigTitle, ProgramFolder(), texts.configFilter);
     if (file.isEmpty())
         return;
     // Numbers still in the old separator would not read back once the file records the new one:
@@ -330,8 +331,8 @@ void TMainForm::ImageButtonSystemSaveClick()
 void TMainForm::ImageButtonSystemOpenClick()
 {
     const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
-    const QString file = m_ctx.dialogs.getOpenFileName(
-        texts.openConfigTitle, QCoreApplication::applicationDirPath(), texts.configFilter);
+    const QString file =
+        m_ctx.dialogs.getOpenFileName(texts.openConfigTitle, ProgramFolder(), texts.configFilter);
     if (file.isEmpty())
         return;
     m_ctx.params.openParameterSet(file);
@@ -347,8 +348,9 @@ void TMainForm::ImageButtonSystemHelpClick()
 {
     const QString name = m_ctx.session.Language == LangEnglish ? QStringLiteral("English(United States).chm")
                                                                : QStringLiteral("Chinese(PRC).chm");
-    QDesktopServices::openUrl(
-        QUrl::fromLocalFile(QDir(QCoreApplication::applicationDirPath()).filePath(name)));
+    // The help files are delivered with the program: beside the executable in the build folder or
+    // a portable copy, in share/loadmon when installed.
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(programFolders().delivered).filePath(name)));
 }
 
 void TMainForm::ImageButtonSystemHelpMouseDown(Qt::MouseButton button)

@@ -16,7 +16,18 @@ struct MainFormTexts
     QString openConfigTitle;
     QString configFilter;
     QString portOpenError; // %1: the port's name
+    // A port whose device this user may not use. %1 the port's name, %2 the device, %3 the group
+    // owning it, %4 the user. The first when that group may read and write the device, the second
+    // when it may not (joining it would not help). The error report shows 255 characters: both
+    // stay well below with the usual device paths and user names.
+    QString portAccessError;
+    QString portAccessNoGroupError;
 };
 
 // Chinese for 0, English for anything else.
 const MainFormTexts &mainFormTexts(int language);
+
+// The report of a port that did not open. When this user may not use its device (`deniedDevice`
+// not empty) it names the group that owns the device (usually dialout) and how to join it, or, when
+// that group may not use the device either, what the administrator has to change.
+QString portOpenMessage(int language, const QString &port, const QString &deniedDevice);

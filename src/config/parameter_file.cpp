@@ -1,9 +1,9 @@
 #include "config/parameter_file.h"
 
+#include "common/program_folder.h"
 #include "config/config_log.h"
 #include "config/file_io.h"
 
-#include <QCoreApplication>
 #include <QDir>
 
 namespace {
@@ -22,7 +22,7 @@ ParameterFile::ParameterFile(const QString &iniPath, const QString &systemDecima
 
 QString ParameterFile::defaultIniPath()
 {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("syscfg.ini"));
+    return QDir(ProgramFolder()).filePath(QStringLiteral("syscfg.ini"));
 }
 
 IniSectionReader ParameterFile::reader(const QString &section) const

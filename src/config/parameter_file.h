@@ -1,5 +1,5 @@
 #pragma once
-// The program's parameter file syscfg.ini beside the executable: its decimal separator rules, the
+// The program's parameter file syscfg.ini in its own folder: its decimal separator rules, the
 // SystemPara record, and the copying of whole parameter sets (*.Par) to and from it. main creates one
 // and hands it to the windows; the owners of the other sections read and write them through
 // reader() and writer().
@@ -19,13 +19,14 @@
 class ParameterFile
 {
 public:
-    // iniPath: the file to use (syscfg.ini beside the executable by default). systemDecimal: the
+    // iniPath: the file to use (syscfg.ini in the program's own folder by default). systemDecimal: the
     // separator ReadSysDecimalPara takes as CurrentDecimal (the system locale's by default).
     explicit ParameterFile(const QString &iniPath = defaultIniPath(),
                            const QString &systemDecimal = DecimalRules::systemDecimal());
     Q_DISABLE_COPY_MOVE(ParameterFile)
 
-    // QCoreApplication::applicationDirPath() + "/syscfg.ini".
+    // syscfg.ini in the program's own folder (ProgramFolder(): beside the executable, or the
+    // user's data folder for an installed program).
     static QString defaultIniPath();
 
     QString iniPath() const { return m_ini.path(); }

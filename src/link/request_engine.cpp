@@ -6,6 +6,7 @@
 #include "link/port_discovery.h"
 
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/file.h>
+#include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcLink, "loadmon.link", QtInfoMsg)
 Q_LOGGING_CATEGORY(lcLinkFrames, "loadmon.link.frames", QtWarningMsg)
@@ -71,6 +73,7 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
         closePort();
     m_port.clearError();
     m_openError.clear();
+    m_openDeniedDevice.clear();
     if (baud <= 0 || baud > MaxBaudRate) {
         m_openError = QStringLiteral("no serial port runs at %1 baud").arg(baud);
         qCWarning(lcLink) << "cannot open" << name << "at" << baud
@@ -80,6 +83,7 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
     // One line, one name: a symlink and the device it points to are the same port.
     const QString path = name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
     const QString real = QFileInfo(path).canonicalFilePath();
+    const QString device = real.isEmpty() ? path : real;
     m_port.setPortName(real.isEmpty() ? name : real);
     m_port.setBaudRate(static_cast<qint32>(baud));
     m_port.setDataBits(QSerialPort::Data8);
@@ -106,6 +110,10 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
             if (!holder.isEmpty())
                 m_openError = QStringLiteral("the port is in use by %1").arg(holder);
         }
+        // Asked of the device itself: the port's own error does not tell a device this user may
+        // not use from one whose lock another program holds.
+        if (::access(QFile::encodeName(device).constData(), R_OK | W_OK) != 0 && errno == EACCES)
+            m_openDeniedDevice = device;
         qCWarning(lcLink) << "cannot open" << name << m_openError;
         return false;
     }

@@ -74,6 +74,9 @@ public:
     static constexpr qint64 MaxBaudRate = 4'000'000;
     bool openPort(const QString &name, qint64 baud, int parity);
     QString openError() const { return m_openError; }
+    // The device's path when the last openPort failed because this user may not read and write it
+    // (not in the group that owns it); empty otherwise.
+    QString openDeniedDevice() const { return m_openDeniedDevice; }
     void closePort();
     // Blocks until every byte handed to the port has left it, or `ms` passed: the frame that hands
     // the load back to its front panel must leave before the program ends.
@@ -212,6 +215,7 @@ private:
     bool m_txLamp = false;
     bool m_rxLamp = false;
     QString m_openError;
+    QString m_openDeniedDevice;
     QByteArray m_request;  // the request in flight: its answer must fit it
     int m_timeOutMs = 300; // for the request in flight: never shorter than its wire time
     bool m_handingBack = false;

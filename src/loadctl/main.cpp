@@ -25,8 +25,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     // The link's own reports are for a trace (QT_LOGGING_RULES turns them on); the tool says
-    // what went wrong in one line of its own.
-    QLoggingCategory::setFilterRules(QStringLiteral("loadmon.link.info=false\nloadmon.link.warning=false"));
+    // what went wrong in one line of its own. Which folder holds syscfg.ini is the window's log
+    // line, not the tool's.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("loadmon.link.info=false\nloadmon.link.warning=false\nloadmon.folder.info=false"));
 
     const CommandLine commandLine = parseCommandLine(app.arguments().mid(1));
     int signalFd = -1;

@@ -1,6 +1,7 @@
 #include "plot/display_plot_form.h"
 
 #include "common/dialogs.h"
+#include "common/program_folder.h"
 #include "plot/display_plot_texts.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
@@ -9,7 +10,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QFrame>
 #include <QLocale>
 #include <QPainter>
@@ -399,8 +399,7 @@ void TDisplayPlotForm::ImagePrintClick()
 void TDisplayPlotForm::ImageSaveBMPClick()
 {
     const DisplayPlotTexts &t = displayPlotTexts(m_language);
-    const QString path = m_dialogs.getSaveFileName(t.savePictureTitle, QCoreApplication::applicationDirPath(),
-                                                   t.pictureFilter);
+    const QString path = m_dialogs.getSaveFileName(t.savePictureTitle, ProgramFolder(), t.pictureFilter);
     if (path.isEmpty())
         return;
     QString error;
@@ -411,8 +410,7 @@ void TDisplayPlotForm::ImageSaveBMPClick()
 void TDisplayPlotForm::ImageOpenClick()
 {
     const DisplayPlotTexts &t = displayPlotTexts(m_language);
-    const QString path =
-        m_dialogs.getOpenFileName(t.openPlotTitle, QCoreApplication::applicationDirPath(), t.plotFilter);
+    const QString path = m_dialogs.getOpenFileName(t.openPlotTitle, ProgramFolder(), t.plotFilter);
     if (path.isEmpty())
         return;
     QString error;
@@ -423,8 +421,7 @@ void TDisplayPlotForm::ImageOpenClick()
 void TDisplayPlotForm::ImageSaveClick()
 {
     const DisplayPlotTexts &t = displayPlotTexts(m_language);
-    const QString path =
-        m_dialogs.getSaveFileName(t.savePlotTitle, QCoreApplication::applicationDirPath(), t.plotFilter);
+    const QString path = m_dialogs.getSaveFileName(t.savePlotTitle, ProgramFolder(), t.plotFilter);
     if (path.isEmpty())
         return;
     QString error;

@@ -14,14 +14,20 @@
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
 #include "program_fixture.h"
+#include "unprivileged_run.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -176,6 +182,63 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
         QCOMPARE(program.dialogs.shown.at(0).text,
                  QStringLiteral("打开串口出错(COM3)！\n此串口不存在或被其他程序占用！"));
+    }
+
+    // A device this user may not read and write (not in the group that owns it): the report names
+    // that group and how to join it. Root may open anything, so as root each case runs again as the
+    // unprivileged user nobody, in a child run of this one function.
+    void portThisUserMayNotUse_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<int>("mode");     // of the device, which this user owns: the owner bits decide
+        QTest::addColumn<QString>("text"); // %1 the device, %2 its group, %3 the user
+        QTest::newRow("English")
+            << 1 << 0060
+            << "Error opening serial port(%1)!\nThe user %3 may not use %1: it belongs to the "
+               "group \"%2\".\nAdd the user to that group: sudo usermod -aG %2 %3\nthen log "
+               "out and log in again.";
+        QTest::newRow("Chinese") << 0 << 0060
+                                 << "打开串口出错(%1)！\n当前用户(%3)无权使用 %1：该设备属于用户组“%2”。\n"
+                                    "请将用户加入该组：sudo usermod -aG %2 %3\n然后注销并重新登录。";
+        // Joining the group would not help: the administrator has to change the device's group.
+        QTest::newRow("group may not either, English") << 1 << 0
+                                                       << "Error opening serial port(%1)!\nNeither the user "
+                                                          "%3 nor the group \"%2\" may use %1.\nThe device "
+                                                          "should belong to the group dialout (a udev rule), "
+                                                          "with the user in it: sudo usermod -aG dialout %3";
+        QTest::newRow("group may not either, Chinese")
+            << 0 << 0
+            << "打开串口出错(%1)！\n当前用户(%3)和用户组“%2”都无权使用 %1。\n请管理员用 udev "
+               "规则将该设备交给 "
+               "dialout 用户组，再将用户加入该组：sudo usermod -aG dialout %3";
+    }
+    void portThisUserMayNotUse()
+    {
+        QFETCH(int, language);
+        QFETCH(int, mode);
+        QFETCH(QString, text);
+        if (::geteuid() == 0) {
+            const UnprivilegedRun run = runAgainAsNobody();
+            if (!run.possible)
+                QSKIP("running as root, and setpriv is missing to run as another user");
+            QVERIFY2(run.passed, run.output.constData());
+            return;
+        }
+        QTemporaryDir deviceDir(QStringLiteral("/tmp/lmXXXXXX"));
+        const QString device = deviceDir.filePath(QStringLiteral("p"));
+        QFile file(device);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        QCOMPARE(::chmod(QFile::encodeName(device).constData(), mode_t(mode)), 0);
+
+        Program program(iniFor(device, language));
+        program.window();
+        QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
+        const passwd *user = ::getpwuid(::geteuid());
+        QVERIFY(user != nullptr);
+        QCOMPARE(program.dialogs.shown.at(0).text,
+                 text.arg(device, QFileInfo(device).group(), QString::fromLocal8Bit(user->pw_name)));
+        QCOMPARE(program.engine->openDeniedDevice(), device);
     }
 
     void closeHandsTheLoadBack()
