@@ -4,6 +4,7 @@
 #include "plot/display_plot_texts.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
+#include "plot/sample_store.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 
@@ -16,6 +17,8 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 // Channel colours on the black data view; resistance and power as designed, yellow and lime.
@@ -38,12 +41,18 @@ int px(double fraction, int total)
 } // namespace
 
 TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *parent)
-    : QDialog(parent), m_dialogs(dialogs), m_language(language)
+    : TDisplayPlotForm(dialogs, language, std::make_shared<SampleStore>(), parent)
+{
+}
+
+TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, std::shared_ptr<SampleStore> samples,
+                                   QWidget *parent)
+    : QDialog(parent), m_dialogs(dialogs), m_language(language), m_samples(std::move(samples))
 {
     setObjectName(QStringLiteral("TDisplayPlotForm"));
     setModal(true);
     setFixedSize(kDesignWidth, kDesignHeight);
-    m_clock.start();
+    m_originMs = m_samples->elapsedMs();
     m_choosePrinter = [this](QPrinter &printer) {
         QPrintDialog dialog(&printer, this);
         return dialog.exec() == QDialog::Accepted;
@@ -51,8 +60,14 @@ TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *pare
 
     m_plot = new TrendPlot(this);
     m_plot->setObjectName(QStringLiteral("iPlotPower"));
-    for (int c = 0; c < ChannelCount; ++c)
-        m_plot->addChannel(QString::fromLatin1(kChannelNames[c]), kChannelColours[c]);
+    // The window's channels are the store's columns in the same order.
+    static_assert(
+        int(ChannelCurrent) == SampleStore::Current && int(ChannelVoltage) == SampleStore::Voltage &&
+        int(ChannelResistance) == SampleStore::Resistance && int(ChannelPower) == SampleStore::Power);
+    for (int c = 0; c < ChannelCount; ++c) {
+        m_plot->addChannel(QString::fromLatin1(kChannelNames[c]), kChannelColours[c])
+            .setSource(m_samples, c, m_originMs);
+    }
     m_plot->setTimeTracking(0, 100);
     m_plot->setValueTracking(-5, 155);
     m_plot->statsLegend().setDecimals(4);
@@ -176,16 +191,25 @@ void TDisplayPlotForm::ChangeLanguage(int language)
 
 void TDisplayPlotForm::addMeasurement(double voltage, double current, double resistance, double power)
 {
-    addSample(double(m_clock.nsecsElapsed()) / 1e9, voltage, current, resistance, power);
+    m_samples->appendNow({current, voltage, resistance, power});
+    samplesAdded();
 }
 
 void TDisplayPlotForm::addSample(double seconds, double voltage, double current, double resistance,
                                  double power)
 {
-    m_plot->channel(ChannelCurrent).addValue(seconds, current);
-    m_plot->channel(ChannelVoltage).addValue(seconds, voltage);
-    m_plot->channel(ChannelResistance).addValue(seconds, resistance);
-    m_plot->channel(ChannelPower).addValue(seconds, power);
+    const double ms = seconds * 1000.0 + double(m_originMs);
+    if (!std::isfinite(ms) || std::abs(ms) > 9e18)
+        return;
+    m_samples->append(std::llround(ms), {current, voltage, resistance, power});
+    samplesAdded();
+}
+
+void TDisplayPlotForm::samplesAdded()
+{
+    // The legend's figures follow every sample, so showing the window after a day costs nothing extra.
+    for (int c = 0; c < ChannelCount; ++c)
+        m_plot->channel(c).sync();
     m_plot->scheduleRefresh();
 }
 

@@ -10,9 +10,9 @@
 #include "plot/plot_image_button.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -21,6 +21,7 @@ class QCheckBox;
 class QFrame;
 class QPrinter;
 class QPushButton;
+class SampleStore;
 class TrendPlot;
 struct DisplayPlotTexts;
 
@@ -39,8 +40,11 @@ public:
     static constexpr int kDesignWidth = 1014;
     static constexpr int kDesignHeight = 702;
 
-    // `language`: 0 Chinese, 1 English. The time axis starts now.
+    // `language`: 0 Chinese, 1 English. The time axis starts now. The window keeps its samples in
+    // `samples`, the run's store it shares with the front panel, or in a store of its own.
     TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *parent = nullptr);
+    TDisplayPlotForm(Dialogs &dialogs, int language, std::shared_ptr<SampleStore> samples,
+                     QWidget *parent = nullptr);
     ~TDisplayPlotForm() override;
 
     void setDisplayPlotSource(DisplayPlotSource source) { m_source = source; }
@@ -50,6 +54,7 @@ public:
     int language() const { return m_language; }
 
     TrendPlot &plot() { return *m_plot; }
+    const std::shared_ptr<SampleStore> &samples() const { return m_samples; }
 
     // Adds the file's points to the channels; the file is read completely first, so a refused file
     // adds nothing. False with the reason in `error`.
@@ -62,9 +67,11 @@ public:
     void setPrinterChooser(PrinterChooser chooser) { m_choosePrinter = std::move(chooser); }
 
 public slots:
-    // One measurement, in the order the link reports it; its time is the seconds since creation.
+    // One measurement, in the order the link reports it, into the store; its time is now. Every plot
+    // reading the store sees it.
     void addMeasurement(double voltage, double current, double resistance, double power);
-    // The same with an explicit time in seconds (times must not decrease for a cheap append).
+    // The same with an explicit time in seconds since the window's creation, kept to the millisecond
+    // (an earlier time than the newest sample's is taken as the newest; a non-finite one is dropped).
     void addSample(double seconds, double voltage, double current, double resistance, double power);
 
 protected:
@@ -75,6 +82,7 @@ protected:
 private:
     PlotImageButton *makeImage(const QString &name, PlotImageButton::Glyph glyph, bool lit, int slot,
                                QString DisplayPlotTexts::*hint, void (TDisplayPlotForm::*handler)());
+    void samplesAdded();
     void setUpChannels();
     // Places the plot, the Cancel panel and the check boxes as fractions of the client area.
     void layOut();
@@ -107,7 +115,8 @@ private:
     Dialogs &m_dialogs;
     int m_language = 0;
     DisplayPlotSource m_source = DisplayPlotSource::Current;
-    QElapsedTimer m_clock;
+    std::shared_ptr<SampleStore> m_samples;
+    qint64 m_originMs = 0; // the store's time at the window's creation
     PrinterChooser m_choosePrinter;
 
     TrendPlot *m_plot = nullptr;
