@@ -12,6 +12,10 @@
 
 #include <QMenu>
 
+namespace {
+constexpr int kPanelPlotRefreshMs = 100;
+} // namespace
+
 TrendPlot *FrontPanel::makeTrendPlot(QWidget *parent, const QString &name, bool vrp)
 {
     auto *plot = new TrendPlot(parent);
@@ -32,6 +36,9 @@ TrendPlot *FrontPanel::makeTrendPlot(QWidget *parent, const QString &name, bool 
         plot->setValueTracking(-1, 7);
     }
     plot->setTimeTracking(0, 100);
+    // A 100 s window moves by about a pixel every quarter of a second on the panel: ten redraws a
+    // second scroll it as smoothly as more, at a third of the painting.
+    plot->setRefreshInterval(kPanelPlotRefreshMs);
     // The front panel shows no statistics: the plot window does.
     plot->plotLayout()->take(&plot->statsLegend());
     plot->plotLayout()->simplify();

@@ -19,6 +19,7 @@
 #include <QtGlobal>
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -48,7 +49,9 @@ public:
     SampleStore(const SampleStore &) = delete;
     SampleStore &operator=(const SampleStore &) = delete;
 
-    qint64 elapsedMs() const { return m_clock.elapsed(); }
+    qint64 elapsedMs() const { return m_replayClock ? m_replayClock() : m_clock.elapsed(); }
+    // Replaces the clock appendNow() reads, for replaying a long run faster than it ran (benchmarks).
+    void setReplayClock(std::function<qint64()> clock) { m_replayClock = std::move(clock); }
 
     // Times must not decrease: an earlier time is taken as the newest one, so the column stays sorted.
     void append(qint64 timeMs, const std::array<double, ColumnCount> &values);
@@ -100,6 +103,7 @@ private:
     void extentWithin(const Chunk &c, int column, qsizetype begin, qsizetype end, Extent &out) const;
 
     QElapsedTimer m_clock;
+    std::function<qint64()> m_replayClock;
     std::vector<std::unique_ptr<Chunk>> m_chunks;
     qsizetype m_size = 0;
 };

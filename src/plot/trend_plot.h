@@ -65,6 +65,9 @@ public:
     void setAxesMode(AxesMode mode);
     AxesMode axesMode() const { return m_axesMode; }
 
+    // The shortest time between two redraws that samples cause (kRefreshIntervalMs unless set).
+    void setRefreshInterval(int ms) { m_refreshTimer.setInterval(ms); }
+
     // Call after adding or removing points or changing what is shown: schedules a redraw, or one at
     // the next showing while the plot is hidden.
     void scheduleRefresh();
