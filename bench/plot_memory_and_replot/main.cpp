@@ -19,6 +19,10 @@
 // Goal: under 5 %.
 //
 // usage: bench_plot_memory_and_replot [--samples N] [--runs R] [--only day|cpu] [--cpu-seconds S]
+//                                     [--show LANGUAGE]
+// --show 0 (Chinese) or 1 (English): on the real screen, feeds the day, then leaves the main window
+// and the plot window (voltage, resistance and power, the whole day in view, the X-Y cursor on) open
+// in that language until closed, to look at what was measured.
 
 #include "app/main_form.h"
 #include "common/app_context.h"
@@ -29,6 +33,8 @@
 #include "link/set_value_writer.h"
 #include "panel/front_panel.h"
 #include "plot/display_plot_form.h"
+#include "plot/plot_cursors.h"
+#include "plot/plot_toolbar.h"
 #include "plot/sample_store.h"
 #include "plot/trend_plot.h"
 
@@ -89,12 +95,16 @@ long residentKiB()
 class Program
 {
 public:
-    explicit Program(const QString &port)
+    // `language`: 0 Chinese, 1 English, -1 as the system's locale says.
+    explicit Program(const QString &port, int language = -1)
         : m_params(m_dir.filePath(QStringLiteral("syscfg.ini")), QStringLiteral(".")), m_engine(m_load)
     {
         QFile ini(m_params.iniPath());
+        QString text = QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=115200\n").arg(port);
+        if (language >= 0)
+            text += QStringLiteral("AutoDetectLanguage=0\nManualLanguage=%1\n").arg(language);
         if (ini.open(QIODevice::WriteOnly))
-            ini.write(QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=115200\n").arg(port).toUtf8());
+            ini.write(text.toUtf8());
         ini.close();
         m_window = std::make_unique<TMainForm>(m_context);
     }
@@ -140,6 +150,32 @@ void print(const char *name, const Timing &t)
     std::fflush(stdout);
 }
 
+void feedDay(Program &program, long long answers, qint64 &nowMs)
+{
+    RequestEngine &engine = program.engine();
+    for (long long n = 0; n < answers; ++n) {
+        nowMs = n * 10;
+        const Sample s = sampleAt(double(nowMs) / 1000.0);
+        emit engine.measurementsDecoded(s.voltage, s.current, s.resistance, s.power);
+    }
+}
+
+int showDay(long long answers, int language)
+{
+    Program program(QStringLiteral("/dev/null/no-port"), language);
+    TDisplayPlotForm &window = program.window().frontPanel().plotWindow();
+    qint64 nowMs = 0;
+    window.samples()->setReplayClock([&nowMs] { return nowMs; });
+    feedDay(program, answers, nowMs);
+    program.window().show();
+    window.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
+    window.show();
+    window.plot().cursors().setPosition(PlotCursors::XYValue, 0, 0.62);
+    window.toolbar().showCursor(PlotCursors::XYValue);
+    window.plot().zoomToFit();
+    return QApplication::exec();
+}
+
 void measureDay(long long answers, int runs)
 {
     Program program(QStringLiteral("/dev/null/no-port"));
@@ -149,13 +185,8 @@ void measureDay(long long answers, int runs)
     window.samples()->setReplayClock([&nowMs] { return nowMs; });
     QApplication::processEvents();
 
-    RequestEngine &engine = program.engine();
     const long before = residentKiB();
-    for (long long n = 0; n < answers; ++n) {
-        nowMs = n * 10;
-        const Sample s = sampleAt(double(nowMs) / 1000.0);
-        emit engine.measurementsDecoded(s.voltage, s.current, s.resistance, s.power);
-    }
+    feedDay(program, answers, nowMs);
     const long after = residentKiB();
     std::printf("answers=%lld\n", answers);
     std::printf("all_plots.bytes_per_answer=%.1f\n", double(after - before) * 1024.0 / double(answers));
@@ -242,7 +273,12 @@ void measureCpuShare(int seconds)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    int show = -1;
+    for (int a = 1; a + 1 < argc; ++a) {
+        if (QByteArray(argv[a]) == "--show")
+            show = QByteArray(argv[a + 1]).toInt() == 0 ? 0 : 1;
+    }
+    if (show < 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
@@ -262,6 +298,8 @@ int main(int argc, char **argv)
             cpuSeconds = std::max(1, args[a + 1].toInt());
     }
 
+    if (show >= 0)
+        return showDay(samples, show);
     if (only.isEmpty() || only == QLatin1String("day"))
         measureDay(samples, runs);
     if (only.isEmpty() || only == QLatin1String("cpu"))

@@ -7,19 +7,17 @@
 // printing, picture export and plot files (*.plt).
 
 #include "plot/display_plot_source.h"
-#include "plot/plot_image_button.h"
 
 #include <QDialog>
 
 #include <functional>
 #include <memory>
-#include <utility>
-#include <vector>
 
 class Dialogs;
 class QCheckBox;
 class QFrame;
 class QPrinter;
+class PlotToolbar;
 class QPushButton;
 class SampleStore;
 class TrendPlot;
@@ -64,7 +62,8 @@ public:
 
     // Asks the operator for a printer; true to print. The default opens the print dialog.
     using PrinterChooser = std::function<bool(QPrinter &)>;
-    void setPrinterChooser(PrinterChooser chooser) { m_choosePrinter = std::move(chooser); }
+    void setPrinterChooser(PrinterChooser chooser);
+    PlotToolbar &toolbar() { return *m_toolbar; }
 
 public slots:
     // One measurement, in the order the link reports it, into the store; its time is now. Every plot
@@ -80,30 +79,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    PlotImageButton *makeImage(const QString &name, PlotImageButton::Glyph glyph, bool lit, int slot,
-                               QString DisplayPlotTexts::*hint, void (TDisplayPlotForm::*handler)());
     void samplesAdded();
     void setUpChannels();
     // Places the plot, the Cancel panel and the check boxes as fractions of the client area.
     void layOut();
     void reportError(const QString &prefix, const QString &message);
 
-    void ImageCursorYClick();
-    void ImageCursorYONClick();
-    void ImageCursorXClick();
-    void ImageCursorXONClick();
-    void ImageCursorXYClick();
-    void ImageCursorXYONClick();
-    void ImageipamZoomClick();
-    void ImageipamScrollClick();
-    void ImageZoomInClick();
-    void ImageZoomOutClick();
-    void ImageZoomBoxClick();
-    void ImageZoomToFitClick();
-    void ImageResumeClick();
+    // The toolbar's buttons whose meaning is this window's.
     void ImageClearClick();
-    void ImagePrintClick();
-    void ImageSaveBMPClick();
     void ImageOpenClick();
     void ImageSaveClick();
     void iPlotPowerClickChannel(int index);
@@ -117,22 +100,9 @@ private:
     DisplayPlotSource m_source = DisplayPlotSource::Current;
     std::shared_ptr<SampleStore> m_samples;
     qint64 m_originMs = 0; // the store's time at the window's creation
-    PrinterChooser m_choosePrinter;
 
     TrendPlot *m_plot = nullptr;
-    PlotImageButton *m_imageCursorY = nullptr;
-    PlotImageButton *m_imageCursorYON = nullptr;
-    PlotImageButton *m_imageCursorX = nullptr;
-    PlotImageButton *m_imageCursorXON = nullptr;
-    PlotImageButton *m_imageCursorXY = nullptr;
-    PlotImageButton *m_imageCursorXYON = nullptr;
-    PlotImageButton *m_imageScroll = nullptr;
-    PlotImageButton *m_imageScrollON = nullptr;
-    PlotImageButton *m_imageZoom = nullptr;
-    PlotImageButton *m_imageZoomON = nullptr;
-    PlotImageButton *m_imageZoomBox = nullptr;
-    PlotImageButton *m_imageZoomBoxON = nullptr;
-    std::vector<std::pair<PlotImageButton *, QString DisplayPlotTexts::*>> m_hints;
+    PlotToolbar *m_toolbar = nullptr;
 
     QCheckBox *m_checkVoltage = nullptr;
     QCheckBox *m_checkResistance = nullptr;
