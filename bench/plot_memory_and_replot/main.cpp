@@ -9,8 +9,9 @@
 //   plot_window.replot_ms_whole_day=<median> (and _max)    the plot window (voltage, resistance and
 //                                    power shown) fitted to the whole day, redrawn with rpImmediateRefresh
 //   plot_window.replot_ms_newest_100s=<median> (and _max)  the same window tracking the newest 100 s
-//   plot_window.save_s=<x>           the day saved as a plot file (all four channels), and the resident
-//                                    memory the save added (plot_window.save_resident_growth_bytes)
+//   plot_window.save_s=<x>           the day saved as a plot file (all four channels): wall time, the
+//                                    GUI thread's CPU time (save_cpu_s), the resident memory the save
+//                                    added (save_resident_growth_bytes) and the file's size
 // Goals: at most 40 bytes per answer; the whole day within 16 ms, the newest 100 s within 5 ms.
 //
 // Then the share of one core the GUI thread uses while the main window polls loadsim at 115200 baud
@@ -124,6 +125,13 @@ private:
     std::unique_ptr<TMainForm> m_window;
 };
 
+double threadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 struct Timing
 {
     double median;
@@ -214,10 +222,12 @@ void measureDay(long long answers, int runs)
     const long beforeSave = residentKiB();
     QElapsedTimer timer;
     timer.start();
+    const double cpuBefore = threadCpuSeconds();
     QString error;
     if (!window.savePlotFile(path, &error))
         std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
     std::printf("plot_window.save_s=%.2f\n", double(timer.nsecsElapsed()) / 1e9);
+    std::printf("plot_window.save_cpu_s=%.2f\n", threadCpuSeconds() - cpuBefore);
     std::printf("plot_window.save_resident_growth_bytes=%ld\n", (residentKiB() - beforeSave) * 1024);
     std::printf("plot_window.save_file_bytes=%lld\n", static_cast<long long>(QFileInfo(path).size()));
     std::fflush(stdout);
@@ -225,12 +235,6 @@ void measureDay(long long answers, int runs)
     program.window().close();
 }
 
-double threadCpuSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 void measureCpuShare(int seconds)
 {
     QProcess sim;

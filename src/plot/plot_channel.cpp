@@ -317,11 +317,13 @@ QVector<QCPGraphData> PlotChannel::drawnPoints(double from, double to, int colum
             const double width = (msOf(to) - fromMs) / columns;
             double previous = std::numeric_limits<double>::quiet_NaN();
             qsizetype i0 = begin;
+            qsizetype guess = (end - begin) / columns; // samples per column, as a start
             for (int column = 0; column < columns && i0 < end; ++column) {
                 qsizetype i1 = end;
                 if (column + 1 < columns) {
                     const double border = fromMs + width * (column + 1);
-                    i1 = std::min(end, store.lowerBound(qint64(std::ceil(border)), i0));
+                    i1 = std::min(end, store.lowerBoundNear(qint64(std::ceil(border)), i0, i0 + guess));
+                    guess = i1 - i0;
                 }
                 if (i1 == i0)
                     continue;

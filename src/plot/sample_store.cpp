@@ -72,10 +72,9 @@ void SampleStore::append(qint64 timeMs, const std::array<double, ColumnCount> &v
     ++m_size;
 }
 
-qsizetype SampleStore::lowerBound(qint64 timeMs, qsizetype begin) const
+qsizetype SampleStore::firstAtLeast(qint64 timeMs, qsizetype first, qsizetype last) const
 {
-    qsizetype first = std::clamp(begin, qsizetype(0), m_size);
-    qsizetype count = m_size - first;
+    qsizetype count = last - first;
     while (count > 0) {
         const qsizetype step = count / 2;
         if (time(first + step) < timeMs) {
@@ -86,6 +85,42 @@ qsizetype SampleStore::lowerBound(qint64 timeMs, qsizetype begin) const
         }
     }
     return first;
+}
+
+qsizetype SampleStore::lowerBound(qint64 timeMs, qsizetype begin) const
+{
+    return firstAtLeast(timeMs, std::clamp(begin, qsizetype(0), m_size), m_size);
+}
+
+qsizetype SampleStore::lowerBoundNear(qint64 timeMs, qsizetype begin, qsizetype hint) const
+{
+    begin = std::clamp(begin, qsizetype(0), m_size);
+    hint = std::clamp(hint, begin, m_size);
+    qsizetype step = 1;
+    if (hint < m_size && time(hint) < timeMs) {
+        // The answer lies after the hint: gallop forward.
+        qsizetype low = hint + 1;
+        for (;;) {
+            const qsizetype probe = low + step - 1;
+            if (probe >= m_size)
+                return firstAtLeast(timeMs, low, m_size);
+            if (time(probe) >= timeMs)
+                return firstAtLeast(timeMs, low, probe + 1);
+            low = probe + 1;
+            step *= 2;
+        }
+    }
+    // The answer is the hint or lies before it: gallop back.
+    qsizetype high = hint;
+    for (;;) {
+        const qsizetype probe = high - step;
+        if (probe < begin)
+            return firstAtLeast(timeMs, begin, high);
+        if (time(probe) < timeMs)
+            return firstAtLeast(timeMs, probe + 1, high);
+        high = probe;
+        step *= 2;
+    }
 }
 
 qsizetype SampleStore::upperBound(qint64 timeMs, qsizetype begin) const

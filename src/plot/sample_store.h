@@ -67,6 +67,10 @@ public:
     qsizetype lowerBound(qint64 timeMs, qsizetype begin = 0) const;
     qsizetype upperBound(qint64 timeMs, qsizetype begin = 0) const;
 
+    // lowerBound searched outward from `hint`, the index the caller expects: a few reads near it when
+    // the guess is close (consecutive pixel columns), instead of a search over the whole run.
+    qsizetype lowerBoundNear(qint64 timeMs, qsizetype begin, qsizetype hint) const;
+
     // Exactly the minimum and maximum of the values at [begin, end).
     Extent extent(int column, qsizetype begin, qsizetype end) const;
 
@@ -98,6 +102,8 @@ private:
         quint8 wholeGaps;
     };
 
+    // The first index in [first, last) whose time is at least `timeMs`, or `last`.
+    qsizetype firstAtLeast(qint64 timeMs, qsizetype first, qsizetype last) const;
     static qsizetype offset(qsizetype index) { return index & (kChunkSize - 1); }
     const Chunk &chunk(qsizetype index) const { return *m_chunks[std::size_t(index >> kChunkBits)]; }
     void extentWithin(const Chunk &c, int column, qsizetype begin, qsizetype end, Extent &out) const;

@@ -174,6 +174,20 @@ void TestSampleStore::timesStaySortedAndFindTheirIndex()
     QCOMPARE(store.upperBound(2500), 4);
     QCOMPARE(store.lowerBound(0, 3), 3);
     QCOMPARE(store.lowerBound(9999), 4);
+
+    // Searched from a hint: the same answer wherever the search starts.
+    SampleStore many;
+    for (qint64 i = 0; i < 5000; ++i)
+        many.append(i / 3 * 7, {0, 0, 0, 0}); // three samples per time, 7 ms apart
+    for (qint64 t : {qint64(-5), qint64(0), qint64(1), qint64(700), qint64(701), qint64(11662), qint64(11669),
+                     qint64(99999)}) {
+        for (qsizetype begin : {qsizetype(0), qsizetype(10), qsizetype(4000)}) {
+            const qsizetype expected = many.lowerBound(t, begin);
+            for (qsizetype hint : {qsizetype(0), qsizetype(1), qsizetype(299), qsizetype(300), qsizetype(301),
+                                   qsizetype(4999), qsizetype(5000), qsizetype(80000)})
+                QCOMPARE(many.lowerBoundNear(t, begin, hint), expected);
+        }
+    }
 }
 
 void TestSampleStore::drawnPointsHoldTheRawExtent_data()
