@@ -6,8 +6,8 @@
 // While tracking, the time axis follows the newest point with a fixed span (smooth scrolling) and the
 // value axis keeps its start range until the data leave it, then spans the data's minimum to maximum,
 // taken from the channels' running figures. Any zoom or scroll by the operator stops tracking until
-// resumeTracking(). Samples only mark the plot dirty: a timer redraws it at most ~30 times a second, and
-// not at all while it is hidden.
+// resumeTracking(). Samples only mark the plot dirty: a timer redraws it at most ~30 times a second (or as
+// set), and not at all while it is hidden.
 
 #include "plot/plot_channel.h"
 
