@@ -1,26 +1,29 @@
-// Memory per stored sample and full-view replot time of the plots that keep a whole run.
+// A day of samples in every plot of the program, and the share of the GUI thread polling takes.
 //
-// For each plot below: resident memory (VmRSS) before and after feeding it N samples (default 3
-// million, about 17 hours at 50 answers a second), divided by N; then the plot is shown offscreen,
-// fitted to all its data, and replotted several times with rpImmediateRefresh. One line per figure:
-//   <plot>.bytes_per_sample=<x>   <plot>.bytes_per_point=<x / points stored per sample>
-//   <plot>.replot_ms=<median>   <plot>.replot_ms_max=<slowest>
-// Goals: at most 80 bytes per sample for the plot window, replot at most 50 ms.
+// The day: 8.64 million answers (24 hours at 100 a second; --samples N for another count) are emitted
+// through the link's measurement signal into the real main window, as the receive path does, with the
+// run's clock stepped 10 ms per answer. Then, one line per figure:
+//   all_plots.bytes_per_answer=<x>   resident memory (VmRSS) growth over the feed, per answer, for the
+//                                    front panel's two trend plots and the plot window together
+//   front_panel.replot_ms_newest_100s=<median> (and _max)  the front panel's V/R/P plot, tracking
+//   plot_window.replot_ms_whole_day=<median> (and _max)    the plot window (voltage, resistance and
+//                                    power shown) fitted to the whole day, redrawn with rpImmediateRefresh
+//   plot_window.replot_ms_newest_100s=<median> (and _max)  the same window tracking the newest 100 s
+//   plot_window.save_s=<x>           the day saved as a plot file (all four channels): wall time, the
+//                                    GUI thread's CPU time (save_cpu_s), the resident memory the save
+//                                    added (save_resident_growth_bytes) and the file's size
+// Goals: at most 40 bytes per answer; the whole day within 16 ms, the newest 100 s within 5 ms.
 //
-// all_plots is the whole program: the main window's two trend plots and the plot window, fed
-// through the link's measurement signal as every answer is; its bytes per sample are per answer
-// (eight stored points: current on the front, voltage, resistance and power on the front, all
-// four in the plot window).
-//
-// Then the share of one core the GUI thread uses while the main window polls loadsim at
-// 115200 baud for a few seconds, shown on an offscreen screen:
+// Then the share of one core the GUI thread uses while the main window polls loadsim at 115200 baud
+// for --cpu-seconds (default 20), shown on an offscreen screen:
 //   gui_cpu_share_115200_percent=<x>   polls_per_s=<y>
-// Goal: under 10 %.
+// Goal: under 5 %.
 //
-// usage: bench_plot_memory_and_replot [--samples N] [--runs R] [--only NAME] [--cpu-seconds S]
-//
-// Another plot is measured by adding a PlotSubject to subjects(): how to make it, feed it one
-// sample, and show it fitted to its data.
+// usage: bench_plot_memory_and_replot [--samples N] [--runs R] [--only day|cpu] [--cpu-seconds S]
+//                                     [--show LANGUAGE]
+// --show 0 (Chinese) or 1 (English): on the real screen, feeds the day, then leaves the main window
+// and the plot window (voltage, resistance and power, the whole day in view, the X-Y cursor on) open
+// in that language until closed, to look at what was measured.
 
 #include "app/main_form.h"
 #include "common/app_context.h"
@@ -31,21 +34,23 @@
 #include "link/set_value_writer.h"
 #include "panel/front_panel.h"
 #include "plot/display_plot_form.h"
+#include "plot/plot_cursors.h"
+#include "plot/plot_toolbar.h"
+#include "plot/sample_store.h"
 #include "plot/trend_plot.h"
-
-#include <QProcess>
-#include <QTemporaryDir>
-#include <ctime>
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -54,24 +59,22 @@ namespace {
 // One measured reading of the load, as the link reports it.
 struct Sample
 {
-    double seconds;
     double voltage;
     double current;
     double resistance;
     double power;
 };
 
-// A battery-like discharge with ripple and noise, so adaptive sampling sees realistic data.
-Sample sampleAt(long long index)
+// A battery-like discharge with ripple and noise, so every pixel column holds a spread of values.
+Sample sampleAt(double t)
 {
     static unsigned long long noise = 0x9E3779B97F4A7C15ull;
     noise = noise * 6364136223846793005ull + 1442695040888963407ull;
     const double jitter = double(noise >> 11) / double(1ull << 53) - 0.5;
-    const double t = double(index) * 0.02;
-    const double v = 12.6 - 2.0 * (t / 60000.0) + 0.05 * std::sin(t * 0.7) + 0.01 * jitter;
-    const double i = 2.0 + 0.5 * std::sin(t * 0.01) + 0.02 * jitter;
+    const double v = 12.6 - 2.0 * (t / 86400.0) + 0.05 * std::sin(t * 0.7) + 0.01 * jitter;
+    const double i = 2.0 + 0.5 * std::sin(t * 0.001) + 0.02 * jitter;
     const double r = i >= 0.0001 ? v / i : 0.0;
-    return {t, v, i, r, v * i};
+    return {v, i, r, v * i};
 }
 
 long residentKiB()
@@ -89,52 +92,20 @@ long residentKiB()
     return -1;
 }
 
-// A plot that keeps a whole run.
-class PlotSubject
-{
-public:
-    virtual ~PlotSubject() = default;
-    virtual void feed(const Sample &sample) = 0;
-    // How many plotted points one sample adds.
-    virtual int pointsPerSample() const = 0;
-    // Shows the plot with all its data in view and returns the widget to replot.
-    virtual QCustomPlot &showFitted() = 0;
-};
-
-// The plot window opened from the V/R/P plot: three of its four channels drawn.
-class PlotWindowSubject : public PlotSubject
-{
-public:
-    PlotWindowSubject() : m_form(m_dialogs, 1) {}
-    void feed(const Sample &s) override
-    {
-        m_form.addSample(s.seconds, s.voltage, s.current, s.resistance, s.power);
-    }
-    int pointsPerSample() const override { return TDisplayPlotForm::ChannelCount; }
-    QCustomPlot &showFitted() override
-    {
-        m_form.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
-        m_form.show();
-        QApplication::processEvents();
-        m_form.plot().zoomToFit();
-        return m_form.plot();
-    }
-
-private:
-    ScriptedDialogs m_dialogs;
-    TDisplayPlotForm m_form;
-};
-
-// The whole program's plots: a main window whose link reports every sample.
+// The whole program: a main window whose link reports every sample.
 class Program
 {
 public:
-    explicit Program(const QString &port)
+    // `language`: 0 Chinese, 1 English, -1 as the system's locale says.
+    explicit Program(const QString &port, int language = -1)
         : m_params(m_dir.filePath(QStringLiteral("syscfg.ini")), QStringLiteral(".")), m_engine(m_load)
     {
         QFile ini(m_params.iniPath());
+        QString text = QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=115200\n").arg(port);
+        if (language >= 0)
+            text += QStringLiteral("AutoDetectLanguage=0\nManualLanguage=%1\n").arg(language);
         if (ini.open(QIODevice::WriteOnly))
-            ini.write(QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=115200\n").arg(port).toUtf8());
+            ini.write(text.toUtf8());
         ini.close();
         m_window = std::make_unique<TMainForm>(m_context);
     }
@@ -154,34 +125,114 @@ private:
     std::unique_ptr<TMainForm> m_window;
 };
 
-class AllPlotsSubject : public PlotSubject
-{
-public:
-    AllPlotsSubject() : m_program(QStringLiteral("/dev/null/no-port")) {}
-    void feed(const Sample &s) override
-    {
-        emit m_program.engine().measurementsDecoded(s.voltage, s.current, s.resistance, s.power);
-    }
-    // Current on the front, voltage, resistance and power on the front, all four in the window.
-    int pointsPerSample() const override { return 1 + 3 + TDisplayPlotForm::ChannelCount; }
-    QCustomPlot &showFitted() override
-    {
-        m_program.window().show();
-        QApplication::processEvents();
-        TrendPlot &plot = m_program.window().frontPanel().iPlotVRP();
-        plot.zoomToFit();
-        return plot;
-    }
-
-private:
-    Program m_program;
-};
-
 double threadCpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+struct Timing
+{
+    double median;
+    double max;
+};
+
+Timing replotTimes(QCustomPlot &plot, int runs)
+{
+    plot.replot(QCustomPlot::rpImmediateRefresh); // the first draw fills caches; not counted
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        QElapsedTimer timer;
+        timer.start();
+        plot.replot(QCustomPlot::rpImmediateRefresh);
+        times.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return {times[times.size() / 2], times.back()};
+}
+
+void print(const char *name, const Timing &t)
+{
+    std::printf("%s=%.2f\n%s_max=%.2f\n", name, t.median, name, t.max);
+    std::fflush(stdout);
+}
+
+void feedDay(Program &program, long long answers, qint64 &nowMs)
+{
+    RequestEngine &engine = program.engine();
+    for (long long n = 0; n < answers; ++n) {
+        nowMs = n * 10;
+        const Sample s = sampleAt(double(nowMs) / 1000.0);
+        emit engine.measurementsDecoded(s.voltage, s.current, s.resistance, s.power);
+    }
+}
+
+int showDay(long long answers, int language)
+{
+    Program program(QStringLiteral("/dev/null/no-port"), language);
+    TDisplayPlotForm &window = program.window().frontPanel().plotWindow();
+    qint64 nowMs = 0;
+    window.samples()->setReplayClock([&nowMs] { return nowMs; });
+    feedDay(program, answers, nowMs);
+    program.window().show();
+    window.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
+    window.show();
+    window.plot().cursors().setPosition(PlotCursors::XYValue, 0, 0.62);
+    window.toolbar().showCursor(PlotCursors::XYValue);
+    window.plot().zoomToFit();
+    return QApplication::exec();
+}
+
+void measureDay(long long answers, int runs)
+{
+    Program program(QStringLiteral("/dev/null/no-port"));
+    FrontPanel &panel = program.window().frontPanel();
+    TDisplayPlotForm &window = panel.plotWindow();
+    qint64 nowMs = 0;
+    window.samples()->setReplayClock([&nowMs] { return nowMs; });
+    QApplication::processEvents();
+
+    const long before = residentKiB();
+    feedDay(program, answers, nowMs);
+    const long after = residentKiB();
+    std::printf("answers=%lld\n", answers);
+    std::printf("all_plots.bytes_per_answer=%.1f\n", double(after - before) * 1024.0 / double(answers));
+    std::fflush(stdout);
+
+    program.window().show();
+    QApplication::processEvents();
+    TrendPlot &front = panel.iPlotVRP();
+    front.refresh(QCustomPlot::rpImmediateRefresh);
+    print("front_panel.replot_ms_newest_100s", replotTimes(front, runs));
+
+    window.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
+    window.show();
+    QApplication::processEvents();
+    TrendPlot &plot = window.plot();
+    plot.zoomToFit();
+    plot.refresh(QCustomPlot::rpImmediateRefresh);
+    print("plot_window.replot_ms_whole_day", replotTimes(plot, runs));
+    plot.resumeTracking();
+    plot.refresh(QCustomPlot::rpImmediateRefresh);
+    print("plot_window.replot_ms_newest_100s", replotTimes(plot, runs));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("day.plt"));
+    const long beforeSave = residentKiB();
+    QElapsedTimer timer;
+    timer.start();
+    const double cpuBefore = threadCpuSeconds();
+    QString error;
+    if (!window.savePlotFile(path, &error))
+        std::fprintf(stderr, "save failed: %s\n", qPrintable(error));
+    std::printf("plot_window.save_s=%.2f\n", double(timer.nsecsElapsed()) / 1e9);
+    std::printf("plot_window.save_cpu_s=%.2f\n", threadCpuSeconds() - cpuBefore);
+    std::printf("plot_window.save_resident_growth_bytes=%ld\n", (residentKiB() - beforeSave) * 1024);
+    std::printf("plot_window.save_file_bytes=%lld\n", static_cast<long long>(QFileInfo(path).size()));
+    std::fflush(stdout);
+    window.hide();
+    program.window().close();
 }
 
 void measureCpuShare(int seconds)
@@ -222,61 +273,23 @@ void measureCpuShare(int seconds)
     sim.waitForFinished(3000);
 }
 
-struct SubjectKind
-{
-    const char *name;
-    std::function<std::unique_ptr<PlotSubject>()> make;
-};
-
-std::vector<SubjectKind> subjects()
-{
-    return {
-        {"plot_window", [] { return std::make_unique<PlotWindowSubject>(); }},
-        {"all_plots", [] { return std::make_unique<AllPlotsSubject>(); }},
-    };
-}
-
-void measure(const SubjectKind &kind, long long samples, int runs)
-{
-    // Built before the first reading, so only the samples count.
-    std::unique_ptr<PlotSubject> subject = kind.make();
-    QApplication::processEvents();
-    const long before = residentKiB();
-    for (long long n = 0; n < samples; ++n)
-        subject->feed(sampleAt(n));
-    const long after = residentKiB();
-    const double perSample = double(after - before) * 1024.0 / double(samples);
-    std::printf("%s.bytes_per_sample=%.1f\n", kind.name, perSample);
-    std::printf("%s.bytes_per_point=%.1f\n", kind.name, perSample / subject->pointsPerSample());
-    std::fflush(stdout);
-
-    QCustomPlot &plot = subject->showFitted();
-    plot.replot(QCustomPlot::rpImmediateRefresh); // first draw fills caches; not counted
-    std::vector<double> times;
-    for (int r = 0; r < runs; ++r) {
-        QElapsedTimer timer;
-        timer.start();
-        plot.replot(QCustomPlot::rpImmediateRefresh);
-        times.push_back(double(timer.nsecsElapsed()) / 1e6);
-    }
-    std::sort(times.begin(), times.end());
-    std::printf("%s.replot_ms=%.1f\n", kind.name, times[times.size() / 2]);
-    std::printf("%s.replot_ms_max=%.1f\n", kind.name, times.back());
-    std::fflush(stdout);
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    int show = -1;
+    for (int a = 1; a + 1 < argc; ++a) {
+        if (QByteArray(argv[a]) == "--show")
+            show = QByteArray(argv[a + 1]).toInt() == 0 ? 0 : 1;
+    }
+    if (show < 0 && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    long long samples = 3'000'000;
+    long long samples = 8'640'000;
     int runs = 10;
     QString only;
-    int cpuSeconds = 5;
+    int cpuSeconds = 20;
     const QStringList args = QApplication::arguments();
     for (int a = 1; a + 1 < args.size(); a += 2) {
         if (args[a] == QLatin1String("--samples"))
@@ -289,10 +302,10 @@ int main(int argc, char **argv)
             cpuSeconds = std::max(1, args[a + 1].toInt());
     }
 
-    for (const SubjectKind &kind : subjects()) {
-        if (only.isEmpty() || only == QLatin1String(kind.name))
-            measure(kind, samples, runs);
-    }
+    if (show >= 0)
+        return showDay(samples, show);
+    if (only.isEmpty() || only == QLatin1String("day"))
+        measureDay(samples, runs);
     if (only.isEmpty() || only == QLatin1String("cpu"))
         measureCpuShare(cpuSeconds);
     return 0;

@@ -9,6 +9,7 @@
 #include "link/set_value_writer.h"
 #include "panel/panel_texts.h"
 #include "plot/display_plot_form.h"
+#include "plot/sample_store.h"
 #include "plot/trend_plot.h"
 #include "widgets/image_button.h"
 #include "widgets/knob.h"
@@ -201,6 +202,7 @@ void FrontPanel::buildReadings()
         m_modeUnitLabels[i] = makeLabel(this, QStringLiteral("LabelOperationMode%1Unit")
                                                   .arg(QLatin1String(modes::kModes[std::size_t(i)].name)));
     }
+    m_samples = std::make_shared<SampleStore>();
     m_plotCurrent = makeTrendPlot(this, QStringLiteral("iPlotCurrent"), false);
     m_plotVRP = makeTrendPlot(this, QStringLiteral("iPlotVRP"), true);
     connect(m_plotCurrent, &QCustomPlot::mouseDoubleClick, this, &FrontPanel::iPlotCurrentDblClick);
@@ -209,7 +211,7 @@ void FrontPanel::buildReadings()
     buildPlotMenu(m_plotVRP, QStringLiteral("PopupMenuPlotVRP"), [this] { iPlotVRPDblClick(); });
 
     // Created hidden with the main window and fed with every sample from then on.
-    m_plotWindow = new TDisplayPlotForm(m_ctx.dialogs, m_language, this);
+    m_plotWindow = new TDisplayPlotForm(m_ctx.dialogs, m_language, m_samples, this);
     m_plotWindow->hide();
 }
 

@@ -12,11 +12,11 @@
 #include "common/app_context.h"
 #include "link/request_engine.h"
 
-#include <QElapsedTimer>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class Knob;
 class Led;
@@ -24,6 +24,7 @@ class MainShell;
 class QAction;
 class QFrame;
 class QLabel;
+class SampleStore;
 class SevenSegmentDisplay;
 class SwitchImage;
 class TDisplayPlotForm;
@@ -184,5 +185,6 @@ private:
     bool m_cwEntryPending = false;
     QString m_keypadEntry;
     double m_keypadValueShown = 0;
-    QElapsedTimer m_plotClock; // both trend plots take their first point from the same answer
+    // Every answer's readings, once, for both trend plots and the plot window.
+    std::shared_ptr<SampleStore> m_samples;
 };

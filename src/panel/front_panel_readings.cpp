@@ -5,27 +5,40 @@
 #include "link/load_state.h"
 #include "panel/panel_texts.h"
 #include "plot/display_plot_form.h"
+#include "plot/sample_store.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 #include "widgets/seven_segment_display.h"
 
 #include <QMenu>
 
+namespace {
+constexpr int kPanelPlotRefreshMs = 100;
+} // namespace
+
 TrendPlot *FrontPanel::makeTrendPlot(QWidget *parent, const QString &name, bool vrp)
 {
     auto *plot = new TrendPlot(parent);
     plot->setObjectName(name);
     plot->setBackground(QColor(0x26, 0x2d, 0x36)); // the front panel's plate
+    // Both plots read the run's store; their time runs from its first sample.
     if (vrp) {
-        plot->addChannel(QStringLiteral("Channel 1"), QColor(0xff, 0xd2, 0x4a));
-        plot->addChannel(QStringLiteral("Channel 2"), QColor(0x4a, 0xc8, 0xff));
-        plot->addChannel(QStringLiteral("Channel 3"), QColor(0xff, 0x6a, 0x6a));
+        plot->addChannel(QStringLiteral("Channel 1"), QColor(0xff, 0xd2, 0x4a))
+            .setSource(m_samples, SampleStore::Voltage, std::nullopt);
+        plot->addChannel(QStringLiteral("Channel 2"), QColor(0x4a, 0xc8, 0xff))
+            .setSource(m_samples, SampleStore::Resistance, std::nullopt);
+        plot->addChannel(QStringLiteral("Channel 3"), QColor(0xff, 0x6a, 0x6a))
+            .setSource(m_samples, SampleStore::Power, std::nullopt);
         plot->setValueTracking(-5, 155);
     } else {
-        plot->addChannel(QStringLiteral("Channel 1"), QColor(0x6a, 0xff, 0x8a));
+        plot->addChannel(QStringLiteral("Channel 1"), QColor(0x6a, 0xff, 0x8a))
+            .setSource(m_samples, SampleStore::Current, std::nullopt);
         plot->setValueTracking(-1, 7);
     }
     plot->setTimeTracking(0, 100);
+    // A 100 s window moves by about a pixel every quarter of a second on the panel: ten redraws a
+    // second scroll it as smoothly as more, at a third of the painting.
+    plot->setRefreshInterval(kPanelPlotRefreshMs);
     // The front panel shows no statistics: the plot window does.
     plot->plotLayout()->take(&plot->statsLegend());
     plot->plotLayout()->simplify();
@@ -98,15 +111,8 @@ void FrontPanel::showReadings(double v, double i, double r, double p)
     if (mode >= ModeCV && mode <= ModeCW)
         m_realValue->setValue(readings[mode - 1]);
 
-    // Time runs from each plot's first point.
-    if (!m_plotClock.isValid())
-        m_plotClock.start();
-    const double t = double(m_plotClock.nsecsElapsed()) / 1e9;
-    m_plotCurrent->channel(0).addValue(t, i);
-    m_plotVRP->channel(0).addValue(t, v);
-    m_plotVRP->channel(1).addValue(t, r);
-    m_plotVRP->channel(2).addValue(t, p);
+    // One sample in the run's store serves the plot window and both trend plots here.
+    m_plotWindow->addMeasurement(v, i, r, p);
     m_plotCurrent->scheduleRefresh();
     m_plotVRP->scheduleRefresh();
-    m_plotWindow->addMeasurement(v, i, r, p);
 }

@@ -5,17 +5,18 @@
 #include "plot/display_plot_texts.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
+#include "plot/plot_toolbar.h"
+#include "plot/sample_store.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFrame>
 #include <QLocale>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace {
 // Channel colours on the black data view; resistance and power as designed, yellow and lime.
@@ -26,10 +27,6 @@ const char *const kChannelNames[TDisplayPlotForm::ChannelCount] = {"Channel C", 
 constexpr int kCheckBoxWidth = 160;
 constexpr int kCheckBoxInset = 25;
 constexpr int kImageTop = 10;
-constexpr int kImageStep = 40;
-constexpr int kImageGroupGap = 14;
-// Slots of the tool row; a gap follows the cursors, the modes, the zoom tools and Clear.
-constexpr int kGroupStarts[] = {3, 5, 10, 11};
 
 int px(double fraction, int total)
 {
@@ -38,21 +35,29 @@ int px(double fraction, int total)
 } // namespace
 
 TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *parent)
-    : QDialog(parent), m_dialogs(dialogs), m_language(language)
+    : TDisplayPlotForm(dialogs, language, std::make_shared<SampleStore>(), parent)
+{
+}
+
+TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, std::shared_ptr<SampleStore> samples,
+                                   QWidget *parent)
+    : QDialog(parent), m_dialogs(dialogs), m_language(language), m_samples(std::move(samples))
 {
     setObjectName(QStringLiteral("TDisplayPlotForm"));
     setModal(true);
     setFixedSize(kDesignWidth, kDesignHeight);
-    m_clock.start();
-    m_choosePrinter = [this](QPrinter &printer) {
-        QPrintDialog dialog(&printer, this);
-        return dialog.exec() == QDialog::Accepted;
-    };
+    m_originMs = m_samples->elapsedMs();
 
     m_plot = new TrendPlot(this);
     m_plot->setObjectName(QStringLiteral("iPlotPower"));
-    for (int c = 0; c < ChannelCount; ++c)
-        m_plot->addChannel(QString::fromLatin1(kChannelNames[c]), kChannelColours[c]);
+    // The window's channels are the store's columns in the same order.
+    static_assert(
+        int(ChannelCurrent) == SampleStore::Current && int(ChannelVoltage) == SampleStore::Voltage &&
+        int(ChannelResistance) == SampleStore::Resistance && int(ChannelPower) == SampleStore::Power);
+    for (int c = 0; c < ChannelCount; ++c) {
+        m_plot->addChannel(QString::fromLatin1(kChannelNames[c]), kChannelColours[c])
+            .setSource(m_samples, c, m_originMs);
+    }
     m_plot->setTimeTracking(0, 100);
     m_plot->setValueTracking(-5, 155);
     m_plot->statsLegend().setDecimals(4);
@@ -62,49 +67,9 @@ TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *pare
     m_plot->cursors().attach(PlotCursors::XYValue, PlotCursors::kAllChannels);
     connect(m_plot, &TrendPlot::channelClicked, this, &TDisplayPlotForm::iPlotPowerClickChannel);
 
-    using G = PlotImageButton::Glyph;
-    using T = DisplayPlotTexts;
-    using F = TDisplayPlotForm;
-    // Each "ON" image lies exactly over its plain twin (same slot).
-    m_imageCursorY = makeImage(QStringLiteral("ImageCursorY"), G::CursorY, false, 0, &T::hintCursorY,
-                               &F::ImageCursorYClick);
-    m_imageCursorYON = makeImage(QStringLiteral("ImageCursorYON"), G::CursorY, true, 0, &T::hintCursorY,
-                                 &F::ImageCursorYONClick);
-    m_imageCursorX = makeImage(QStringLiteral("ImageCursorX"), G::CursorX, false, 1, &T::hintCursorX,
-                               &F::ImageCursorXClick);
-    m_imageCursorXON = makeImage(QStringLiteral("ImageCursorXON"), G::CursorX, true, 1, &T::hintCursorX,
-                                 &F::ImageCursorXONClick);
-    m_imageCursorXY = makeImage(QStringLiteral("ImageCursorXY"), G::CursorXY, false, 2, &T::hintCursorXY,
-                                &F::ImageCursorXYClick);
-    m_imageCursorXYON = makeImage(QStringLiteral("ImageCursorXYON"), G::CursorXY, true, 2, &T::hintCursorXY,
-                                  &F::ImageCursorXYONClick);
-    m_imageScroll = makeImage(QStringLiteral("ImageipamScroll"), G::Scroll, false, 3, &T::hintScroll,
-                              &F::ImageipamScrollClick);
-    m_imageScrollON =
-        makeImage(QStringLiteral("ImageipamScrollON"), G::Scroll, true, 3, &T::hintScroll, nullptr);
-    m_imageZoom =
-        makeImage(QStringLiteral("ImageipamZoom"), G::Zoom, false, 4, &T::hintZoom, &F::ImageipamZoomClick);
-    m_imageZoomON = makeImage(QStringLiteral("ImageipamZoomON"), G::Zoom, true, 4, &T::hintZoom, nullptr);
-    makeImage(QStringLiteral("ImageZoomIn"), G::ZoomIn, false, 5, &T::hintZoomIn, &F::ImageZoomInClick);
-    makeImage(QStringLiteral("ImageZoomOut"), G::ZoomOut, false, 6, &T::hintZoomOut, &F::ImageZoomOutClick);
-    m_imageZoomBox = makeImage(QStringLiteral("ImageZoomBox"), G::ZoomBox, false, 7, &T::hintZoomBox,
-                               &F::ImageZoomBoxClick);
-    m_imageZoomBoxON = makeImage(QStringLiteral("ImageZoomBoxON"), G::ZoomBox, true, 7, &T::hintZoomBox,
-                                 &F::ImageZoomBoxClick);
-    makeImage(QStringLiteral("ImageZoomToFit"), G::ZoomToFit, false, 8, &T::hintZoomToFit,
-              &F::ImageZoomToFitClick);
-    makeImage(QStringLiteral("ImageResume"), G::Resume, false, 9, &T::hintResume, &F::ImageResumeClick);
-    makeImage(QStringLiteral("ImageClear"), G::Clear, false, 10, &T::hintClear, &F::ImageClearClick);
-    makeImage(QStringLiteral("ImagePrint"), G::Print, false, 11, &T::hintPrint, &F::ImagePrintClick);
-    makeImage(QStringLiteral("ImageSaveBMP"), G::SavePicture, false, 12, &T::hintSavePicture,
-              &F::ImageSaveBMPClick);
-    makeImage(QStringLiteral("ImageOpen"), G::Open, false, 13, &T::hintOpen, &F::ImageOpenClick);
-    makeImage(QStringLiteral("ImageSave"), G::Save, false, 14, &T::hintSave, &F::ImageSaveClick);
-
-    // The axes start in scroll mode, with every cursor and the box zoom off.
-    for (PlotImageButton *on : {m_imageCursorYON, m_imageCursorXON, m_imageCursorXYON, m_imageScroll,
-                                m_imageZoomON, m_imageZoomBoxON})
-        on->hide();
+    m_toolbar = new PlotToolbar(
+        *m_plot, dialogs, this, QPoint(px(0.02, kDesignWidth), kImageTop),
+        {[this] { ImageClearClick(); }, [this] { ImageOpenClick(); }, [this] { ImageSaveClick(); }});
 
     auto makeCheckBox = [this](const QString &name, void (TDisplayPlotForm::*handler)()) {
         auto *box = new QCheckBox(this);
@@ -117,17 +82,18 @@ TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *pare
         box->raise();
         return box;
     };
-    m_checkVoltage =
-        makeCheckBox(QStringLiteral("CheckRadioBoxCurveVoltage"), &F::CheckRadioBoxCurveVoltageClick);
-    m_checkResistance =
-        makeCheckBox(QStringLiteral("CheckRadioBoxCurveResistance"), &F::CheckRadioBoxCurveResistanceClick);
-    m_checkPower = makeCheckBox(QStringLiteral("CheckRadioBoxCurvePower"), &F::CheckRadioBoxCurvePowerClick);
+    m_checkVoltage = makeCheckBox(QStringLiteral("CheckRadioBoxCurveVoltage"),
+                                  &TDisplayPlotForm::CheckRadioBoxCurveVoltageClick);
+    m_checkResistance = makeCheckBox(QStringLiteral("CheckRadioBoxCurveResistance"),
+                                     &TDisplayPlotForm::CheckRadioBoxCurveResistanceClick);
+    m_checkPower = makeCheckBox(QStringLiteral("CheckRadioBoxCurvePower"),
+                                &TDisplayPlotForm::CheckRadioBoxCurvePowerClick);
 
     m_panelCancel = new QFrame(this);
     m_panelCancel->setObjectName(QStringLiteral("PanelCancel"));
     m_buttonCancel = new QPushButton(m_panelCancel);
     m_buttonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-    connect(m_buttonCancel, &QPushButton::clicked, this, &F::ButtonCancelClick);
+    connect(m_buttonCancel, &QPushButton::clicked, this, &TDisplayPlotForm::ButtonCancelClick);
 
     setUpChannels();
     ChangeLanguage(language);
@@ -136,19 +102,9 @@ TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *pare
 
 TDisplayPlotForm::~TDisplayPlotForm() = default;
 
-PlotImageButton *TDisplayPlotForm::makeImage(const QString &name, PlotImageButton::Glyph glyph, bool lit,
-                                             int slot, QString DisplayPlotTexts::*hint,
-                                             void (TDisplayPlotForm::*handler)())
+void TDisplayPlotForm::setPrinterChooser(PrinterChooser chooser)
 {
-    auto *image = new PlotImageButton(name, glyph, lit, this);
-    int gaps = 0;
-    for (int start : kGroupStarts)
-        gaps += slot >= start ? 1 : 0;
-    image->move(px(0.02, kDesignWidth) + slot * kImageStep + gaps * kImageGroupGap, kImageTop);
-    if (handler)
-        connect(image, &PlotImageButton::clicked, this, handler);
-    m_hints.emplace_back(image, hint);
-    return image;
+    m_toolbar->setPrinterChooser(std::move(chooser));
 }
 
 void TDisplayPlotForm::ChangeLanguage(int language)
@@ -157,8 +113,7 @@ void TDisplayPlotForm::ChangeLanguage(int language)
     const DisplayPlotTexts &t = displayPlotTexts(language);
     setUpdatesEnabled(false);
     setWindowTitle(t.caption);
-    for (const auto &[image, hint] : m_hints)
-        image->setToolTip(t.*hint);
+    m_toolbar->setLanguage(language);
     m_plot->setTitle(m_source == DisplayPlotSource::VoltageResistancePower ? t.titleVoltageResistancePower
                                                                            : t.titleCurrent);
     m_plot->xAxis->setLabel(t.timeAxis);
@@ -176,16 +131,25 @@ void TDisplayPlotForm::ChangeLanguage(int language)
 
 void TDisplayPlotForm::addMeasurement(double voltage, double current, double resistance, double power)
 {
-    addSample(double(m_clock.nsecsElapsed()) / 1e9, voltage, current, resistance, power);
+    m_samples->appendNow({current, voltage, resistance, power});
+    samplesAdded();
 }
 
 void TDisplayPlotForm::addSample(double seconds, double voltage, double current, double resistance,
                                  double power)
 {
-    m_plot->channel(ChannelCurrent).addValue(seconds, current);
-    m_plot->channel(ChannelVoltage).addValue(seconds, voltage);
-    m_plot->channel(ChannelResistance).addValue(seconds, resistance);
-    m_plot->channel(ChannelPower).addValue(seconds, power);
+    const double ms = seconds * 1000.0 + double(m_originMs);
+    if (!std::isfinite(ms) || std::abs(ms) > 9e18)
+        return;
+    m_samples->append(std::llround(ms), {current, voltage, resistance, power});
+    samplesAdded();
+}
+
+void TDisplayPlotForm::samplesAdded()
+{
+    // The legend's figures follow every sample, so showing the window after a day costs nothing extra.
+    for (int c = 0; c < ChannelCount; ++c)
+        m_plot->channel(c).sync();
     m_plot->scheduleRefresh();
 }
 
@@ -261,8 +225,7 @@ void TDisplayPlotForm::paintEvent(QPaintEvent *)
 
 void TDisplayPlotForm::reportError(const QString &prefix, const QString &message)
 {
-    QApplication::beep();
-    m_dialogs.showError(displayPlotTexts(m_language).errorCaption, prefix + message);
+    m_toolbar->reportError(prefix, message);
 }
 
 bool TDisplayPlotForm::loadPlotFile(const QString &path, QString *error)
@@ -287,94 +250,6 @@ bool TDisplayPlotForm::savePlotFile(const QString &path, QString *error)
     return PlotFile::write(path, sources, QLocale::system().decimalPoint(), error);
 }
 
-void TDisplayPlotForm::ImageCursorYClick()
-{
-    m_imageCursorY->hide();
-    m_imageCursorYON->show();
-    m_plot->cursors().setVisible(PlotCursors::DeltaY, true);
-}
-
-void TDisplayPlotForm::ImageCursorYONClick()
-{
-    m_imageCursorY->show();
-    m_imageCursorYON->hide();
-    m_plot->cursors().setVisible(PlotCursors::DeltaY, false);
-}
-
-void TDisplayPlotForm::ImageCursorXClick()
-{
-    m_imageCursorX->hide();
-    m_imageCursorXON->show();
-    m_plot->cursors().setVisible(PlotCursors::DeltaX, true);
-}
-
-void TDisplayPlotForm::ImageCursorXONClick()
-{
-    m_imageCursorX->show();
-    m_imageCursorXON->hide();
-    m_plot->cursors().setVisible(PlotCursors::DeltaX, false);
-}
-
-void TDisplayPlotForm::ImageCursorXYClick()
-{
-    m_imageCursorXY->hide();
-    m_imageCursorXYON->show();
-    m_plot->cursors().setVisible(PlotCursors::XYValue, true);
-}
-
-void TDisplayPlotForm::ImageCursorXYONClick()
-{
-    m_imageCursorXY->show();
-    m_imageCursorXYON->hide();
-    m_plot->cursors().setVisible(PlotCursors::XYValue, false);
-}
-
-void TDisplayPlotForm::ImageipamZoomClick()
-{
-    m_plot->setAxesMode(TrendPlot::AxesMode::Zoom);
-    m_imageZoomON->show();
-    m_imageScroll->show();
-    m_imageZoom->hide();
-    m_imageScrollON->hide();
-}
-
-void TDisplayPlotForm::ImageipamScrollClick()
-{
-    m_plot->setAxesMode(TrendPlot::AxesMode::Scroll);
-    m_imageScrollON->show();
-    m_imageZoom->show();
-    m_imageScroll->hide();
-    m_imageZoomON->hide();
-}
-
-void TDisplayPlotForm::ImageZoomInClick()
-{
-    m_plot->zoomIn();
-}
-
-void TDisplayPlotForm::ImageZoomOutClick()
-{
-    m_plot->zoomOut();
-}
-
-void TDisplayPlotForm::ImageZoomBoxClick()
-{
-    const bool on = !m_plot->boxZoom();
-    m_plot->setBoxZoom(on);
-    m_imageZoomBox->setVisible(!on);
-    m_imageZoomBoxON->setVisible(on);
-}
-
-void TDisplayPlotForm::ImageZoomToFitClick()
-{
-    m_plot->zoomToFit();
-}
-
-void TDisplayPlotForm::ImageResumeClick()
-{
-    m_plot->resumeTracking();
-}
-
 void TDisplayPlotForm::ImageClearClick()
 {
     if (m_source == DisplayPlotSource::VoltageResistancePower) {
@@ -384,27 +259,6 @@ void TDisplayPlotForm::ImageClearClick()
         m_plot->channel(ChannelCurrent).clear();
     }
     m_plot->scheduleRefresh();
-}
-
-void TDisplayPlotForm::ImagePrintClick()
-{
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPageOrientation(QPageLayout::Landscape);
-    if (!m_choosePrinter || !m_choosePrinter(printer))
-        return;
-    if (!m_plot->print(printer))
-        reportError(displayPlotTexts(m_language).errorPrinting, printer.outputFileName());
-}
-
-void TDisplayPlotForm::ImageSaveBMPClick()
-{
-    const DisplayPlotTexts &t = displayPlotTexts(m_language);
-    const QString path = m_dialogs.getSaveFileName(t.savePictureTitle, ProgramFolder(), t.pictureFilter);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!m_plot->savePicture(path, &error))
-        reportError(t.errorSavingPicture, error);
 }
 
 void TDisplayPlotForm::ImageOpenClick()

@@ -7,20 +7,19 @@
 // printing, picture export and plot files (*.plt).
 
 #include "plot/display_plot_source.h"
-#include "plot/plot_image_button.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 
 #include <functional>
-#include <utility>
-#include <vector>
+#include <memory>
 
 class Dialogs;
 class QCheckBox;
 class QFrame;
 class QPrinter;
+class PlotToolbar;
 class QPushButton;
+class SampleStore;
 class TrendPlot;
 struct DisplayPlotTexts;
 
@@ -39,8 +38,11 @@ public:
     static constexpr int kDesignWidth = 1014;
     static constexpr int kDesignHeight = 702;
 
-    // `language`: 0 Chinese, 1 English. The time axis starts now.
+    // `language`: 0 Chinese, 1 English. The time axis starts now. The window keeps its samples in
+    // `samples`, the run's store it shares with the front panel, or in a store of its own.
     TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *parent = nullptr);
+    TDisplayPlotForm(Dialogs &dialogs, int language, std::shared_ptr<SampleStore> samples,
+                     QWidget *parent = nullptr);
     ~TDisplayPlotForm() override;
 
     void setDisplayPlotSource(DisplayPlotSource source) { m_source = source; }
@@ -50,6 +52,7 @@ public:
     int language() const { return m_language; }
 
     TrendPlot &plot() { return *m_plot; }
+    const std::shared_ptr<SampleStore> &samples() const { return m_samples; }
 
     // Adds the file's points to the channels; the file is read completely first, so a refused file
     // adds nothing. False with the reason in `error`.
@@ -59,12 +62,15 @@ public:
 
     // Asks the operator for a printer; true to print. The default opens the print dialog.
     using PrinterChooser = std::function<bool(QPrinter &)>;
-    void setPrinterChooser(PrinterChooser chooser) { m_choosePrinter = std::move(chooser); }
+    void setPrinterChooser(PrinterChooser chooser);
+    PlotToolbar &toolbar() { return *m_toolbar; }
 
 public slots:
-    // One measurement, in the order the link reports it; its time is the seconds since creation.
+    // One measurement, in the order the link reports it, into the store; its time is now. Every plot
+    // reading the store sees it.
     void addMeasurement(double voltage, double current, double resistance, double power);
-    // The same with an explicit time in seconds (times must not decrease for a cheap append).
+    // The same with an explicit time in seconds since the window's creation, kept to the millisecond
+    // (an earlier time than the newest sample's is taken as the newest; a non-finite one is dropped).
     void addSample(double seconds, double voltage, double current, double resistance, double power);
 
 protected:
@@ -73,29 +79,14 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    PlotImageButton *makeImage(const QString &name, PlotImageButton::Glyph glyph, bool lit, int slot,
-                               QString DisplayPlotTexts::*hint, void (TDisplayPlotForm::*handler)());
+    void samplesAdded();
     void setUpChannels();
     // Places the plot, the Cancel panel and the check boxes as fractions of the client area.
     void layOut();
     void reportError(const QString &prefix, const QString &message);
 
-    void ImageCursorYClick();
-    void ImageCursorYONClick();
-    void ImageCursorXClick();
-    void ImageCursorXONClick();
-    void ImageCursorXYClick();
-    void ImageCursorXYONClick();
-    void ImageipamZoomClick();
-    void ImageipamScrollClick();
-    void ImageZoomInClick();
-    void ImageZoomOutClick();
-    void ImageZoomBoxClick();
-    void ImageZoomToFitClick();
-    void ImageResumeClick();
+    // The toolbar's buttons whose meaning is this window's.
     void ImageClearClick();
-    void ImagePrintClick();
-    void ImageSaveBMPClick();
     void ImageOpenClick();
     void ImageSaveClick();
     void iPlotPowerClickChannel(int index);
@@ -107,23 +98,11 @@ private:
     Dialogs &m_dialogs;
     int m_language = 0;
     DisplayPlotSource m_source = DisplayPlotSource::Current;
-    QElapsedTimer m_clock;
-    PrinterChooser m_choosePrinter;
+    std::shared_ptr<SampleStore> m_samples;
+    qint64 m_originMs = 0; // the store's time at the window's creation
 
     TrendPlot *m_plot = nullptr;
-    PlotImageButton *m_imageCursorY = nullptr;
-    PlotImageButton *m_imageCursorYON = nullptr;
-    PlotImageButton *m_imageCursorX = nullptr;
-    PlotImageButton *m_imageCursorXON = nullptr;
-    PlotImageButton *m_imageCursorXY = nullptr;
-    PlotImageButton *m_imageCursorXYON = nullptr;
-    PlotImageButton *m_imageScroll = nullptr;
-    PlotImageButton *m_imageScrollON = nullptr;
-    PlotImageButton *m_imageZoom = nullptr;
-    PlotImageButton *m_imageZoomON = nullptr;
-    PlotImageButton *m_imageZoomBox = nullptr;
-    PlotImageButton *m_imageZoomBoxON = nullptr;
-    std::vector<std::pair<PlotImageButton *, QString DisplayPlotTexts::*>> m_hints;
+    PlotToolbar *m_toolbar = nullptr;
 
     QCheckBox *m_checkVoltage = nullptr;
     QCheckBox *m_checkResistance = nullptr;

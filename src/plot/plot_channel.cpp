@@ -1,6 +1,6 @@
 #include "plot/plot_channel.h"
 
-#include <qcustomplot.h>
+#include "plot/sample_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,8 @@ namespace {
 
 constexpr double kGap = std::numeric_limits<double>::quiet_NaN();
 constexpr int kMeanScale = 64;
+// Up to this many samples per pixel column are drawn as they are.
+constexpr qsizetype kRawPerColumn = 2;
 
 void addCompensated(double &sum, double &compensation, double y)
 {
@@ -20,21 +22,31 @@ void addCompensated(double &sum, double &compensation, double y)
     sum = next;
 }
 
-// Hands out the points of one sorted graph in order.
-struct GraphCursor
-{
-    QSharedPointer<QCPGraphDataContainer> data;
-    QCPGraphDataContainer::const_iterator at;
-
-    explicit GraphCursor(QSharedPointer<QCPGraphDataContainer> d) : data(std::move(d)), at(data->constBegin())
-    {
-    }
-    bool done() const { return at == data->constEnd(); }
-};
-
 } // namespace
 
-PlotChannel::PlotChannel(QCPGraph *live, QCPGraph *loaded) : m_graph(live), m_loaded(loaded) {}
+void StoreGraph::fillForView()
+{
+    if (!m_channel)
+        return;
+    const QCPAxis *keys = keyAxis();
+    if (!keys)
+        return;
+    const QCPRange range = keys->range();
+    const double pixels = std::abs(keys->coordToPixel(range.upper) - keys->coordToPixel(range.lower));
+    const int columns = std::max(1, int(std::ceil(pixels)));
+    mDataContainer->set(m_channel->drawnPoints(range.lower, range.upper, columns), true);
+}
+
+void StoreGraph::draw(QCPPainter *painter)
+{
+    fillForView();
+    QCPGraph::draw(painter);
+}
+
+PlotChannel::PlotChannel(StoreGraph *live, QCPGraph *loaded) : m_graph(live), m_loaded(loaded)
+{
+    m_graph->setChannel(this);
+}
 
 double PlotChannel::drawableLimit()
 {
@@ -47,7 +59,41 @@ bool PlotChannel::owns(const QCPAbstractPlottable *plottable) const
     return plottable == m_graph || plottable == m_loaded;
 }
 
-void PlotChannel::account(double y)
+void PlotChannel::setSource(std::shared_ptr<const SampleStore> store, int column,
+                            std::optional<qint64> originMs)
+{
+    m_store = std::move(store);
+    m_column = column;
+    m_origin = originMs;
+    m_first = 0;
+    m_synced = 0;
+    m_handPoints.clear();
+    resetFigures();
+    // The loaded values stay in the figures.
+    for (const PlotFile::Point &point : std::as_const(m_loadedRows)) {
+        if (point.kind == PlotFile::PointKind::Value)
+            account(point.y);
+    }
+}
+
+qint64 PlotChannel::originMs() const
+{
+    if (m_origin)
+        return *m_origin;
+    return m_store && m_store->size() > 0 ? m_store->time(0) : 0;
+}
+
+double PlotChannel::secondsOf(qsizetype index) const
+{
+    return double(m_store->time(index) - originMs()) / 1000.0;
+}
+
+qsizetype PlotChannel::liveCount() const
+{
+    return m_store ? m_store->size() - m_first : 0;
+}
+
+void PlotChannel::account(double y) const
 {
     ++m_count;
     m_last = y;
@@ -57,75 +103,8 @@ void PlotChannel::account(double y)
     addCompensated(m_scaledSum, m_scaledCompensation, std::ldexp(y, -kMeanScale));
 }
 
-void PlotChannel::addValue(double x, double y)
+void PlotChannel::resetFigures()
 {
-    if (!std::isfinite(x))
-        return;
-    if (!std::isfinite(y)) {
-        addNull(x);
-        return;
-    }
-    m_graph->data()->add(QCPGraphData(x, y));
-    account(y);
-}
-
-void PlotChannel::addNull(double x)
-{
-    if (std::isfinite(x))
-        m_graph->data()->add(QCPGraphData(x, kGap));
-}
-
-void PlotChannel::addEmpty(double x)
-{
-    if (!std::isfinite(x))
-        return;
-    m_emptyTimes.insert(std::upper_bound(m_emptyTimes.begin(), m_emptyTimes.end(), x), x);
-    m_liveEmpties.append({m_graph->data()->size(), x});
-}
-
-void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
-{
-    QVector<QCPGraphData> drawn;
-    drawn.reserve(points.size());
-    m_loadedRows.reserve(m_loadedRows.size() + points.size());
-    bool emptiesAdded = false;
-    for (const PlotFile::Point &point : points) {
-        if (!std::isfinite(point.x))
-            continue;
-        if (point.kind == PlotFile::PointKind::Empty) {
-            m_emptyTimes.append(point.x);
-            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Empty});
-            emptiesAdded = true;
-        } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
-            const double limit = drawableLimit();
-            drawn.append(
-                QCPGraphData(std::clamp(point.x, -limit, limit), std::clamp(point.y, -limit, limit)));
-            m_loadedRows.append(point);
-            account(point.y);
-        } else {
-            const double limit = drawableLimit();
-            drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
-            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Null});
-        }
-    }
-    if (emptiesAdded)
-        std::stable_sort(m_emptyTimes.begin(), m_emptyTimes.end());
-    // One sort and merge for the whole file instead of one insertion per point.
-    m_loaded->data()->add(drawn, false);
-}
-
-void PlotChannel::clear()
-{
-    for (QCPGraph *graph : {m_graph, m_loaded}) {
-        graph->data()->clear();
-        graph->data()->squeeze(true, true);
-    }
-    m_emptyTimes.clear();
-    m_emptyTimes.squeeze();
-    m_loadedRows.clear();
-    m_loadedRows.squeeze();
-    m_liveEmpties.clear();
-    m_liveEmpties.squeeze();
     m_count = 0;
     m_last = 0;
     m_min = std::numeric_limits<double>::infinity();
@@ -134,6 +113,77 @@ void PlotChannel::clear()
     m_compensation = 0;
     m_scaledSum = 0;
     m_scaledCompensation = 0;
+}
+
+void PlotChannel::sync() const
+{
+    if (!m_store)
+        return;
+    const qsizetype size = m_store->size();
+    for (qsizetype i = std::max(m_synced, m_first); i < size; ++i) {
+        const float v = m_store->value(m_column, i);
+        if (!std::isnan(v))
+            account(double(v));
+    }
+    m_synced = size;
+}
+
+void PlotChannel::addNull(double x)
+{
+    if (std::isfinite(x))
+        m_handPoints.append({m_store ? m_store->size() : 0, x, PlotFile::PointKind::Null});
+}
+
+void PlotChannel::addEmpty(double x)
+{
+    if (std::isfinite(x))
+        m_handPoints.append({m_store ? m_store->size() : 0, x, PlotFile::PointKind::Empty});
+}
+
+void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
+{
+    // The samples so far come before the file's values, for the newest value in the legend.
+    sync();
+    QVector<QCPGraphData> drawn;
+    drawn.reserve(points.size());
+    m_loadedRows.reserve(m_loadedRows.size() + points.size());
+    const double limit = drawableLimit();
+    for (const PlotFile::Point &point : points) {
+        if (!std::isfinite(point.x))
+            continue;
+        if (point.kind == PlotFile::PointKind::Empty) {
+            m_loadedEmptyFirst = m_loadedEmpties > 0 ? std::min(m_loadedEmptyFirst, point.x) : point.x;
+            m_loadedEmptyLast = m_loadedEmpties > 0 ? std::max(m_loadedEmptyLast, point.x) : point.x;
+            ++m_loadedEmpties;
+            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Empty});
+        } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
+            drawn.append(
+                QCPGraphData(std::clamp(point.x, -limit, limit), std::clamp(point.y, -limit, limit)));
+            m_loadedRows.append(point);
+            account(point.y);
+        } else {
+            drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
+            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Null});
+        }
+    }
+    // One sort and merge for the whole file instead of one insertion per point.
+    m_loaded->data()->add(drawn, false);
+}
+
+void PlotChannel::clear()
+{
+    m_loaded->data()->clear();
+    m_loaded->data()->squeeze(true, true);
+    m_graph->data()->clear();
+    m_graph->data()->squeeze(true, true);
+    m_loadedRows.clear();
+    m_loadedRows.squeeze();
+    m_loadedEmpties = 0;
+    m_handPoints.clear();
+    m_handPoints.squeeze();
+    m_first = m_store ? m_store->size() : 0;
+    m_synced = m_first;
+    resetFigures();
 }
 
 bool PlotChannel::isShown() const
@@ -165,11 +215,12 @@ QColor PlotChannel::colour() const
 
 qsizetype PlotChannel::pointCount() const
 {
-    return m_graph->data()->size() + m_loaded->data()->size() + m_emptyTimes.size();
+    return liveCount() + m_handPoints.size() + m_loaded->data()->size() + m_loadedEmpties;
 }
 
 PlotChannel::Statistics PlotChannel::statistics() const
 {
+    sync();
     Statistics s;
     s.count = m_count;
     if (m_count > 0) {
@@ -191,56 +242,157 @@ bool PlotChannel::timeRange(double &first, double &last) const
         last = found ? std::max(last, b) : b;
         found = true;
     };
-    for (const QCPGraph *graph : {m_graph, m_loaded}) {
-        const QSharedPointer<QCPGraphDataContainer> data = graph->data();
-        if (!data->isEmpty())
-            take(data->constBegin()->key, (data->constEnd() - 1)->key);
-    }
-    if (!m_emptyTimes.isEmpty())
-        take(m_emptyTimes.constFirst(), m_emptyTimes.constLast());
+    if (liveCount() > 0)
+        take(secondsOf(m_first), secondsOf(m_store->size() - 1));
+    const QSharedPointer<QCPGraphDataContainer> loaded = m_loaded->data();
+    if (!loaded->isEmpty())
+        take(loaded->constBegin()->key, (loaded->constEnd() - 1)->key);
+    if (m_loadedEmpties > 0)
+        take(m_loadedEmptyFirst, m_loadedEmptyLast);
+    for (const HandPoint &point : m_handPoints)
+        take(point.x, point.x);
     return found;
 }
 
 bool PlotChannel::nearestPoint(double time, double &pointTime, double &value) const
 {
     bool found = false;
-    for (const QCPGraph *graph : {m_graph, m_loaded}) {
-        const QSharedPointer<QCPGraphDataContainer> data = graph->data();
-        if (data->isEmpty())
-            continue;
-        auto at = std::lower_bound(data->constBegin(), data->constEnd(), QCPGraphData::fromSortKey(time),
-                                   qcpLessThanSortKey<QCPGraphData>);
-        if (at == data->constEnd() || (at != data->constBegin() && time - (at - 1)->key < at->key - time))
-            --at;
-        if (!found || std::abs(at->key - time) < std::abs(pointTime - time)) {
-            pointTime = at->key;
-            value = at->value;
+    auto offer = [&](double t, double v) {
+        if (!found || std::abs(t - time) < std::abs(pointTime - time)) {
+            pointTime = t;
+            value = v;
             found = true;
         }
+    };
+    if (liveCount() > 0 && std::isfinite(time)) {
+        const double ms = std::clamp(time * 1000.0 + double(originMs()), -9e18, 9e18);
+        qsizetype at = m_store->lowerBound(qint64(std::ceil(ms)), m_first);
+        for (qsizetype i : {at - 1, at}) {
+            if (i >= m_first && i < m_store->size()) {
+                const float v = m_store->value(m_column, i);
+                offer(secondsOf(i), std::isnan(v) ? kGap : double(v));
+            }
+        }
+    }
+    const QSharedPointer<QCPGraphDataContainer> loaded = m_loaded->data();
+    if (!loaded->isEmpty()) {
+        auto at = std::lower_bound(loaded->constBegin(), loaded->constEnd(), QCPGraphData::fromSortKey(time),
+                                   qcpLessThanSortKey<QCPGraphData>);
+        if (at == loaded->constEnd() || (at != loaded->constBegin() && time - (at - 1)->key < at->key - time))
+            --at;
+        offer(at->key, at->value);
+    }
+    for (const HandPoint &point : m_handPoints) {
+        if (point.kind == PlotFile::PointKind::Null)
+            offer(point.x, kGap);
     }
     return found;
 }
 
+QVector<QCPGraphData> PlotChannel::drawnPoints(double from, double to, int columns) const
+{
+    QVector<QCPGraphData> out;
+    if (liveCount() > 0 && from <= to && std::isfinite(from) && std::isfinite(to)) {
+        const SampleStore &store = *m_store;
+        const double origin = double(originMs());
+        // Milliseconds, kept inside what the time column can hold.
+        auto msOf = [origin](double seconds) { return std::clamp(seconds * 1000.0 + origin, -9e18, 9e18); };
+        const qsizetype begin = store.lowerBound(qint64(std::ceil(msOf(from))), m_first);
+        const qsizetype end = store.upperBound(qint64(std::floor(msOf(to))), m_first);
+        auto raw = [&](qsizetype i) {
+            const float v = store.value(m_column, i);
+            out.append(QCPGraphData(secondsOf(i), std::isnan(v) ? kGap : double(v)));
+        };
+        columns = std::max(columns, 1);
+        if (begin > m_first)
+            raw(begin - 1);
+        if (end - begin <= kRawPerColumn * columns) {
+            out.reserve(int(end - begin) + 2);
+            for (qsizetype i = begin; i < end; ++i)
+                raw(i);
+        } else {
+            out.reserve(3 * columns + 2);
+            // Column borders follow the pixels of the view.
+            const double fromMs = msOf(from);
+            const double width = (msOf(to) - fromMs) / columns;
+            double previous = std::numeric_limits<double>::quiet_NaN();
+            qsizetype i0 = begin;
+            qsizetype guess = (end - begin) / columns; // samples per column, as a start
+            for (int column = 0; column < columns && i0 < end; ++column) {
+                qsizetype i1 = end;
+                if (column + 1 < columns) {
+                    const double border = fromMs + width * (column + 1);
+                    i1 = std::min(end, store.lowerBoundNear(qint64(std::ceil(border)), i0, i0 + guess));
+                    guess = i1 - i0;
+                }
+                if (i1 == i0)
+                    continue;
+                if (i1 - i0 <= kRawPerColumn) {
+                    for (qsizetype i = i0; i < i1; ++i)
+                        raw(i);
+                } else {
+                    const SampleStore::Extent e = store.extent(m_column, i0, i1);
+                    const double key = (double(store.time(i0) + store.time(i1 - 1)) / 2.0 - origin) / 1000.0;
+                    if (e.hasValues()) {
+                        // The end nearer the line so far comes first, so the line does not cross the
+                        // column twice.
+                        const bool maxFirst =
+                            !std::isnan(previous) && std::abs(previous - e.max) < std::abs(previous - e.min);
+                        const double a = maxFirst ? e.max : e.min;
+                        const double b = maxFirst ? e.min : e.max;
+                        out.append(QCPGraphData(key, a));
+                        if (e.gap)
+                            out.append(QCPGraphData(key, kGap));
+                        out.append(QCPGraphData(key, b));
+                        previous = b;
+                    } else {
+                        out.append(QCPGraphData(key, kGap));
+                    }
+                }
+                i0 = i1;
+            }
+        }
+        if (end < store.size())
+            raw(end);
+    }
+    // Hand-made gaps break the line at their time.
+    bool added = false;
+    for (const HandPoint &point : m_handPoints) {
+        if (point.kind == PlotFile::PointKind::Null && point.x >= from && point.x <= to) {
+            out.append(QCPGraphData(point.x, kGap));
+            added = true;
+        }
+    }
+    if (added) {
+        std::stable_sort(out.begin(), out.end(),
+                         [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
+    }
+    return out;
+}
+
 PlotFile::ChannelSource PlotChannel::source() const
 {
-    return {title(), [rows = m_loadedRows, rowAt = qsizetype(0), live = GraphCursor(m_graph->data()),
-                      liveAt = qsizetype(0), empties = m_liveEmpties,
-                      emptyAt = qsizetype(0)](PlotFile::Point &point) mutable {
+    const std::shared_ptr<const SampleStore> store = m_store;
+    const qsizetype end = store ? store->size() : 0;
+    return {title(),
+            [rows = m_loadedRows, rowAt = qsizetype(0), hand = m_handPoints, handAt = qsizetype(0), store,
+             column = m_column, at = m_first, end, origin = originMs()](PlotFile::Point &point) mutable {
                 if (rowAt < rows.size()) {
                     point = rows[rowAt++];
                     return true;
                 }
-                if (emptyAt < empties.size() && (empties[emptyAt].first <= liveAt || live.done())) {
-                    point = {empties[emptyAt++].second, 0, PlotFile::PointKind::Empty};
+                if (handAt < hand.size() && (hand[handAt].before <= at || at >= end)) {
+                    point = {hand[handAt].x, 0, hand[handAt].kind};
+                    ++handAt;
                     return true;
                 }
-                if (live.done())
+                if (at >= end)
                     return false;
-                const bool gap = std::isnan(live.at->value);
-                point = {live.at->key, gap ? 0.0 : live.at->value,
-                         gap ? PlotFile::PointKind::Null : PlotFile::PointKind::Value};
-                ++live.at;
-                ++liveAt;
+                const float v = store->value(column, at);
+                const double x = double(store->time(at) - origin) / 1000.0;
+                point = std::isnan(v) ? PlotFile::Point{x, 0, PlotFile::PointKind::Null}
+                                      : PlotFile::Point{x, double(v), PlotFile::PointKind::Value};
+                ++at;
                 return true;
             }};
 }

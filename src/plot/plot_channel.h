@@ -1,33 +1,58 @@
 #pragma once
-// One channel of a trend plot: its points live in a QCPGraph (16 bytes a point, sorted by time), and
-// the figures the legend and the axis tracking need are kept as running values, so nothing ever walks
-// a day's worth of points per sample.
+// One channel of a trend plot.
 //
-// Live samples arrive in time order and are appended at the end of one graph. Points loaded from a file
-// go to a second graph with the same pen: a file recorded in a longer session may hold times beyond
-// the live clock, and mixing them into the live graph would turn every later sample into an insertion
-// in the middle of millions of points.
+// Its live points are a view on a column of the run's SampleStore: the samples from the view's first
+// index on (Clear moves that index past the newest sample; the store itself keeps everything for the
+// other plots), each at (sample time - origin) seconds. Nothing is copied per sample: before each draw
+// the channel hands its graph only what the visible time range needs, the raw samples when they are
+// few, else for every pixel column the minimum and maximum of the samples under it (from the store's
+// envelopes), so a redraw costs the same after a minute or a week.
 //
-// Gaps: a null point is stored as a NaN value, which the graph draws as a break in the line. Empty
-// points are not drawn at all (the line joins their neighbours), so they stay out of the graphs; they
-// are rare (they come from loaded files) and matter only when saving.
+// The figures the legend and the axis tracking need are running values, brought up to date from the
+// store as new samples come (sync()), so nothing walks a day's worth of samples per redraw.
+//
+// Points loaded from a file go to a second graph with the same pen, kept as ordinary QCustomPlot data:
+// a file may hold times in any order and beyond the live clock. The loaded rows are also kept in their
+// own order, so a file loaded and saved again comes out byte for byte.
+//
+// Gaps: a sample that is not a number is a gap in the store, which breaks the drawn line. Null and empty
+// points added by hand (addNull, addEmpty) are kept beside the view with their place among the samples;
+// a null breaks the line at its time, an empty point is not drawn at all.
 //
 // A saved plot file lists the loaded rows as they were read, file after file, then the live points in
-// the order they came, so a file loaded and saved again comes out byte for byte. The graphs hold their
-// points sorted by time, so the loaded rows are also kept in their own order (24 bytes a loaded point
-// beside the graph's 16); live points arrive in time order, and the graph's order is theirs.
+// the order they came, read straight from the store.
 
 #include "plot/plot_file.h"
 
 #include <QColor>
-#include <QPair>
 #include <QString>
 #include <QVector>
 
 #include <limits>
+#include <memory>
+#include <optional>
 
-class QCPAbstractPlottable;
-class QCPGraph;
+#include <qcustomplot.h>
+
+class PlotChannel;
+class SampleStore;
+
+// The graph of a channel's live points: its data are refilled from the store for the visible range
+// right before it is drawn.
+class StoreGraph : public QCPGraph
+{
+public:
+    StoreGraph(QCPAxis *keyAxis, QCPAxis *valueAxis) : QCPGraph(keyAxis, valueAxis) {}
+    void setChannel(const PlotChannel *channel) { m_channel = channel; }
+    // Loads the points for the key axis' current range and pixel width into the graph's data.
+    void fillForView();
+
+protected:
+    void draw(QCPPainter *painter) override;
+
+private:
+    const PlotChannel *m_channel = nullptr;
+};
 
 class PlotChannel
 {
@@ -41,8 +66,8 @@ public:
         double mean = 0;
     };
 
-    // `live` takes the samples, `loaded` the points of plot files; both belong to the plot.
-    PlotChannel(QCPGraph *live, QCPGraph *loaded);
+    // `live` draws the store's samples, `loaded` the points of plot files; both belong to the plot.
+    PlotChannel(StoreGraph *live, QCPGraph *loaded);
 
     // The largest magnitude an axis of the plot reaches (QCustomPlot refuses wider ranges). A loaded
     // value beyond it (a file may hold 1E308) is drawn at it; its row, the legend and the saved file
@@ -51,12 +76,19 @@ public:
 
     bool owns(const QCPAbstractPlottable *plottable) const;
 
-    // A non-finite value is stored as a gap; a non-finite time cannot be placed and is dropped.
-    void addValue(double x, double y);
+    // The live points: `column` of `store`, every sample it holds or will hold. A point's time is
+    // (sample time - originMs) / 1000 seconds; without an origin, the time of the store's first sample.
+    void setSource(std::shared_ptr<const SampleStore> store, int column, std::optional<qint64> originMs);
+    const SampleStore *store() const { return m_store.get(); }
+    // Folds the samples the store gained since the last call into the running figures.
+    void sync() const;
+
+    // Hand-made gaps among the live points; a non-finite time cannot be placed and is dropped.
     void addNull(double x);
     void addEmpty(double x);
     // Adds points in any order (a loaded file).
     void addPoints(const QVector<PlotFile::Point> &points);
+    // Empties the channel: its view starts after the store's newest sample; the time scale stays.
     void clear();
 
     // Shown: drawn and listed in the legend.
@@ -69,36 +101,62 @@ public:
 
     // All points, gaps included.
     qsizetype pointCount() const;
-    bool hasValues() const { return m_count > 0; }
+    bool hasValues() const { return statistics().count > 0; }
     Statistics statistics() const;
     // Smallest and largest time of any point; false when the channel is empty.
     bool timeRange(double &first, double &last) const;
-    // The drawn point (value or gap) nearest to `time`; false when there is none. `value` is NaN for a gap.
+    // The drawn point (value or gap) nearest to `time`; false when there is none. `value` is NaN for a
+    // gap. Live points are read from the store: a raw sample, never an envelope point.
     bool nearestPoint(double time, double &pointTime, double &value) const;
 
+    // The live points to draw for times [from, to] over `columns` pixel columns, sorted by time: every
+    // sample when there are at most two per column, else for each column holding samples its minimum
+    // and maximum (and a gap point when it holds a gap), exactly those of the raw samples under it;
+    // plus the nearest sample on either side of the range, so the line runs to the edges.
+    QVector<QCPGraphData> drawnPoints(double from, double to, int columns) const;
+
     // The points as they were added, gaps included, for writing a plot file: the loaded rows, then the
-    // live points. The channel must not change while the source is in use.
+    // live points. The samples the store gains while the source is in use are not part of it.
     PlotFile::ChannelSource source() const;
 
 private:
-    void account(double y);
+    struct HandPoint
+    {
+        qsizetype before; // how many store samples came before it
+        double x;
+        PlotFile::PointKind kind;
+    };
 
-    QCPGraph *m_graph;
+    void account(double y) const;
+    void resetFigures();
+    qint64 originMs() const;
+    double secondsOf(qsizetype index) const;
+    qsizetype liveCount() const;
+
+    StoreGraph *m_graph;
     QCPGraph *m_loaded;
-    QVector<double> m_emptyTimes; // sorted, loaded and live
-    QVector<PlotFile::Point> m_loadedRows;
-    // A live empty point: how many live graph points came before it, and its time.
-    QVector<QPair<qsizetype, double>> m_liveEmpties;
+    std::shared_ptr<const SampleStore> m_store;
+    int m_column = 0;
+    std::optional<qint64> m_origin;
+    qsizetype m_first = 0; // the view's first sample
 
-    qsizetype m_count = 0;
-    double m_last = 0;
-    double m_min = std::numeric_limits<double>::infinity();
-    double m_max = -std::numeric_limits<double>::infinity();
+    QVector<HandPoint> m_handPoints; // in the order they were added
+    QVector<PlotFile::Point> m_loadedRows;
+    qsizetype m_loadedEmpties = 0;
+    double m_loadedEmptyFirst = 0;
+    double m_loadedEmptyLast = 0;
+
+    // Running figures over loaded values and the view's samples up to m_synced.
+    mutable qsizetype m_synced = 0;
+    mutable qsizetype m_count = 0;
+    mutable double m_last = 0;
+    mutable double m_min = std::numeric_limits<double>::infinity();
+    mutable double m_max = -std::numeric_limits<double>::infinity();
     // Neumaier-compensated sum, so the mean of a day of samples keeps its digits.
-    double m_sum = 0;
-    double m_compensation = 0;
+    mutable double m_sum = 0;
+    mutable double m_compensation = 0;
     // The same sum of the values scaled down by 2^64, for the mean when values near the largest
     // double (a loaded file) make the plain sum overflow.
-    double m_scaledSum = 0;
-    double m_scaledCompensation = 0;
+    mutable double m_scaledSum = 0;
+    mutable double m_scaledCompensation = 0;
 };

@@ -93,16 +93,19 @@ TrendPlot::~TrendPlot() = default;
 
 PlotChannel &TrendPlot::addChannel(const QString &objectName, const QColor &colour)
 {
-    auto makeGraph = [this, &colour](const QString &name) {
-        QCPGraph *graph = addGraph();
+    auto style = [&colour](QCPGraph *graph, const QString &name) {
         graph->setObjectName(name);
         graph->setPen(QPen(colour, 1));
-        graph->setAdaptiveSampling(true);
         graph->setSelectable(QCP::stWhole);
-        return graph;
     };
-    QCPGraph *live = makeGraph(objectName);
-    QCPGraph *loaded = makeGraph(objectName + QStringLiteral(" loaded"));
+    // The live graph is handed at most a few points per pixel column, so QCustomPlot's own thinning
+    // has nothing to do; loaded files are drawn as they are, thinned by QCustomPlot.
+    auto *live = new StoreGraph(xAxis, yAxis);
+    style(live, objectName);
+    live->setAdaptiveSampling(false);
+    QCPGraph *loaded = addGraph();
+    style(loaded, objectName + QStringLiteral(" loaded"));
+    loaded->setAdaptiveSampling(true);
     m_channels.push_back(std::make_unique<PlotChannel>(live, loaded));
 
     QList<const PlotChannel *> listed;

@@ -6,8 +6,8 @@
 // While tracking, the time axis follows the newest point with a fixed span (smooth scrolling) and the
 // value axis keeps its start range until the data leave it, then spans the data's minimum to maximum,
 // taken from the channels' running figures. Any zoom or scroll by the operator stops tracking until
-// resumeTracking(). Samples only mark the plot dirty: a timer redraws it at most ~30 times a second, and
-// not at all while it is hidden.
+// resumeTracking(). Samples only mark the plot dirty: a timer redraws it at most ~30 times a second (or as
+// set), and not at all while it is hidden.
 
 #include "plot/plot_channel.h"
 
@@ -64,6 +64,9 @@ public:
     void resumeTracking();
     void setAxesMode(AxesMode mode);
     AxesMode axesMode() const { return m_axesMode; }
+
+    // The shortest time between two redraws that samples cause (kRefreshIntervalMs unless set).
+    void setRefreshInterval(int ms) { m_refreshTimer.setInterval(ms); }
 
     // Call after adding or removing points or changing what is shown: schedules a redraw, or one at
     // the next showing while the plot is hidden.
