@@ -238,8 +238,21 @@ void QueryForm::ChangeLanguage(int language)
     m_saveDoc->setText(pick(language, u"导出到Word", u"Save To Word"));
     m_saveCsv->setText(pick(language, u"导出到CSV", u"Save To CSV"));
     m_model->setLanguage(language);
-    for (int c = 0; c < m_config.columns.size(); ++c)
-        m_grid->setColumnWidth(c, m_config.width(c, language));
+    fitColumns();
+}
+
+void QueryForm::fitColumns()
+{
+    // The configured widths, widened where the window's font needs more for a header or for the
+    // first rows' texts; the key column stays hidden.
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    const int rows = qMin(m_model->rowCount(), 200);
+    for (int c = 0; c + 1 < m_config.columns.size(); ++c) {
+        int needed = m_grid->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r)
+            needed = qMax(needed, metrics.horizontalAdvance(m_model->text(r, c)) + 12);
+        m_grid->setColumnWidth(c, qMax(m_config.width(c, m_language), needed));
+    }
 }
 
 QString QueryForm::folder() const
@@ -261,6 +274,7 @@ void QueryForm::setGridEmpty()
 {
     m_records = {};
     m_model->setRecords(&m_records);
+    fitColumns();
 }
 
 void QueryForm::reportError(const QString &message)
@@ -332,6 +346,7 @@ void QueryForm::ButtonQueryClick()
     }
     m_records = std::move(result);
     m_model->setRecords(&m_records);
+    fitColumns();
 }
 
 void QueryForm::ButtonDeleteClick()

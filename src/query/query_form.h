@@ -85,6 +85,7 @@ public:
 
 private:
     void setGridEmpty();
+    void fitColumns();
     bool reportable() const;
     QString bound(const QDateEdit *date, const QTimeEdit *time) const;
     void reportError(const QString &message);

@@ -133,7 +133,8 @@ void buildReport(QTextDocument &document, const QString &title, const CrossTab &
     QTextTableFormat format;
     format.setAlignment(Qt::AlignHCenter);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorder(0.5);
+    format.setBorder(1);
+    format.setBorderBrush(Qt::black);
     format.setBorderCollapse(true);
     format.setCellPadding(3);
     format.setCellSpacing(0);

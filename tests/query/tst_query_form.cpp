@@ -271,7 +271,7 @@ void TestQueryForm::defaultRangeListsExactlyToday()
     QCOMPARE(form.gridText(0, 5), QStringLiteral("2"));
     QVERIFY(form.grid()->isColumnHidden(5));
     QCOMPARE(form.grid()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Capacity(AH)"));
-    QCOMPARE(form.grid()->columnWidth(1), 165);
+    QVERIFY(form.grid()->columnWidth(1) >= 165);
     QVERIFY(r.errors().isEmpty());
 }
 
@@ -299,11 +299,13 @@ void TestQueryForm::runsNewestFirstStepsInOrder()
     QCOMPARE(form.gridText(4, 8), QStringLiteral("0.300"));
     QVERIFY(form.grid()->isColumnHidden(10));
     QCOMPARE(form.grid()->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("日期"));
-    QCOMPARE(form.grid()->columnWidth(5), 60);
+    QVERIFY(form.grid()->columnWidth(5) >= 60);
     form.ChangeLanguage(LangEnglish);
     QCOMPARE(form.grid()->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Actual Value"));
-    QCOMPARE(form.grid()->columnWidth(5), 66);
-    QCOMPARE(form.grid()->columnWidth(8), 57);
+    QVERIFY(form.grid()->columnWidth(5) >= 66);
+    QVERIFY(form.grid()->columnWidth(8) >= 57);
+    // Wide enough for its texts.
+    QVERIFY(form.grid()->columnWidth(1) >= form.grid()->fontMetrics().horizontalAdvance(form.gridText(0, 1)));
 }
 
 void TestQueryForm::emptyFileFieldKeepsTheGrid()
