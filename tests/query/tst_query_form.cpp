@@ -642,6 +642,10 @@ void TestQueryForm::documentExport()
     QCOMPARE(rows.at(0), (QStringList{"序号", "日期", "电压(V)", "电流(A)", "容量(AH)"}));
     QCOMPARE(rows.at(1), (QStringList{"1", stamp(today, "08:00:00"), "12.5000", "1.0000", "0.00100"}));
     QCOMPARE(rows.at(2), (QStringList{"2", stamp(today, "08:00:01"), "12.4000", "1.0000", "0.00100"}));
+    const QByteArray content = zipEntry(target, QStringLiteral("content.xml"));
+    // The first two columns keep their widths.
+    QVERIFY(content.contains("style:column-width=\"40pt\""));
+    QVERIFY(content.contains("style:column-width=\"110pt\""));
 }
 
 void TestQueryForm::csvExport_data()
