@@ -81,7 +81,10 @@ bool writeSpreadsheet(const QString &path, const QString &sheetName, const Expor
 bool writeDocument(const QString &path, const QString &title, const ExportTable &table, QString *error)
 {
     QTextDocument document;
+    document.setUndoRedoEnabled(false);
     QTextCursor cursor(&document);
+    // One layout at the end, not one per cell.
+    cursor.beginEditBlock();
     QTextCharFormat titleChars;
     titleChars.setFontWeight(QFont::Bold);
     titleChars.setFontPointSize(18);
@@ -118,6 +121,7 @@ bool writeDocument(const QString &path, const QString &title, const ExportTable 
                 put(r + 1, c, row.at(c));
         }
     }
+    cursor.endEditBlock();
 
     const QString partial = path + QStringLiteral(".part");
     QFile::remove(partial);

@@ -113,6 +113,7 @@ CrossTab fillCrossTab(ReportKind kind, const RecordSet &records)
 void buildReport(QTextDocument &document, const QString &title, const CrossTab &table)
 {
     document.clear();
+    document.setUndoRedoEnabled(false);
     document.setDocumentMargin(0);
     QFont base(QStringLiteral("Arial"), 9);
     document.setDefaultFont(base);
@@ -130,6 +131,8 @@ void buildReport(QTextDocument &document, const QString &title, const CrossTab &
 
     if (table.columns.isEmpty())
         return;
+    // One layout at the end, not one per cell.
+    cursor.beginEditBlock();
     QTextTableFormat format;
     format.setAlignment(Qt::AlignHCenter);
     format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
@@ -160,6 +163,7 @@ void buildReport(QTextDocument &document, const QString &title, const CrossTab &
                 put(r + 1, c, row.at(c), plain);
         }
     }
+    cursor.endEditBlock();
 }
 
 bool printReport(QPrinter &printer, const QString &title, const CrossTab &table)
@@ -169,8 +173,9 @@ bool printReport(QPrinter &printer, const QString &title, const CrossTab &table)
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 
     QTextDocument document;
-    document.documentLayout()->setPaintDevice(&printer);
     buildReport(document, title, table);
+    // Laid out once, for the printer's resolution.
+    document.documentLayout()->setPaintDevice(&printer);
 
     QPainter painter;
     if (!painter.begin(&printer))

@@ -224,6 +224,7 @@ private slots:
     void reportCrossTabOfTwoRuns();
     void reportCrossTabOfSamples();
     void reportPdfText();
+    void reportPagesNumberedWithTitles();
     void reportNeedsListedRows();
     void spreadsheetExport_data();
     void spreadsheetExport();
@@ -547,6 +548,47 @@ void TestQueryForm::reportPdfText()
     QVERIFY(info.waitForFinished(30000));
     const QString pageSize = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(pageSize.contains(QStringLiteral("(A4)")), qPrintable(pageSize));
+}
+
+// Many samples: every page repeats the column titles and ends with its number.
+void TestQueryForm::reportPagesNumberedWithTitles()
+{
+    if (!haveTool("pdftotext"))
+        QSKIP("pdftotext (poppler-utils) is not installed");
+    Records r;
+    const QDate today = QDate::currentDate();
+    QList<QStringList> rows;
+    for (int i = 0; i < 150; ++i)
+        rows.append(sample(stamp(today, "08:00:00"), QString::number(i)));
+    r.makeFile(records::batteryTable(), QStringLiteral("Cell"), rows);
+    TQueryBattTestForm form(*r.context, *r.data);
+    form.Timer1Timer();
+    const QString pdf = r.dir->filePath(QStringLiteral("report.pdf"));
+    QVERIFY(form.saveReportPdf(pdf, nullptr));
+    QStringList seen;
+    for (int page = 1;; ++page) {
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"),
+                   {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(page),
+                    QStringLiteral("-l"), QString::number(page), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        if (text.exitCode() != 0)
+            break; // past the last page
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(text.readAllStandardOutput()).split(u'\n')) {
+            if (!line.simplified().isEmpty())
+                lines.append(line.simplified());
+        }
+        const int titles = page == 1 ? 1 : 0;
+        QCOMPARE(lines.value(titles), QStringLiteral("DateTime Voltage(V) Current(A) Capacity(AH)"));
+        QCOMPARE(lines.last(), QString::number(page));
+        for (int i = titles + 1; i + 1 < lines.size(); ++i)
+            seen.append(lines.at(i).section(u' ', 2, 2));
+        QVERIFY(page < 20);
+    }
+    QVERIFY(seen.size() == 150);
+    for (int i = 0; i < 150; ++i)
+        QCOMPARE(seen.at(i), QString::number(i));
 }
 
 void TestQueryForm::reportNeedsListedRows()
