@@ -1,7 +1,7 @@
 // Fills a battery record file with a million samples, one per second over about twelve days, then
 // times what the battery query window does with it: the query of one day (86 400 rows) and of the
-// whole range, each with the grid filled, the first paint of the grid, and the one-day query once
-// more without the time stamp's index for comparison.
+// whole range, each with the grid filled, the first paint of the grid, the report of one hour as a
+// PDF, and the one-day query once more without the time stamp's index for comparison.
 //
 // bench_query [rows]   (default 1000000)
 
@@ -115,6 +115,23 @@ int main(int argc, char **argv)
     query("one day", day, day);
     query("one day again", day, day);
     query("whole range", start.date(), start.date().addDays(30));
+
+    {
+        // The report of one hour's samples as a PDF.
+        form.beginDate()->setDate(day);
+        form.endDate()->setDate(day);
+        form.beginTime()->setTime(QTime(8, 0, 0));
+        form.endTime()->setTime(QTime(8, 59, 59));
+        form.Timer1Timer();
+        QElapsedTimer t;
+        t.start();
+        QString error;
+        const bool written = form.saveReportPdf(objects.dir->filePath(QStringLiteral("hour.pdf")), &error);
+        std::printf("report of one hour: %d rows, PDF %s in %.0f ms\n", form.gridRowCount(),
+                    written ? "written" : "failed", msSince(t));
+        form.beginTime()->setTime(QTime(0, 0, 0));
+        form.endTime()->setTime(QTime(23, 59, 59));
+    }
 
     {
         QSqlQuery plan(data.connection(table));
