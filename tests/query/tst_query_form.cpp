@@ -7,12 +7,15 @@
 #include "query/query_form.h"
 #include "records/data_module.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
@@ -21,6 +24,7 @@
 #include <QTimeEdit>
 #include <QTimer>
 #include <QXmlStreamReader>
+#include <functional>
 
 namespace {
 
@@ -226,6 +230,7 @@ private slots:
     void reportPdfText();
     void reportPagesNumberedWithTitles();
     void reportNeedsListedRows();
+    void previewAndPrint();
     void spreadsheetExport_data();
     void spreadsheetExport();
     void documentExport();
@@ -603,6 +608,35 @@ void TestQueryForm::reportNeedsListedRows()
     r.dialogs.fileAnswers = {pdf};
     form.ButtonSaveToPDFClick();
     QVERIFY(r.dialogs.shown.isEmpty());
+}
+
+// Preview shows the report in Qt's preview window; Print without any printer says so.
+void TestQueryForm::previewAndPrint()
+{
+    Records r;
+    const QDate today = QDate::currentDate();
+    r.makeFile(records::testTable(), QStringLiteral("GoNG"),
+               twoRuns(stamp(today, "09:00:00"), stamp(today, "10:00:00")));
+    TQueryAutoTestForm form(*r.context, *r.data);
+    form.Timer1Timer();
+    QString shown;
+    std::function<void()> closeWhenShown;
+    closeWhenShown = [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (preview == nullptr) {
+            QTimer::singleShot(20, closeWhenShown);
+            return;
+        }
+        shown = preview->windowTitle();
+        preview->reject();
+    };
+    QTimer::singleShot(0, closeWhenShown);
+    form.ButtonPreviewClick();
+    QCOMPARE(shown, QStringLiteral("GoNG DATA REPORT"));
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        form.ButtonPrintClick();
+        QCOMPARE(r.errors(), QStringList{QStringLiteral("No printer is installed.")});
+    }
 }
 
 void TestQueryForm::spreadsheetExport_data()
