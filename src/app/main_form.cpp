@@ -20,6 +20,7 @@
 #include "plot/trend_plot.h"
 #include "program/program_page.h"
 #include "program/program_run_gauge.h"
+#include "query/query_form.h"
 #include "quick/quick_set_page.h"
 #include "records/data_module.h"
 #include "widgets/image_button.h"
@@ -204,6 +205,8 @@ void TMainForm::FormCreate()
     m_program = new ProgramPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
     m_autoTest = new AutoTestPage(m_ctx, *this, *m_frontPanel, *m_gauge, *m_dataModule, this);
     m_pages = {m_quickSet, m_program, m_autoTest};
+    // "Show Report" opens the results' query window, modal, freed when it closes.
+    m_autoTest->setReportOpener([this] { showAutoTestQuery(m_ctx, *m_dataModule, this); });
     SetLoadOperationMode(m_ctx.load.operationMode);
     SetPageControlShow(0);
     SetStatusBarModel();
@@ -312,6 +315,7 @@ void TMainForm::ImageButtonSystemConfigClick()
 void TMainForm::ImageButtonSystemBatteryClick()
 {
     TBatteryTestForm form(m_ctx, *m_frontPanel, *m_dataModule, this);
+    form.setReportOpener([this](QWidget *parent) { showBatteryQuery(m_ctx, *m_dataModule, parent); });
     form.exec();
 }
 

@@ -9,12 +9,14 @@
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
 #include "program_fixture.h"
+#include "query/query_form.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
 #include "steps/step_grid.h"
 #include "steps/step_table_model.h"
 #include "widgets/numeric_input.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -24,6 +26,8 @@
 #include <QSqlRecord>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
+#include <functional>
 
 namespace {
 
@@ -183,6 +187,31 @@ private slots:
     {
         m_program.reset();
         m_sim.reset();
+    }
+
+    // Show Report opens the results' query window modally, captioned in the session's language and
+    // listing the page's database folder; it is gone once closed.
+    void showReportOpensTheQueryWindow()
+    {
+        start(testPara({{"CC", "2.5", "C", "3", "2", "0.5"}}), false);
+        QString caption;
+        QString folder;
+        std::function<void()> closeWhenShown;
+        closeWhenShown = [&] {
+            auto *form = qobject_cast<QueryForm *>(QApplication::activeModalWidget());
+            if (form == nullptr) {
+                QTimer::singleShot(20, closeWhenShown);
+                return;
+            }
+            caption = form->windowTitle();
+            folder = form->folder();
+            form->reject();
+        };
+        QTimer::singleShot(0, closeWhenShown);
+        page().ButtonTestReportManageClick();
+        QCOMPARE(caption, QStringLiteral("Query and Report"));
+        QCOMPARE(folder, m_program->dir->filePath(QStringLiteral("Test")));
+        QVERIFY(m_program->form->findChildren<QueryForm *>().isEmpty());
     }
 
     // One step: Run sets it, the first tick 200 ms later sets it again, the step is measured after

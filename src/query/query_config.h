@@ -1,0 +1,59 @@
+#pragma once
+// What tells the two record query windows apart: the table they read, their grid, the report's
+// title and how its cross-tab is filled, the export names and the texts of their questions. One
+// window implementation runs with either configuration.
+
+#include "records/record_tables.h"
+
+#include <QList>
+#include <QString>
+
+namespace query {
+
+struct GridColumn
+{
+    QString headerChinese;
+    QString headerEnglish;
+    int widthChinese = 0;
+    int widthEnglish = 0;
+    QString field; // empty for the row number column
+};
+
+enum class ReportKind {
+    Samples, // one report row per record
+    Runs,    // records grouped by their time stamp: a heading row, then the steps numbered from 1
+};
+
+struct QueryConfig
+{
+    const records::Table *table = nullptr;
+    QString captionChinese;
+    QString captionEnglish;
+    // The grid: the row number first, the key (AUTOINC, hidden) last.
+    QList<GridColumn> columns;
+    QString orderBy; // "AUTOINC" or "DateTimeStr desc,AUTOINC"
+    QString reportTitle;
+    ReportKind reportKind = ReportKind::Samples;
+    QString exportBaseName;     // "BatteryTest": BatteryTest.xls, BatteryTest.doc, BatteryTest.csv
+    QString recordTitleChinese; // sheet name and document title
+    QString recordTitleEnglish;
+    bool landscapeDocument = false;
+    QString deleteRowsChinese;
+    QString deleteRowsEnglish;
+    QString deleteFileChinese;
+    QString deleteFileEnglish;
+
+    QString caption(int language) const;
+    QString recordTitle(int language) const;
+    QString header(int column, int language) const;
+    int width(int column, int language) const;
+    QString deleteRowsQuestion(int language) const;
+    QString deleteFileQuestion(int language) const;
+};
+
+// The battery discharge's samples (table TestBattery).
+const QueryConfig &batteryQuery();
+// The automatic test's results (table TestGoNG).
+const QueryConfig &autoTestQuery();
+
+} // namespace query

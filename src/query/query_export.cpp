@@ -1,0 +1,170 @@
+#include "query/query_export.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextDocumentWriter>
+#include <QTextTable>
+#include <xlsxwriter.h>
+
+namespace query {
+
+namespace {
+
+bool fail(QString *error, const QString &why)
+{
+    if (error != nullptr)
+        *error = why;
+    return false;
+}
+
+// Puts the complete file `partial` in place of `path`.
+bool replaceWith(const QString &partial, const QString &path, QString *error)
+{
+    QFile::remove(path);
+    if (!QFile::rename(partial, path)) {
+        QFile::remove(partial);
+        return fail(error, QStringLiteral("%1 could not be replaced").arg(path));
+    }
+    return true;
+}
+
+// The most rows one sheet holds, the header row included.
+constexpr qsizetype kSheetRows = 1048576;
+
+} // namespace
+
+bool writeSpreadsheet(const QString &path, const QString &sheetName, const ExportTable &table, QString *error)
+{
+    if (table.rows.size() + 1 > kSheetRows)
+        return fail(error, QStringLiteral("%1 rows do not fit into one sheet").arg(table.rows.size()));
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    lxw_workbook *book = workbook_new(QFile::encodeName(partial).constData());
+    if (book == nullptr)
+        return fail(error, QStringLiteral("%1 could not be made").arg(partial));
+    lxw_worksheet *sheet = workbook_add_worksheet(book, sheetName.toUtf8().constData());
+    if (sheet == nullptr) {
+        workbook_close(book);
+        QFile::remove(partial);
+        return fail(error, QStringLiteral("the sheet name %1 is refused").arg(sheetName));
+    }
+    lxw_format *bold = workbook_add_format(book);
+    format_set_bold(bold);
+    format_set_align(bold, LXW_ALIGN_CENTER);
+    for (qsizetype c = 0; c < table.headers.size(); ++c) {
+        // About 7 pixels to a character of the default font.
+        const double chars = qMax(4.0, table.widths.value(c, 70) / 7.0);
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), chars, nullptr);
+        worksheet_write_string(sheet, 0, lxw_col_t(c), table.headers.at(c).toUtf8().constData(), bold);
+    }
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        const QStringList &row = table.rows.at(r);
+        for (qsizetype c = 0; c < row.size(); ++c) {
+            if (row.at(c).isEmpty())
+                continue;
+            worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), row.at(c).toUtf8().constData(),
+                                   nullptr);
+        }
+    }
+    const lxw_error closed = workbook_close(book);
+    if (closed != LXW_NO_ERROR) {
+        QFile::remove(partial);
+        return fail(
+            error,
+            QStringLiteral("%1 could not be written: %2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
+    }
+    return replaceWith(partial, path, error);
+}
+
+bool writeDocument(const QString &path, const QString &title, const ExportTable &table, QString *error)
+{
+    QTextDocument document;
+    document.setUndoRedoEnabled(false);
+    QTextCursor cursor(&document);
+    // One layout at the end, not one per cell.
+    cursor.beginEditBlock();
+    QTextCharFormat titleChars;
+    titleChars.setFontWeight(QFont::Bold);
+    titleChars.setFontPointSize(18);
+    cursor.insertText(title, titleChars);
+    cursor.insertBlock(QTextBlockFormat(), QTextCharFormat());
+
+    QTextTableFormat format;
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    format.setBorder(0.5);
+    format.setCellPadding(2);
+    format.setCellSpacing(0);
+    format.setHeaderRowCount(1);
+    QList<QTextLength> widths;
+    for (qsizetype c = 0; c < table.headers.size(); ++c) {
+        if (c == 0)
+            widths.append(QTextLength(QTextLength::FixedLength, 40));
+        else if (c == 1)
+            widths.append(QTextLength(QTextLength::FixedLength, 110));
+        else
+            widths.append(QTextLength(QTextLength::VariableLength, 0));
+    }
+    format.setColumnWidthConstraints(widths);
+    if (!table.headers.isEmpty()) {
+        QTextTable *grid = cursor.insertTable(int(table.rows.size()) + 1, int(table.headers.size()), format);
+        const auto put = [&](int row, int column, const QString &text) {
+            if (!text.isEmpty())
+                grid->cellAt(row, column).firstCursorPosition().insertText(text);
+        };
+        for (int c = 0; c < table.headers.size(); ++c)
+            put(0, c, table.headers.at(c));
+        for (int r = 0; r < table.rows.size(); ++r) {
+            const QStringList &row = table.rows.at(r);
+            for (int c = 0; c < row.size() && c < table.headers.size(); ++c)
+                put(r + 1, c, row.at(c));
+        }
+    }
+    cursor.endEditBlock();
+
+    const QString partial = path + QStringLiteral(".part");
+    QFile::remove(partial);
+    QTextDocumentWriter writer(partial, "odf");
+    if (!writer.write(&document)) {
+        QFile::remove(partial);
+        return fail(error, QStringLiteral("%1 could not be written").arg(path));
+    }
+    return replaceWith(partial, path, error);
+}
+
+QChar csvSeparator(const QString &decimalSeparator)
+{
+    return decimalSeparator == QLatin1String(",") ? u';' : u',';
+}
+
+bool writeCsv(const QString &path, QChar separator, const ExportTable &table, QString *error)
+{
+    const auto field = [separator](const QString &text) {
+        if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
+            !text.contains(u'\r'))
+            return text;
+        QString quoted = text;
+        quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + quoted + u'"';
+    };
+    const auto line = [&](const QStringList &cells) {
+        QStringList out;
+        out.reserve(cells.size());
+        for (const QString &cell : cells)
+            out.append(field(cell));
+        return out.join(separator) + QStringLiteral("\r\n");
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
+    file.write("\xEF\xBB\xBF");
+    file.write(line(table.headers).toUtf8());
+    for (const QStringList &row : table.rows)
+        file.write(line(row).toUtf8());
+    if (!file.commit())
+        return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
+    return true;
+}
+
+} // namespace query

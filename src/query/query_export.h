@@ -1,0 +1,36 @@
+#pragma once
+// The exports of a query's grid: every grid row under the header row, every column but the hidden
+// key. Each file is written beside its final name first and put in place only when complete, so a
+// failed export leaves the previous one as it was.
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace query {
+
+struct ExportTable
+{
+    QStringList headers;
+    QList<int> widths; // grid widths in pixels, one per header
+    QList<QStringList> rows;
+};
+
+// An Office Open XML workbook (xlsx content, whatever the file's extension) with one sheet named
+// `sheetName`; every cell is text.
+bool writeSpreadsheet(const QString &path, const QString &sheetName, const ExportTable &table,
+                      QString *error);
+
+// An OpenDocument text (whatever the extension): `title` as a bold 18 pt paragraph, then the table,
+// its first two columns 40 and 110 points wide. The document writer keeps no page orientation, so a
+// landscape page is not recorded in the file.
+bool writeDocument(const QString &path, const QString &title, const ExportTable &table, QString *error);
+
+// UTF-8 with a byte order mark; `separator` between fields; a field holding the separator, a quote
+// or a line break is quoted with its quotes doubled; lines end with CR LF.
+bool writeCsv(const QString &path, QChar separator, const ExportTable &table, QString *error);
+
+// ";" where the decimal separator is ",", otherwise ",".
+QChar csvSeparator(const QString &decimalSeparator);
+
+} // namespace query

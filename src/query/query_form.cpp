@@ -1,0 +1,589 @@
+#include "query/query_form.h"
+
+#include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
+#include "common/session.h"
+#include "config/parameter_file.h"
+#include "query/query_export.h"
+#include "records/data_module.h"
+
+#include <QAbstractTableModel>
+#include <QComboBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTableView>
+#include <QTimeEdit>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+
+namespace query {
+
+// The grid: a row number, the configured fields, the key last. Without records it shows one empty
+// row.
+class GridModel : public QAbstractTableModel
+{
+public:
+    GridModel(const QueryConfig &config, QObject *parent) : QAbstractTableModel(parent), m_config(config) {}
+
+    void setRecords(const RecordSet *records)
+    {
+        beginResetModel();
+        m_records = records;
+        m_fieldOf.clear();
+        for (const GridColumn &column : m_config.columns)
+            m_fieldOf.append(column.field.isEmpty() || records == nullptr
+                                 ? -1
+                                 : int(records->fields.indexOf(column.field)));
+        endResetModel();
+    }
+    void setLanguage(int language)
+    {
+        m_language = language;
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    }
+    bool hasRows() const { return m_records != nullptr && !m_records->rows.isEmpty(); }
+
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        if (parent.isValid())
+            return 0;
+        return hasRows() ? int(m_records->rows.size()) : 1;
+    }
+    int columnCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_config.columns.size());
+    }
+    QString text(int row, int column) const
+    {
+        if (!hasRows() || row < 0 || row >= m_records->rows.size() || column < 0 ||
+            column >= m_config.columns.size())
+            return {};
+        if (column == 0)
+            return QString::number(row + 1);
+        const int field = m_fieldOf.value(column, -1);
+        return field < 0 ? QString() : m_records->rows.at(row).value(field);
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            return text(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= m_config.columns.size())
+            return {};
+        if (role == Qt::DisplayRole)
+            return m_config.header(section, m_language);
+        if (role == Qt::TextAlignmentRole)
+            return int(Qt::AlignCenter);
+        return {};
+    }
+    Qt::ItemFlags flags(const QModelIndex &index) const override
+    {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+    }
+
+private:
+    const QueryConfig &m_config;
+    const RecordSet *m_records = nullptr;
+    QList<int> m_fieldOf;
+    int m_language = 1;
+};
+
+} // namespace query
+
+using query::QueryConfig;
+
+namespace {
+
+QString pick(int language, const char16_t *chinese, const char16_t *english)
+{
+    return tr2(language, chinese, english);
+}
+
+} // namespace
+
+QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
+    : QDialog(parent), m_config(config), m_ctx(ctx), m_data(dataModule),
+      m_opener([](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
+{
+    setObjectName(&config == &query::batteryQuery() ? QStringLiteral("QueryBattTestForm")
+                                                    : QStringLiteral("QueryAutoTestForm"));
+    resize(960, 600);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer1"));
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(100);
+    connect(m_timer, &QTimer::timeout, this, &QueryForm::Timer1Timer);
+
+    m_labelFile = new QLabel(this);
+    m_labelFrom = new QLabel(this);
+    m_labelTo = new QLabel(this);
+    m_files = new QComboBox(this);
+    m_files->setObjectName(QStringLiteral("bsComboBoxFile"));
+    m_files->setMinimumContentsLength(16);
+    m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    connect(m_files, &QComboBox::activated, this, [this] { ButtonQueryClick(); });
+
+    const auto dateEdit = [this](const char *name) {
+        auto *edit = new QDateEdit(QDate::currentDate(), this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+        edit->setCalendarPopup(true);
+        return edit;
+    };
+    const auto timeEdit = [this](const char *name, QTime time) {
+        auto *edit = new QTimeEdit(time, this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+        return edit;
+    };
+    m_date1 = dateEdit("bsSkinDateEdit1");
+    m_date2 = dateEdit("bsSkinDateEdit2");
+    m_time1 = timeEdit("bsSkinTimeEdit1", QTime(0, 0, 0));
+    m_time2 = timeEdit("bsSkinTimeEdit2", QTime(23, 59, 59));
+
+    const auto button = [this](const char *name, void (QueryForm::*handler)()) {
+        auto *b = new QPushButton(this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        return b;
+    };
+    m_query = button("ButtonQuery", &QueryForm::ButtonQueryClick);
+    m_delete = button("ButtonDelete", &QueryForm::ButtonDeleteClick);
+    m_deleteFile = button("ButtonDeleteFile", &QueryForm::ButtonDeleteFileClick);
+    m_preview = button("ButtonPreview", &QueryForm::ButtonPreviewClick);
+    m_print = button("ButtonPrint", &QueryForm::ButtonPrintClick);
+    m_savePdf = button("ButtonSaveToPDF", &QueryForm::ButtonSaveToPDFClick);
+    m_saveXls = button("ButtonSaveToXLS", &QueryForm::ButtonSaveToXLSClick);
+    m_saveDoc = button("ButtonSaveToDOC", &QueryForm::ButtonSaveToDOCClick);
+    m_saveCsv = button("ButtonSaveToCSV", &QueryForm::ButtonSaveToCSVClick);
+
+    m_model = new query::GridModel(m_config, this);
+    m_grid = new QTableView(this);
+    m_grid->setObjectName(QStringLiteral("AdvStringGrid1"));
+    m_grid->setModel(m_model);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->verticalHeader()->hide();
+    m_grid->verticalHeader()->setDefaultSectionSize(22);
+    m_grid->setColumnHidden(int(m_config.columns.size()) - 1, true);
+
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_labelFile);
+    top->addWidget(m_files, 1);
+    top->addSpacing(12);
+    top->addWidget(m_labelFrom);
+    top->addWidget(m_date1);
+    top->addWidget(m_time1);
+    top->addSpacing(12);
+    top->addWidget(m_labelTo);
+    top->addWidget(m_date2);
+    top->addWidget(m_time2);
+    top->addSpacing(12);
+    top->addWidget(m_query);
+    auto *bottom = new QHBoxLayout;
+    for (QPushButton *b :
+         {m_delete, m_deleteFile, m_preview, m_print, m_savePdf, m_saveXls, m_saveDoc, m_saveCsv})
+        bottom->addWidget(b);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(bottom);
+
+    setGridEmpty();
+    m_timer->start();
+    ChangeLanguage(m_ctx.session.Language);
+}
+
+QueryForm::~QueryForm()
+{
+    m_model->setRecords(nullptr);
+}
+
+void QueryForm::ChangeLanguage(int language)
+{
+    m_language = language;
+    m_labelFile->setText(pick(language, u" 选择文件", u" Select File"));
+    m_labelFrom->setText(pick(language, u" 起始日期", u" Begin Date"));
+    m_labelTo->setText(pick(language, u" 截止日期", u" End Date"));
+    m_query->setText(pick(language, u" 重新查询", u" Query"));
+    m_delete->setText(pick(language, u" 删除记录", u" Delete Record"));
+    m_deleteFile->setText(pick(language, u" 删除表文件", u" Delete Table"));
+    m_preview->setText(pick(language, u" 打印预览", u" Preview"));
+    m_print->setText(pick(language, u" 快速打印", u" Print"));
+    m_savePdf->setText(pick(language, u"导出到PDF", u"Save To PDF"));
+    m_saveXls->setText(pick(language, u"导出到Excel", u"Save To Excel"));
+    m_saveDoc->setText(pick(language, u"导出到Word", u"Save To Word"));
+    m_saveCsv->setText(pick(language, u"导出到CSV", u"Save To CSV"));
+    m_model->setLanguage(language);
+    fitColumns();
+}
+
+void QueryForm::fitColumns()
+{
+    // The configured widths, widened where the window's font needs more for a header or for the
+    // first rows' texts; the key column stays hidden.
+    const QFontMetrics metrics = m_grid->fontMetrics();
+    const int rows = qMin(m_model->rowCount(), 200);
+    for (int c = 0; c + 1 < m_config.columns.size(); ++c) {
+        int needed = m_grid->horizontalHeader()->sectionSizeHint(c);
+        for (int r = 0; r < rows; ++r)
+            needed = qMax(needed, metrics.horizontalAdvance(m_model->text(r, c)) + 12);
+        m_grid->setColumnWidth(c, qMax(m_config.width(c, m_language), needed));
+    }
+}
+
+QString QueryForm::folder() const
+{
+    return QDir(m_data.programFolder()).filePath(m_config.table->folder);
+}
+
+int QueryForm::gridRowCount() const
+{
+    return m_model->rowCount();
+}
+
+QString QueryForm::gridText(int row, int column) const
+{
+    return m_model->text(row, column);
+}
+
+void QueryForm::setGridEmpty()
+{
+    m_records = {};
+    m_model->setRecords(&m_records);
+    fitColumns();
+}
+
+void QueryForm::reportError(const QString &message)
+{
+    MyErrorProc(m_ctx.dialogs, message);
+}
+
+void QueryForm::Timer1Timer()
+{
+    m_timer->stop();
+    m_files->clear();
+    const QStringList names =
+        QDir(folder()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    m_files->addItems(names);
+    m_files->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    ButtonQueryClick();
+}
+
+QString QueryForm::bound(const QDateEdit *date, const QTimeEdit *time) const
+{
+    const QDate d = date->date();
+    // The stored time stamps' form: the year padded with blanks to four places.
+    return QStringLiteral("%1-%2-%3 %4")
+        .arg(d.year(), 4, 10, QLatin1Char(' '))
+        .arg(d.month(), 2, 10, QLatin1Char('0'))
+        .arg(d.day(), 2, 10, QLatin1Char('0'))
+        .arg(time->time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void QueryForm::ButtonQueryClick()
+{
+    const QString name = m_files->currentText();
+    // Without a file the grid keeps what it shows.
+    if (name.isEmpty())
+        return;
+    const QString path = QDir(folder()).filePath(name);
+    const TDataModule1::Opened opened = m_data.openExisting(*m_config.table, path);
+    if (!opened.ok) {
+        m_queriedPath.clear();
+        setGridEmpty();
+        reportError(opened.why);
+        return;
+    }
+    m_queriedPath = path;
+    QSqlQuery query(m_data.connection(*m_config.table));
+    query.setForwardOnly(true);
+    const QString statement =
+        QStringLiteral("select * from %1 where DateTimeStr>=? and DateTimeStr<=? order by %2")
+            .arg(m_config.table->name, m_config.orderBy);
+    query.prepare(statement);
+    query.addBindValue(bound(m_date1, m_time1));
+    query.addBindValue(bound(m_date2, m_time2));
+    query::RecordSet result;
+    if (!query.exec()) {
+        setGridEmpty();
+        reportError(query.lastError().text());
+        return;
+    }
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    for (int f = 0; f < count; ++f)
+        result.fields.append(record.fieldName(f));
+    while (query.next()) {
+        QStringList row;
+        row.reserve(count);
+        for (int f = 0; f < count; ++f)
+            row.append(query.value(f).toString());
+        result.rows.append(std::move(row));
+    }
+    m_records = std::move(result);
+    m_model->setRecords(&m_records);
+    fitColumns();
+}
+
+void QueryForm::ButtonDeleteClick()
+{
+    const QString title = pick(m_language, u"警告", u"Warning");
+    if (!m_ctx.dialogs.askYesNo(title, m_config.deleteRowsQuestion(m_language)))
+        return;
+    const int keyColumn = int(m_config.columns.size()) - 1;
+    QStringList keys;
+    for (int r = 0; r < m_model->rowCount(); ++r) {
+        const QString key = m_model->text(r, keyColumn);
+        if (!key.isEmpty())
+            keys.append(key);
+    }
+    if (!keys.isEmpty()) {
+        // The rows go from the file they were listed from, all of them or none.
+        QSqlDatabase db = m_data.connection(*m_config.table);
+        if (!db.isOpen() || db.databaseName() != m_queriedPath) {
+            const TDataModule1::Opened opened = m_data.openExisting(*m_config.table, m_queriedPath);
+            if (!opened.ok) {
+                reportError(opened.why);
+                ButtonQueryClick();
+                return;
+            }
+            db = m_data.connection(*m_config.table);
+        }
+        QString why;
+        if (!db.transaction()) {
+            why = db.lastError().text();
+        } else {
+            QSqlQuery remove(db);
+            if (!remove.prepare(QStringLiteral("delete from %1 where AUTOINC=?").arg(m_config.table->name))) {
+                why = remove.lastError().text();
+            } else {
+                for (const QString &key : keys) {
+                    remove.bindValue(0, key);
+                    if (!remove.exec()) {
+                        why = remove.lastError().text();
+                        break;
+                    }
+                }
+            }
+            remove.finish();
+            if (why.isEmpty() && !db.commit())
+                why = db.lastError().text();
+            if (!why.isEmpty())
+                db.rollback();
+        }
+        if (!why.isEmpty())
+            reportError(why);
+    }
+    ButtonQueryClick();
+}
+
+void QueryForm::ButtonDeleteFileClick()
+{
+    const QString title = pick(m_language, u"警告", u"Warning");
+    if (!m_ctx.dialogs.askYesNo(title, m_config.deleteFileQuestion(m_language)))
+        return;
+    m_data.closeDatabase(*m_config.table);
+    const QString name = m_files->currentText();
+    if (!name.isEmpty()) {
+        const QString path = QDir(folder()).filePath(name);
+        if (QFileInfo(path).isFile()) {
+            QFile::remove(path);
+            // What the database keeps beside the file goes with it.
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+        }
+    }
+    m_queriedPath.clear();
+    m_timer->start();
+}
+
+bool QueryForm::reportable() const
+{
+    return !m_files->currentText().isEmpty() && m_model->hasRows();
+}
+
+query::CrossTab QueryForm::crossTab() const
+{
+    return query::fillCrossTab(m_config.reportKind, m_records);
+}
+
+bool QueryForm::printTo(QPrinter &printer)
+{
+    if (!reportable())
+        return false;
+    return query::printReport(printer, m_config.reportTitle, crossTab());
+}
+
+bool QueryForm::saveReportPdf(const QString &path, QString *error)
+{
+    if (!reportable()) {
+        if (error != nullptr)
+            *error = QStringLiteral("no records are listed");
+        return false;
+    }
+    return query::writeReportPdf(path, m_config.reportTitle, crossTab(), error);
+}
+
+void QueryForm::ButtonPreviewClick()
+{
+    if (!reportable())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_config.reportTitle);
+    QPrintPreviewDialog preview(&printer, this);
+    preview.setWindowTitle(m_config.reportTitle);
+    const query::CrossTab table = crossTab();
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [&](QPrinter *target) { query::printReport(*target, m_config.reportTitle, table); });
+    preview.exec();
+}
+
+void QueryForm::ButtonPrintClick()
+{
+    if (!reportable())
+        return;
+    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
+        reportError(pick(m_language, u"没有可用的打印机。", u"No printer is installed."));
+        return;
+    }
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_config.reportTitle);
+    if (!printTo(printer))
+        reportError(pick(m_language, u"打印失败。", u"Printing failed."));
+}
+
+void QueryForm::ButtonSaveToPDFClick()
+{
+    if (!reportable())
+        return;
+    QString path = m_ctx.dialogs.getSaveFileName(pick(m_language, u"报表另存为PDF", u"Save Report As PDF"),
+                                                 m_data.programFolder(), QStringLiteral("PDF (*.pdf)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".pdf");
+    QString why;
+    if (!saveReportPdf(path, &why))
+        reportError(why);
+}
+
+query::ExportTable QueryForm::exportTable() const
+{
+    query::ExportTable table;
+    const int columns = int(m_config.columns.size()) - 1; // without the key
+    for (int c = 0; c < columns; ++c) {
+        table.headers.append(m_config.header(c, m_language));
+        table.widths.append(m_config.width(c, m_language));
+    }
+    const int rows = m_model->rowCount();
+    table.rows.reserve(rows);
+    for (int r = 0; r < rows; ++r) {
+        QStringList row;
+        row.reserve(columns);
+        for (int c = 0; c < columns; ++c)
+            row.append(m_model->text(r, c));
+        table.rows.append(std::move(row));
+    }
+    return table;
+}
+
+QString QueryForm::exportPath(const QString &extension) const
+{
+    return QDir(m_data.programFolder()).filePath(m_config.exportBaseName + u'.' + extension);
+}
+
+void QueryForm::exportWith(
+    const QString &extension,
+    const std::function<bool(const QString &, const query::ExportTable &, QString *)> &write)
+{
+    const QString path = exportPath(extension);
+    QString why;
+    if (!write(path, exportTable(), &why)) {
+        reportError(why);
+        return;
+    }
+    if (!m_opener(path))
+        reportError(
+            pick(m_language, u"无法打开 %1", u"%1 could not be opened").arg(QDir::toNativeSeparators(path)));
+}
+
+void QueryForm::ButtonSaveToXLSClick()
+{
+    exportWith(QStringLiteral("xls"),
+               [this](const QString &path, const query::ExportTable &table, QString *why) {
+                   return query::writeSpreadsheet(path, m_config.recordTitle(m_language), table, why);
+               });
+}
+
+void QueryForm::ButtonSaveToDOCClick()
+{
+    exportWith(QStringLiteral("doc"),
+               [this](const QString &path, const query::ExportTable &table, QString *why) {
+                   return query::writeDocument(path, m_config.recordTitle(m_language), table, why);
+               });
+}
+
+void QueryForm::ButtonSaveToCSVClick()
+{
+    const QChar separator = query::csvSeparator(m_ctx.params.decimalRules().currentDecimal());
+    exportWith(QStringLiteral("csv"),
+               [separator](const QString &path, const query::ExportTable &table, QString *why) {
+                   return query::writeCsv(path, separator, table, why);
+               });
+}
+
+TQueryAutoTestForm::TQueryAutoTestForm(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
+    : QueryForm(query::autoTestQuery(), ctx, dataModule, parent)
+{
+}
+
+TQueryBattTestForm::TQueryBattTestForm(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
+    : QueryForm(query::batteryQuery(), ctx, dataModule, parent)
+{
+}
+
+namespace {
+
+void showModal(QueryForm &form, int language)
+{
+    form.setWindowTitle(form.config().caption(language));
+    form.exec();
+}
+
+} // namespace
+
+void showAutoTestQuery(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
+{
+    TQueryAutoTestForm form(ctx, dataModule, parent);
+    showModal(form, ctx.session.Language);
+}
+
+void showBatteryQuery(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
+{
+    TQueryBattTestForm form(ctx, dataModule, parent);
+    showModal(form, ctx.session.Language);
+}
