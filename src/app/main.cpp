@@ -1,6 +1,7 @@
 // loadmon: the program. Creates the shared objects, the main window, and runs the event loop.
-// It reads no command-line options or environment variables: everything comes from syscfg.ini
-// beside the executable.
+// It reads no command-line options: its settings come from syscfg.ini beside the executable. The
+// one environment variable it knows, LOADMON_FRAME_TRACE, only asks the request engine for a trace of
+// the link.
 
 #include "app/error_report.h"
 #include "app/main_form.h"
