@@ -8,6 +8,15 @@
 
 #include <QScopeGuard>
 
+namespace {
+
+// A port that failed under us (the load's device went away) is tried again this often: an open of
+// a missing device costs nothing, and the load that comes back is then served within half a second,
+// where a whole second between tries would often leave the operator waiting more than a second.
+constexpr int kFailedPortRetryMs = 250;
+
+} // namespace
+
 ConnectSequence::ConnectSequence(RequestEngine &engine, ParameterFile &params, Session &session,
                                  QObject *parent)
     : QObject(parent), m_engine(engine), m_params(params), m_session(session)
@@ -44,12 +53,12 @@ void ConnectSequence::TimerSetCommParaTimer()
 
 void ConnectSequence::onPortFailed()
 {
-    // Nothing but a new connect can bring a failed port back: try every second, without a box
+    // Nothing but a new connect can bring a failed port back: try again and again, without a box
     // each time, until the port opens and the load answers.
     m_failedPort = portNameOf(m_params.systemPara().CommPort);
     m_recovering = true;
     m_engine.stopPolling();
-    schedule(1000);
+    schedule(kFailedPortRetryMs);
 }
 
 void ConnectSequence::InitCommPara()
@@ -103,7 +112,7 @@ void ConnectSequence::InitCommPara()
         // Only the port that failed under us is tried again quietly; a port the operator chose
         // since that does not open is reported like any other.
         if (m_recovering && portName == m_failedPort) {
-            schedule(1000);
+            schedule(kFailedPortRetryMs);
             return;
         }
         m_recovering = false;

@@ -212,7 +212,7 @@ private slots:
             QVERIFY(frameText(f) != withCrc("01 05 05 00 00 00"));
     }
 
-    // The port itself fails (the adapter is pulled out): the program tries again every second
+    // The port itself fails (the adapter is pulled out): the program tries again and again, quietly,
     // until the port opens and the load answers.
     void failedPortIsReconnected()
     {
