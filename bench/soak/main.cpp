@@ -61,8 +61,10 @@ constexpr double kRssAllowanceKb = 16 * 1024;
 constexpr double kMaxCpuPercent = 50;
 #endif
 // What the plots store per reading: the front panel's four channels and the plot window's four,
-// 16 bytes a point, with room for the containers' growth.
-constexpr double kPlotBytesPerReading = 8 * 16 * 1.5;
+// 16 bytes a point. Each channel's points are one growing array: while it moves to a block twice
+// its size the blocks it left stay resident until the heap reuses them, so the resident cost of a
+// point is up to twice its size.
+constexpr double kPlotBytesPerReading = 8 * 16 * 2.0;
 constexpr int kRecoveryGiveUpMs = 10'000;
 constexpr int kNormalMs = 2000;
 constexpr int kFaultMs = 2500;
