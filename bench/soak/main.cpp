@@ -151,9 +151,10 @@ double median(std::vector<double> v)
 class Load : public QObject
 {
 public:
-    Load(QString program, QStringList arguments)
+    Load(QString program, QStringList arguments, const QProcessEnvironment &env)
         : m_program(std::move(program)), m_arguments(std::move(arguments))
     {
+        m_process.setProcessEnvironment(env);
         connect(&m_process, &QProcess::readyReadStandardOutput, this, [this] { readOutput(); });
         connect(&m_process, &QProcess::readyReadStandardError, this,
                 [this] { m_stderr += m_process.readAllStandardError(); });
@@ -314,6 +315,12 @@ public:
         m_lastTxUs = 0;
     }
     void addReading(Reading r) { m_readings.push_back(r); }
+    // The run ends: a program that stopped sending shows as a gap up to now.
+    void closeGap(qint64 us)
+    {
+        if (m_gapsCounted && m_lastTxUs > 0)
+            maxPollGapMs = std::max(maxPollGapMs, double(us - m_lastTxUs) / 1000.0);
+    }
 
     // The first accepted poll answer at or after `us`, if there was one yet.
     std::optional<qint64> firstPollAnswerSince(qint64 us) const
@@ -581,9 +588,21 @@ int main(int argc, char *argv[])
     }
     const QString tracePath = work.filePath(QStringLiteral("frames.trace"));
 
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+#ifdef LOADMON_SOAK_SANITIZED
+    // The load and the program run with the options of the test suite, unless the caller chose others.
+    const auto option = [&env](const char *name, const QString &value) {
+        if (!env.contains(QLatin1String(name)))
+            env.insert(QLatin1String(name), value);
+    };
+    option("ASAN_OPTIONS", QStringLiteral("detect_leaks=1:abort_on_error=0:strict_string_checks=1"));
+    option("LSAN_OPTIONS", QStringLiteral("suppressions=" LOADMON_LSAN_SUPPRESSIONS ":print_suppressions=0"));
+    option("UBSAN_OPTIONS", QStringLiteral("print_stacktrace=1:halt_on_error=1"));
+#endif
     Load load(bin + QStringLiteral("/loadsim"),
               {QStringLiteral("--baud"), QStringLiteral("115200"), QStringLiteral("--link"), linkPath,
-               QStringLiteral("--control"), controlPath});
+               QStringLiteral("--control"), controlPath},
+              env);
     TraceReader trace(tracePath);
     int cycle = 0;
     const auto newReadings = [&] {
@@ -599,7 +618,6 @@ int main(int argc, char *argv[])
     }
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("LOADMON_FRAME_TRACE"), tracePath);
     program.setProcessEnvironment(env);
@@ -702,6 +720,8 @@ int main(int argc, char *argv[])
     }
     sampler.stop();
     traceTimer.stop();
+    trace.read();
+    trace.closeGap(nowUs());
 
     // The end: SIGTERM closes the program the normal way (the load is handed back).
     const bool stillRunning = program.state() == QProcess::Running;

@@ -8,7 +8,7 @@
 // Each line starts with the time in microseconds on the system's monotonic clock (the same clock
 // other processes on the machine read, so a checker can line the trace up with its own events),
 // then a word and its details:
-//   OPEN <port>                       the port was opened
+//   OPEN <device>                     the port was opened: the device it names
 //   CLOSE                             the port was closed (by the program or because it failed)
 //   PORTFAIL <text>                   the open port failed; the engine closed it
 //   TX <kind> <hex>                   a request left, expecting an answer of this kind

@@ -81,7 +81,8 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
     // One line, one name: a symlink and the device it points to are the same port.
     const QString path = name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name;
     const QString real = QFileInfo(path).canonicalFilePath();
-    m_port.setPortName(real.isEmpty() ? name : real);
+    const QString device = real.isEmpty() ? name : real;
+    m_port.setPortName(device);
     m_port.setBaudRate(static_cast<qint32>(baud));
     m_port.setDataBits(QSerialPort::Data8);
     m_port.setStopBits(QSerialPort::OneStop);
@@ -118,7 +119,7 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
     m_port.clearError();
     qCInfo(lcLink) << "port open" << name << "as" << m_port.portName() << baud;
     if (m_trace)
-        m_trace->line("OPEN", m_port.portName().toLocal8Bit());
+        m_trace->line("OPEN", device.toLocal8Bit());
     return true;
 }
 

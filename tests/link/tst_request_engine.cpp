@@ -541,11 +541,13 @@ private slots:
         m_engine->closePort();
         QVERIFY(m_sim->command("readings 10 1"));
         QVERIFY(traced->openPort(m_sim->path(), 115200, 0));
+        QSignalSpy accepted(traced.get(), &RequestEngine::answerAccepted);
         traced->SendLoadReadUI(200);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, 2000);
         const QString other = withCrc(44, "03 08 41 A0 00 00 40 00 00 00"); // slave 44: 20 V, 2 A
         QVERIFY(m_sim->command(QStringLiteral("inject ") + other.chopped(6)));
         traced->SendLoadReadUI(200);
-        QTRY_COMPARE_WITH_TIMEOUT(m_sim->answers().size(), 2, 1000);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, 2000);
         traced->closePort();
 
         QFile file(path);
