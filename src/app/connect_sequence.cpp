@@ -93,6 +93,14 @@ void ConnectSequence::InitCommPara()
     // A close that began inside the sequence ends it: nothing more is sent, stored or started.
     if (link.closing)
         return;
+    // The port failed while the sequence waited on it (the load's device went away): whatever was
+    // read before, the load is not connected. The failed port is tried again quietly, as after a
+    // failure while polling.
+    if (open && !m_engine.isPortOpen()) {
+        m_engine.SetStatusBarComm();
+        schedule(kFailedPortRetryMs);
+        return;
+    }
     if (open) {
         if (answered) {
             m_params.WriteSystemPara(m_engine.loadState().operationMode);
