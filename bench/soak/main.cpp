@@ -315,6 +315,8 @@ public:
         m_lastTxUs = 0;
     }
     void addReading(Reading r) { m_readings.push_back(r); }
+    // The program's connect sequence has read the model of the load in this lifetime.
+    bool modelReadIn(int lifetime) const { return m_modelReadIn == lifetime; }
     // The run ends: a program that stopped sending shows as a gap up to now.
     void closeGap(qint64 us)
     {
@@ -383,6 +385,8 @@ private:
             m_lastTxUs = t;
         } else if (word == "RX" && w.size() >= 4) {
             ++accepted;
+            if (w.at(2).toInt() == rkModeModelKind)
+                m_modelReadIn = m_lifetime;
             m_answer = QByteArray::fromHex(w.at(3));
             ++m_accepted[{m_lifetime, m_request + ' ' + w.at(3)}];
             if (w.at(2).toInt() == rkMeasUIKind)
@@ -425,6 +429,7 @@ private:
         }
     }
 
+    static constexpr int rkModeModelKind = 1;
     static constexpr int rkMeasUIKind = 2;
     QFile m_file;
     QByteArray m_buffer;
@@ -432,6 +437,7 @@ private:
     QByteArray m_answer;
     int m_lifetime = 1;
     int m_nextLifetime = 1;
+    int m_modelReadIn = 0; // the load lifetime in which the connect sequence last read the model
     bool m_gapsCounted = true;
     qint64 m_lastTxUs = 0;
     std::vector<Reading> m_readings;
@@ -509,6 +515,9 @@ struct Fault
     QStringList repeat; // sent again every 200 ms while it lasts
     QStringList end;    // sent when it ends
     int killedMs = 0;   // the load is killed and started again after this long
+    // Before that, a load with late answers is started and killed again while the program's
+    // connect sequence reads it.
+    bool duringConnect = false;
 };
 
 std::vector<Fault> faultList()
@@ -539,6 +548,7 @@ std::vector<Fault> faultList()
         {QStringLiteral("inject"), {}, {QStringLiteral("inject ") + spaced(otherSlave)}, {}},
         {QStringLiteral("killed_load"), {}, {}, {}, 1500},
         {QStringLiteral("killed_load_quick"), {}, {}, {}, 200},
+        {QStringLiteral("killed_while_connecting"), {}, {}, {}, 500, true},
     };
 }
 
@@ -673,8 +683,31 @@ int main(int argc, char *argv[])
         if (fault.killedMs > 0) {
             trace.read();
             trace.setGapsCounted(false);
-            load.kill();
-            trace.loadRestarting(load.lifetime() + 1);
+            // A killed load's terminal goes away; its link would name a terminal number free for any
+            // other program's reuse.
+            const auto killLoad = [&] {
+                load.kill();
+                ::unlink(QFile::encodeName(linkPath).constData());
+                trace.loadRestarting(load.lifetime() + 1);
+            };
+            killLoad();
+            if (fault.duringConnect) {
+                pump(300);
+                if (!load.start()) {
+                    std::fprintf(stderr, "bench_soak: loadsim did not come back\n");
+                    break;
+                }
+                load.command(QStringLiteral("delay 60"));
+                newReadings();
+                const int lifetime = load.lifetime();
+                pumpUntil(
+                    [&] {
+                        trace.read();
+                        return trace.modelReadIn(lifetime);
+                    },
+                    kRecoveryGiveUpMs);
+                killLoad();
+            }
             pump(fault.killedMs);
             if (!load.start()) {
                 std::fprintf(stderr, "bench_soak: loadsim did not come back\n");
