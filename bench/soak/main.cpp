@@ -11,7 +11,8 @@
 //   - the program never stops polling (the longest gap between two requests, outside the time the
 //     load is killed); the window shares the poll's thread, so it is updated as long as this holds;
 //   - resident memory grows by no more than what the plots store (eight channels of 16 bytes for
-//     every reading) plus a fixed allowance; the CPU share stays below a generous bound;
+//     every reading, counted twice for the arrays' growth) plus a fixed allowance for the run; the
+//     CPU share stays below a generous bound;
 //   - no sanitizer report from the program or the load, and the program ends cleanly on SIGTERM.
 //
 // One line per figure; the last one:
@@ -794,8 +795,9 @@ int main(int argc, char *argv[])
     const double growthKbPerH = slope(hours, rss);
     double plotKbPerH = 0;
     double cpuMean = 0, cpuMax = 0;
+    double span = 0; // hours from the first sample counted to the last
     if (first && samples.back().hours > first->hours) {
-        const double span = samples.back().hours - first->hours;
+        span = samples.back().hours - first->hours;
         plotKbPerH = double(samples.back().readings - first->readings) * kPlotBytesPerReading / 1024.0 / span;
         const double ticks = double(sysconf(_SC_CLK_TCK));
         cpuMean = double(samples.back().cpuTicks - first->cpuTicks) / ticks / (span * 3600) * 100;
@@ -806,9 +808,11 @@ int main(int argc, char *argv[])
             cpuMax = std::max(cpuMax, double(samples[k].cpuTicks - samples[k - 1].cpuTicks) /
                                           double(sysconf(_SC_CLK_TCK)) / dt * 100);
     }
-    const double runHours = samples.empty() ? 0 : samples.back().hours;
-    // The allowance is for the whole run: spread over an hour it bounds the growth rate.
-    const double rssBoundKbPerH = plotKbPerH + kRssAllowanceKb / std::max(runHours, 1.0);
+    // The fitted growth over the counted span against what the plots stored meanwhile and the
+    // allowance, which is for the whole run: a short run is judged on its growth, not on a rate
+    // drawn out of a few minutes.
+    const double growthKb = growthKbPerH * span;
+    const double rssBoundKb = plotKbPerH * span + kRssAllowanceKb;
     const double maxRecovery =
         recoveries.empty() ? 0 : *std::max_element(recoveries.begin(), recoveries.end());
 
@@ -831,7 +835,8 @@ int main(int argc, char *argv[])
     std::printf("rss_kb_start=%.0f\n", first ? first->rssKb : 0.0);
     std::printf("rss_kb_end=%.0f\n", samples.empty() ? 0.0 : samples.back().rssKb);
     std::printf("plot_kb_per_h=%.0f\n", plotKbPerH);
-    std::printf("rss_bound_kb_per_h=%.0f\n", rssBoundKbPerH);
+    std::printf("rss_growth_kb=%.0f\n", growthKb);
+    std::printf("rss_bound_kb=%.0f\n", rssBoundKb);
     std::printf("cpu_percent_mean=%.1f\n", cpuMean);
     std::printf("cpu_percent_max_5s=%.1f\n", cpuMax);
     std::printf("cpu_bound_percent=%.0f\n", kMaxCpuPercent);
@@ -844,7 +849,7 @@ int main(int argc, char *argv[])
 
     ::unlink(QFile::encodeName(linkPath).constData());
     const bool pass = injected > 0 && recovered == injected && wrong == 0 && maxRecovery <= kMaxRecoveryMs &&
-                      trace.maxPollGapMs <= kMaxPollGapMs && growthKbPerH <= rssBoundKbPerH &&
+                      trace.maxPollGapMs <= kMaxPollGapMs && growthKb <= rssBoundKb &&
                       cpuMean <= kMaxCpuPercent && reports == 0 && cleanExit && load.unpairedAnswers() == 0 &&
                       trace.untold == 0;
     return pass ? 0 : 2;
