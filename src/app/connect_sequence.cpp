@@ -9,6 +9,15 @@
 
 #include <QScopeGuard>
 
+namespace {
+
+// A port that failed under us (the load's device went away) is tried again this often: an open of
+// a missing device costs nothing, and the load that comes back is then served within half a second,
+// where a whole second between tries would often leave the operator waiting more than a second.
+constexpr int kFailedPortRetryMs = 250;
+
+} // namespace
+
 ConnectSequence::ConnectSequence(RequestEngine &engine, ParameterFile &params, Session &session,
                                  QObject *parent)
     : QObject(parent), m_engine(engine), m_params(params), m_session(session)
@@ -45,12 +54,12 @@ void ConnectSequence::TimerSetCommParaTimer()
 
 void ConnectSequence::onPortFailed()
 {
-    // Nothing but a new connect can bring a failed port back: try every second, without a box
+    // Nothing but a new connect can bring a failed port back: try again and again, without a box
     // each time, until the port opens and the load answers.
     m_failedPort = portNameOf(m_params.systemPara().CommPort);
     m_recovering = true;
     m_engine.stopPolling();
-    schedule(1000);
+    schedule(kFailedPortRetryMs);
 }
 
 void ConnectSequence::InitCommPara()
@@ -85,6 +94,14 @@ void ConnectSequence::InitCommPara()
     // A close that began inside the sequence ends it: nothing more is sent, stored or started.
     if (link.closing)
         return;
+    // The port failed while the sequence waited on it (the load's device went away): whatever was
+    // read before, the load is not connected. The failed port is tried again quietly, as after a
+    // failure while polling.
+    if (open && !m_engine.isPortOpen()) {
+        m_engine.SetStatusBarComm();
+        schedule(kFailedPortRetryMs);
+        return;
+    }
     if (open) {
         if (answered) {
             m_params.WriteSystemPara(m_engine.loadState().operationMode);
@@ -104,7 +121,7 @@ void ConnectSequence::InitCommPara()
         // Only the port that failed under us is tried again quietly; a port the operator chose
         // since that does not open is reported like any other.
         if (m_recovering && portName == m_failedPort) {
-            schedule(1000);
+            schedule(kFailedPortRetryMs);
             return;
         }
         m_recovering = false;

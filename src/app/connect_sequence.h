@@ -1,8 +1,9 @@
 #pragma once
 // ConnectSequence: opens the port with the stored settings, brings the load under PC control and
 // reads its model, maxima, set values and switch states, then starts polling. While the load is
-// silent it runs again every second. When the port itself failed (a USB adapter pulled out) it
-// also runs every second, quietly, until the port opens and the load answers again.
+// silent it runs again every second. When the port itself failed (a USB adapter pulled out, the
+// load's pseudo-terminal gone) it runs every 250 ms, quietly, until the port opens and the load
+// answers again.
 
 #include <QObject>
 #include <QString>

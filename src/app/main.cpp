@@ -1,6 +1,8 @@
 // loadmon: the program. Creates the shared objects, the main window, and runs the event loop.
 // It reads no command-line options: everything comes from syscfg.ini in the program's own folder,
 // beside the executable or, for an installed program, in the user's data folder (XDG_DATA_HOME).
+// The one environment variable it knows, LOADMON_FRAME_TRACE, only asks the request engine for a
+// trace of the link.
 
 #include "app/error_report.h"
 #include "app/main_form.h"

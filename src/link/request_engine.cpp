@@ -58,6 +58,8 @@ RequestEngine::RequestEngine(LoadState &load, QObject *parent) : QObject(parent)
     m_timerTXRX.setInterval(kBlinkMs);
     connect(&m_timerTXRX, &QTimer::timeout, this, &RequestEngine::TimerTXRXTimer);
     m_timerTXRX.start();
+
+    m_trace = FrameTrace::fromEnvironment();
 }
 
 RequestEngine::~RequestEngine()
@@ -133,6 +135,8 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
     m_port.setRequestToSend(false);
     m_port.clearError();
     qCInfo(lcLink) << "port open" << name << "as" << m_port.portName() << baud;
+    if (m_trace)
+        m_trace->line("OPEN", device.toLocal8Bit());
     return true;
 }
 
@@ -149,8 +153,11 @@ bool RequestEngine::flushOutput(int ms)
 
 void RequestEngine::closePort()
 {
-    if (m_port.isOpen())
+    if (m_port.isOpen()) {
         m_port.close(); // closing the descriptor releases its lock
+        if (m_trace)
+            m_trace->line("CLOSE");
+    }
 }
 
 void RequestEngine::onPortError(QSerialPort::SerialPortError error)
@@ -168,7 +175,9 @@ void RequestEngine::onPortError(QSerialPort::SerialPortError error)
     // close it on the first one.
     const QString errorText = m_port.errorString();
     qCWarning(lcLink) << "port failed:" << errorText;
-    m_port.close();
+    if (m_trace)
+        m_trace->line("PORTFAIL", errorText.toLocal8Bit());
+    closePort();
     m_port.clearError();
     // A closed port answers nothing: say so now rather than after the next send.
     m_link.commOk = false;
@@ -301,6 +310,8 @@ void RequestEngine::SendDataToCommPort(const QByteArray &frame, RequestKind kind
         m_timerCommState.start();
     m_link.replyArrived = false;
     qCDebug(lcLinkFrames).noquote() << "TX" << frame.toHex(' ');
+    if (m_trace)
+        m_trace->line("TX", QByteArray::number(int(kind)) + ' ' + frame.toHex());
     m_port.write(frame);
     emit requestSent(frame, kind);
     WaitForReply(wait > 0 ? std::max(wait, wire + kWireMarginMs) : 0);
@@ -464,12 +475,16 @@ void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
     const QByteArray &frame = step.frame;
     qCDebug(lcLinkFrames).noquote() << "RX" << frame.toHex(' ');
     if (step.outcome == answer::Outcome::Exception) {
+        if (m_trace)
+            m_trace->line("EXCEPTION", frame.toHex());
         // The load refused the request: nothing to decode; the request ends by its time-out.
         qCWarning(lcLink) << "the load answered exception" << quint8(frame.at(2)) << "to"
                           << m_request.toHex(' ');
         return;
     }
     if (step.outcome == answer::Outcome::Foreign) {
+        if (m_trace)
+            m_trace->line("DROPPED", frame.toHex());
         // A late answer to an abandoned request, another slave's answer or a left-over frame:
         // crediting it to the request in flight would decode the wrong registers.
         qCInfo(lcLink).noquote() << "dropped a frame that does not answer the request in flight:"
@@ -478,6 +493,8 @@ void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
     }
     const RequestKind kind = m_link.pending;
     const answer::Result result = answer::decode(frame, kind, m_load);
+    if (m_trace)
+        traceAnswer(frame, kind, int(result.decoded));
 
     // Every frame with a good CRC completes the outstanding request, decoded or not.
     m_link.pending = rkNone;
@@ -522,8 +539,31 @@ void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
 
 // ---- timers ---------------------------------------------------------------------------------
 
+void RequestEngine::traceAnswer(const QByteArray &frame, RequestKind kind, int decoded)
+{
+    const QByteArray k = QByteArray::number(int(kind));
+    m_trace->line("RX", k + ' ' + frame.toHex());
+    const auto number = [](double v) { return QByteArray::number(v, 'g', 17); };
+    switch (answer::Decoded(decoded)) {
+    case answer::Decoded::Measurements:
+        m_trace->line("DECODED", k + ' ' + number(m_load.measV) + ' ' + number(m_load.measI) + ' ' +
+                                     number(m_load.measR) + ' ' + number(m_load.measP));
+        break;
+    case answer::Decoded::Capacity:
+        m_trace->line("DECODED", k + ' ' + number(m_load.battCapacity));
+        break;
+    case answer::Decoded::ModeModel:
+        m_trace->line("DECODED", k + ' ' + QByteArray::number(m_load.modelCode));
+        break;
+    default:
+        break;
+    }
+}
+
 void RequestEngine::TimerCommTimeOutTimer()
 {
+    if (m_trace && m_link.pending != rkNone)
+        m_trace->line("TIMEOUT", QByteArray::number(int(m_link.pending)));
     // No retry: the next poll or the caller's next operation simply sends again. The bytes in
     // the buffer stay until that send empties it.
     m_timerCommTimeOut.stop();
@@ -599,5 +639,7 @@ void RequestEngine::SetStatusBarComm()
     if (shown == m_commShown)
         return;
     m_commShown = shown;
+    if (m_trace)
+        m_trace->line("COMM", m_link.commOk ? "ok" : "lost");
     emit commStateChanged(m_link.commOk);
 }

@@ -18,6 +18,7 @@
 // windows connect to its signals directly, so a decoded answer reaches the displays before the
 // next event is handled.
 
+#include "link/frame_trace.h"
 #include "link/load_state.h"
 
 #include <QByteArray>
@@ -30,6 +31,7 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // What an operator action changes on the load. While the line is held, the latest action per
 // target waits for its turn; an earlier one for the same target is replaced by it.
@@ -184,6 +186,7 @@ signals:
 private:
     template <typename Condition> void waitUntil(int ms, Condition done);
     void decode(const QByteArray &frame);
+    void traceAnswer(const QByteArray &frame, RequestKind kind, int decoded);
     void TimerCommTimeOutTimer();
     void TimerCommStateTimer();
     void TimerAutoReadVCRPTimer();
@@ -225,6 +228,7 @@ private:
     int m_waitLevel = 0;
     bool m_drainScheduled = false;
     QList<WaitingAction> m_queue;
+    std::unique_ptr<FrameTrace> m_trace; // only when the environment asks for one
 };
 
 // Holds the line for a caller that talks to the load itself: the poll pauses and an

@@ -275,7 +275,7 @@ private slots:
             QVERIFY(frameText(f) != withCrc("01 05 05 00 00 00"));
     }
 
-    // The port itself fails (the adapter is pulled out): the program tries again every second
+    // The port itself fails (the adapter is pulled out): the program tries again and again, quietly,
     // until the port opens and the load answers.
     void failedPortIsReconnected()
     {
@@ -292,6 +292,40 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarComm"), QStringLiteral("Comm Sucessful"),
                                   5000);
         QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 3000);
+    }
+
+    // The load goes away while the connect sequence reads it, after its model was read: the
+    // sequence does not take the load for connected, and the port is tried again quietly until the
+    // load is back.
+    void loadGoneDuringTheConnectIsTriedAgain()
+    {
+        FailedPort failed;
+        QVERIFY(failed.start());
+        Program &program = *failed.program;
+        QTRY_VERIFY_WITH_TIMEOUT(program.window().connectSequence().recovering(), 2000);
+        failed.sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(failed.sim->start({"--baud", "115200", "--link", failed.link}));
+        QVERIFY(failed.sim->command("delay 100")); // each answer of the sequence comes late
+        // The sequence waits inside its own steps: the load is killed from its log, as the request
+        // arrives.
+        LoadSimProcess &sim = *failed.sim;
+        QObject::connect(&sim, &LoadSimProcess::lineReceived, &sim, [&sim](const SimLine &line) {
+            if (line.kind == QStringLiteral("RX") && frameText(line.bytes) == withCrc("01 05 05 00 FF 00"))
+                sim.process().kill();
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(!sim.isRunning(), 5000);
+        QFile::remove(failed.link); // a killed load leaves its link, to a terminal number free for reuse
+        QTRY_VERIFY_WITH_TIMEOUT(!program.engine->isPortOpen(), 2000);
+        QTest::qWait(1200); // tries of the missing port come and go
+        QVERIFY(program.dialogs.shown.isEmpty());
+        QVERIFY(!program.engine->isPolling());
+
+        failed.sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(failed.sim->start({"--baud", "115200", "--link", failed.link}));
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling() && program.engine->isPortOpen(), 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(program.label("LabelStatusBarComm"), QStringLiteral("Comm Sucessful"),
+                                  3000);
+        QVERIFY(program.dialogs.shown.isEmpty());
     }
 
     // While the failed port is tried again quietly, a port the operator then chooses that does

@@ -6,7 +6,9 @@
 #include "link/request_engine.h"
 #include "loadsim_process.h"
 
+#include <QFileInfo>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -521,6 +523,63 @@ private slots:
             QCOMPARE(ran, (QStringList{"own step", "set point 2", "input"}));
             ran.clear();
         }
+    }
+
+    // With LOADMON_FRAME_TRACE naming a file, the engine writes what passed on the link: the port,
+    // each request, the answer it took and the reading it made of it, a frame it dropped, the link's
+    // state; stamped in rising microseconds. Without the variable it keeps no trace.
+    void traceRecordsWhatPassed()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("frames.trace"));
+        qputenv("LOADMON_FRAME_TRACE", QFile::encodeName(path));
+        LoadState load;
+        auto traced = std::make_unique<RequestEngine>(load);
+        qunsetenv("LOADMON_FRAME_TRACE");
+        QVERIFY(!FrameTrace::fromEnvironment());
+        traced->setAddress(kAddress);
+        m_engine->closePort();
+        QVERIFY(m_sim->command("readings 10 1"));
+        QVERIFY(traced->openPort(m_sim->path(), 115200, 0));
+        QSignalSpy accepted(traced.get(), &RequestEngine::answerAccepted);
+        traced->SendLoadReadUI(200);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, 2000);
+        const QString other = withCrc(44, "03 08 41 A0 00 00 40 00 00 00"); // slave 44: 20 V, 2 A
+        QVERIFY(m_sim->command(QStringLiteral("inject ") + other.chopped(6)));
+        traced->SendLoadReadUI(200);
+        QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, 2000);
+        traced->closePort();
+
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QStringList lines;
+        qint64 last = 0;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.isEmpty())
+                continue;
+            const qsizetype space = line.indexOf(' ');
+            const qint64 us = line.left(space).toLongLong();
+            QVERIFY2(us >= last && us > 0, line.constData());
+            last = us;
+            lines << QString::fromLatin1(line.mid(space + 1));
+        }
+        const auto compact = [](const QString &frame) { return frame.toLower().remove(QLatin1Char(' ')); };
+        const QString request = QStringLiteral("TX 2 ") + compact(withCrc(kAddress, "03 0B 00 00 04"));
+        const QString answer =
+            QStringLiteral("RX 2 ") + compact(withCrc(kAddress, "03 08 41 20 00 00 3F 80 00 00"));
+        const QStringList expected{
+            QStringLiteral("OPEN ") + QFileInfo(m_sim->path()).canonicalFilePath(),
+            request,
+            answer,
+            QStringLiteral("DECODED 2 10 1 10 10"),
+            QStringLiteral("COMM ok"),
+            request,
+            QStringLiteral("DROPPED ") + compact(other),
+            answer,
+            QStringLiteral("DECODED 2 10 1 10 10"),
+            QStringLiteral("CLOSE"),
+        };
+        QCOMPARE(lines, expected);
     }
 
     void vanishedPeerClosesThePortOnce()
