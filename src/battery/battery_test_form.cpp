@@ -620,10 +620,15 @@ void TBatteryTestForm::TimerSaveTimeTimer()
         StepTableModel::formatNumber(load.measI, m_ctx.params.decimalRules().currentDecimal(), 4),
         StepTableModel::formatNumber(load.battCapacity, m_ctx.params.decimalRules().currentDecimal(), 5)};
     QString error;
-    if (m_data.appendRows(records::batteryTable(), {row}, &error))
+    if (m_data.appendRows(records::batteryTable(), {row}, &error)) {
         qCDebug(lcBattery).noquote() << "sample" << ++m_savedSamples << "stored:" << row.join(u' ');
-    else
-        MyErrorProc(m_ctx.dialogs, error);
+        return;
+    }
+    // A record file that stopped taking samples (a full disk) is reported once, not every period:
+    // saving stops, the window says so, and the discharge goes on watched.
+    closeRecords();
+    showState(tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!"), true);
+    MyErrorProc(m_ctx.dialogs, error);
 }
 
 void TBatteryTestForm::ButtonStopClick()

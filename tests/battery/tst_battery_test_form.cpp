@@ -222,6 +222,38 @@ private slots:
         QVERIFY(form.endText().isEmpty());
     }
 
+    // A record file that stops taking samples is reported once: saving stops, the discharge goes on.
+    void failingRecordFileIsReportedOnce()
+    {
+        TBatteryTestForm &form = start(
+            batteryPara(
+                QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nSaveTimeInterval=100\nTestDBName=Gone\n"),
+                {{"1", "5"}}),
+            QStringLiteral("battery 100 12.6 10 0.05"));
+        form.ButtonStartClick();
+        QVERIFY(form.batteryTestRunning());
+        QVERIFY(QTest::qWaitFor([this] { return samples(QStringLiteral("Gone")).size() >= 2; }, 5000));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("breaker"));
+            db.setDatabaseName(m_program->dir->filePath(QStringLiteral("Battery/Gone.mdb")));
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("DROP TABLE TestBattery")));
+            q.finish();
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("breaker"));
+        QVERIFY(QTest::qWaitFor([&form] { return !form.TimerSaveTime().isActive(); }, 3000));
+        QTest::qWait(500);
+        int reports = 0;
+        for (const auto &shown : m_program->dialogs.shown)
+            reports += shown.title == QLatin1String("Error") ? 1 : 0;
+        QCOMPARE(reports, 1);
+        QVERIFY(form.batteryTestRunning());
+        form.ButtonStopClick();
+        QVERIFY(!form.batteryTestRunning());
+    }
+
     // A load that stops answering ends the test at once and the window says so; when it answers
     // again it is told input off before anything else.
     void lostLink()
