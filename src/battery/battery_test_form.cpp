@@ -11,6 +11,12 @@
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
+#include "plot/display_plot_texts.h"
+#include "plot/plot_channel.h"
+#include "plot/plot_cursors.h"
+#include "plot/plot_toolbar.h"
+#include "plot/stats_legend.h"
+#include "plot/trend_plot.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
 #include "steps/step_grid.h"
@@ -35,7 +41,6 @@
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -93,6 +98,15 @@ constexpr const char *kReadoutNames[] = {"LabelMonitorVoltage", "LabelMonitorCur
 constexpr const char *kReadoutInitial[] = {"0.0000", "0.0000", "0.00000", "0.0000", "00:00:00"};
 enum Readout { RdVoltage, RdCurrent, RdCapacity, RdStartVoltage, RdRunTime };
 
+enum PlotChannelIndex { ChannelV = 0, ChannelC = 1 };
+const QColor kVoltageColour(0x4f, 0xc3, 0xf7);
+// The value axes before there is anything to scale them to.
+const QCPRange kVoltageDesign(-2, -2 + 155);
+const QCPRange kCurrentDesign(-1, -1 + 32);
+constexpr int kDesignWidth = 1014;
+constexpr int kImageTop = 10;
+constexpr int kMonitorGap = 6;
+
 // Frames to the load that hand it back when the window closes wait this long for their answer.
 constexpr int kCloseWaitMs = 200;
 
@@ -113,7 +127,7 @@ TBatteryTestForm::TBatteryTestForm(AppContext &context, FrontPanel &frontPanel, 
     m_timerSaveTime.setInterval(1000);
     connect(&m_timerSaveTime, &QTimer::timeout, this, &TBatteryTestForm::TimerSaveTimeTimer);
     build();
-    setFixedSize(1014, 702);
+    setFixedSize(kDesignWidth, 702);
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::measurementsDecoded, this,
@@ -304,37 +318,27 @@ void TBatteryTestForm::build()
 
 void TBatteryTestForm::buildPlot()
 {
-    m_plot = new QCustomPlot(this);
+    m_plot = new TrendPlot(this);
     m_plot->setObjectName(QStringLiteral("iPlotBattery"));
-    m_plot->setBackground(QColor(0x10, 0x14, 0x18));
-    m_plot->plotLayout()->insertRow(0);
-    m_plot->plotLayout()->addElement(
-        0, 0, new QCPTextElement(m_plot, QString(), QFont(font().family(), 11, QFont::Bold)));
-    QCPAxis *x = m_plot->xAxis;
-    QCPAxis *yV = m_plot->yAxis;
-    QCPAxis *yC = m_plot->yAxis2;
-    yC->setVisible(true);
-    for (QCPAxis *axis : {x, yV, yC}) {
-        axis->setBasePen(QPen(Qt::lightGray));
-        axis->setTickPen(QPen(Qt::lightGray));
-        axis->setSubTickPen(QPen(Qt::gray));
-        axis->setTickLabelColor(Qt::lightGray);
-        axis->setLabelColor(Qt::lightGray);
-        axis->grid()->setPen(QPen(QColor(0x40, 0x48, 0x50), 0, Qt::DotLine));
-    }
-    x->setRange(0, 1);
-    yV->setRange(-2, -2 + 155);
-    yC->setRange(-1, -1 + 32);
-    QCPGraph *v = m_plot->addGraph(x, yV);
-    v->setName(QStringLiteral("Channel V"));
-    v->setPen(QPen(QColor(0x4f, 0xc3, 0xf7), 1.5));
-    QCPGraph *c = m_plot->addGraph(x, yC);
-    c->setName(QStringLiteral("Channel C"));
-    c->setPen(QPen(Qt::yellow, 1.5));
-    m_plot->legend->setVisible(true);
-    m_plot->legend->setBrush(QColor(0x1b, 0x20, 0x26));
-    m_plot->legend->setTextColor(Qt::lightGray);
-    m_plot->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // Channel V on the left axis, Channel C on the right one, both against the capacity.
+    m_plot->addChannel(QStringLiteral("Channel V"), kVoltageColour, m_plot->yAxis);
+    m_plot->addChannel(QStringLiteral("Channel C"), Qt::yellow, m_plot->yAxis2);
+    m_plot->yAxis->setObjectName(QStringLiteral("Voltage"));
+    m_plot->yAxis2->setObjectName(QStringLiteral("Current"));
+    m_plot->xAxis->setRange(0, 1);
+    m_plot->yAxis->setRange(kVoltageDesign);
+    m_plot->yAxis2->setRange(kCurrentDesign);
+    m_plot->setTracker([this] { rescale(); });
+    m_plot->statsLegend().setDecimals(4);
+    m_plot->cursors().setDecimals(5, 4);
+    for (int c = 0; c < PlotCursors::CursorCount; ++c)
+        m_plot->cursors().attach(PlotCursors::Cursor(c), ChannelV);
+    connect(m_plot, &TrendPlot::channelClicked, this, &TBatteryTestForm::iPlotBatteryClickChannel);
+    connect(m_plot, &QCustomPlot::mouseMove, this, &TBatteryTestForm::iPlotBatteryMouseMove);
+
+    m_toolbar = new PlotToolbar(
+        *m_plot, m_ctx.dialogs, this, QPoint(int(0.017 * kDesignWidth), kImageTop),
+        {[this] { ImageClearClick(); }, [this] { ImageOpenClick(); }, [this] { ImageSaveClick(); }});
 }
 
 void TBatteryTestForm::resizeEvent(QResizeEvent *event)
@@ -351,8 +355,12 @@ void TBatteryTestForm::placeParts()
         w->setGeometry(int(l * W), int(t * H), int(wd * W), int(ht * H));
     };
     place(m_plot, 0.017, 0.077, 0.798, 0.736);
-    place(m_state, 0.017, 0.02, 0.798, 0.05);
+    // Why the test ended, beside the plot's toolbar.
+    place(m_state, 0.675, 0.02, 0.305, 0.05);
     place(m_monitor, 0.20, 0.718, 0.53, 0.055);
+    // The monitor strip lies over the foot of the plot: the plot keeps its axes and legend above it.
+    m_plot->plotLayout()->setMargins(
+        QMargins(0, 0, 0, std::max(0, m_plot->geometry().bottom() - m_monitor->y() + kMonitorGap)));
     const int mw = m_monitor->width();
     const int mh = m_monitor->height();
     const double at[] = {0.01, 0.22, 0.43, 0.64, 0.85};
@@ -388,14 +396,16 @@ void TBatteryTestForm::ChangeLanguage(int language)
     m_grid->setHeaderTexts(
         {QString(), tr2(language, u"电流(A)", u"Current(A)"), tr2(language, u"延时(S)", u"Delay(S)")});
     m_grid->ChangeLanguage(language);
-    static_cast<QCPTextElement *>(m_plot->plotLayout()->element(0, 0))
-        ->setText(tr2(language, u"放电容量图表", u"Battery Capacity Plot"));
+    m_plot->setTitle(tr2(language, u"放电容量图表", u"Battery Capacity Plot"));
     m_plot->xAxis->setLabel(tr2(language, u"容量(AH)", u"Capacity(AH)"));
     m_plot->yAxis->setLabel(tr2(language, u"电压值(V)", u"Voltage Value (V)"));
     m_plot->yAxis2->setLabel(tr2(language, u"电流值(A)", u"Current Value (A)"));
-    m_plot->graph(0)->setName(tr2(language, u"电压(V)", u"Voltage(V)"));
-    m_plot->graph(1)->setName(tr2(language, u"电流(A)", u"Current(A)"));
-    m_plot->replot();
+    m_plot->channel(ChannelV).setTitle(tr2(language, u"电压(V)", u"Voltage(V)"));
+    m_plot->channel(ChannelC).setTitle(tr2(language, u"电流(A)", u"Current(A)"));
+    const DisplayPlotTexts &t = displayPlotTexts(language);
+    m_plot->statsLegend().setCaptions({t.legendTitle, t.legendValue, t.legendMax, t.legendMin, t.legendMean});
+    m_toolbar->setLanguage(language);
+    m_plot->scheduleRefresh();
     if (!m_endText.isEmpty())
         showState(m_endText, m_endAlarm);
 }
@@ -541,11 +551,11 @@ void TBatteryTestForm::ButtonStartClick()
     setIdle(false);
     // Stop follows the start sequence: until the load discharges there is nothing to stop.
     m_stop->setEnabled(false);
-    for (int g = 0; g < 2; ++g)
-        m_plot->graph(g)->data()->clear();
-    m_largest = {};
+    // A new test starts on an empty plot that follows it.
+    m_plot->channel(ChannelV).clear();
+    m_plot->channel(ChannelC).clear();
     m_plot->xAxis->setRangeLower(0);
-    m_plot->replot();
+    m_plot->resumeTracking();
     EditTestDBNameExit();
     WriteBatteryTestPara();
     m_run.setPara(m_para.test);
@@ -671,12 +681,9 @@ void TBatteryTestForm::onMeasurements(double v, double i)
     m_readouts[RdVoltage].second->setText(fixed(v, 4));
     m_readouts[RdCurrent].second->setText(fixed(i, 4));
     const double c = m_ctx.load.battCapacity;
-    m_plot->graph(0)->addData(c, v);
-    m_plot->graph(1)->addData(c, i);
-    m_largest.voltage = std::max(m_largest.voltage, v);
-    m_largest.current = std::max(m_largest.current, i);
-    m_largest.capacity = std::max(m_largest.capacity, c);
-    rescale();
+    m_plot->channel(ChannelV).addPoints({{c, v}});
+    m_plot->channel(ChannelC).addPoints({{c, i}});
+    m_plot->scheduleRefresh();
 }
 
 void TBatteryTestForm::onCapacity(double capacity)
@@ -687,13 +694,65 @@ void TBatteryTestForm::onCapacity(double capacity)
 
 void TBatteryTestForm::rescale()
 {
-    const double vMax = m_largest.voltage;
-    const double cMax = m_largest.current;
-    const double xMax = m_largest.capacity;
-    m_plot->yAxis->setRange(-0.05 * vMax, -0.05 * vMax + (vMax > 0 ? 1.15 * vMax : 1.0));
-    m_plot->yAxis2->setRange(-0.05 * cMax, -0.05 * cMax + (cMax > 0 ? 1.2 * cMax : 1.0));
-    m_plot->xAxis->setRange(0, xMax > 0 ? xMax : 1.0);
-    m_plot->replot(QCustomPlot::rpQueuedReplot);
+    // From the channels' running figures, so a redraw costs the same after 48 hours as after a minute.
+    // A channel without values leaves its axis at its design range.
+    auto valueRange = [](const PlotChannel &channel, double headroom, const QCPRange &design) {
+        const PlotChannel::Statistics s = channel.statistics();
+        if (s.count == 0)
+            return design;
+        // A loaded file may hold values no axis reaches; those scale the axis as far as it goes.
+        const double largest = std::min(s.max, PlotChannel::drawableLimit() / 2);
+        const double lower = -0.05 * largest;
+        return QCPRange(lower, lower + (largest > 0 ? headroom * largest : 1.0));
+    };
+    const PlotChannel &v = m_plot->channel(ChannelV);
+    const PlotChannel &c = m_plot->channel(ChannelC);
+    m_plot->yAxis->setRange(valueRange(v, 1.15, kVoltageDesign));
+    m_plot->yAxis2->setRange(valueRange(c, 1.2, kCurrentDesign));
+    double first = 0;
+    double largest = 0;
+    if (!v.timeRange(first, largest) && !c.timeRange(first, largest))
+        largest = 0;
+    m_plot->xAxis->setRange(0, largest > 0 ? std::min(largest, PlotChannel::drawableLimit()) : 1.0);
+}
+
+void TBatteryTestForm::ImageClearClick()
+{
+    m_plot->channel(ChannelV).clear();
+    m_plot->channel(ChannelC).clear();
+    m_plot->scheduleRefresh();
+}
+
+void TBatteryTestForm::ImageOpenClick()
+{
+    // A running test owns the plot.
+    if (m_run.batteryTestRunning() || m_starting)
+        return;
+    // The file replaces both channels once it has been read whole; then the plot scales to it.
+    if (m_toolbar->openPlotFile(TrendPlot::FileLoad::Replace)) {
+        m_plot->xAxis->setRangeLower(0);
+        m_plot->resumeTracking();
+    }
+}
+
+void TBatteryTestForm::ImageSaveClick()
+{
+    m_toolbar->savePlotFile();
+}
+
+void TBatteryTestForm::iPlotBatteryClickChannel(int index)
+{
+    if (index != ChannelV && index != ChannelC)
+        return;
+    m_plot->cursors().attach(PlotCursors::DeltaY, index);
+    m_plot->cursors().attach(PlotCursors::XYValue, index);
+}
+
+void TBatteryTestForm::iPlotBatteryMouseMove()
+{
+    // No capacity below zero.
+    if (m_plot->xAxis->range().lower < 0)
+        m_plot->xAxis->setRangeLower(0);
 }
 
 void TBatteryTestForm::ButtonReportClick()

@@ -6,6 +6,7 @@
 // capacity, and the window shows voltage, current, capacity, start voltage and run time and plots
 // voltage and current against capacity. The test ends at its end condition, at Stop, or when the
 // link is lost; the window says which, and a sample record file keeps one row per save period.
+// The plot carries the plot window's picture toolbar (cursors, zoom, print, pictures, plot files).
 //
 // Closing the window never switches the input off: it gives the load back the main window's
 // input state and set value, as the front panel shows them.
@@ -18,8 +19,8 @@
 
 class FrontPanel;
 class NumericInput;
+class PlotToolbar;
 class QCheckBox;
-class QCustomPlot;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -30,6 +31,7 @@ class QTableWidget;
 class StepGrid;
 class StepTableModel;
 class TDataModule1;
+class TrendPlot;
 struct AppContext;
 
 class TBatteryTestForm : public QDialog
@@ -58,6 +60,12 @@ public:
     void EditTestDBNameExit();
     void AdvStringGridTestEditingDone(int row, int column);
     void TimerSaveTimeTimer();
+    // The plot's own buttons and events; the rest of its toolbar is the plot window's.
+    void ImageClearClick();
+    void ImageOpenClick();
+    void ImageSaveClick();
+    void iPlotBatteryClickChannel(int index);
+    void iPlotBatteryMouseMove();
 
     // Opens the sample query window; the main window supplies it.
     void setReportOpener(std::function<void(QWidget *parent)> open) { m_openReport = std::move(open); }
@@ -67,7 +75,8 @@ public:
     discharge::DischargeRun &run() { return m_run; }
     QTimer &TimerSaveTime() { return m_timerSaveTime; }
     StepTableModel &steps() const { return *m_model; }
-    QCustomPlot &iPlotBattery() const { return *m_plot; }
+    TrendPlot &iPlotBattery() const { return *m_plot; }
+    PlotToolbar &toolbar() const { return *m_toolbar; }
     // Why the last test ended, as the window shows it; empty before the first end.
     QString endText() const;
 
@@ -93,6 +102,8 @@ private:
     void onEnded(discharge::EndReason reason);
     void onCommState(bool ok);
     void showState(const QString &text, bool alarm);
+    // While the plot tracks: the value axes from 5 % below zero to above their channel's largest value,
+    // the capacity axis from 0 to the largest capacity.
     void rescale();
     double ccMax() const;
 
@@ -112,15 +123,8 @@ private:
     QString m_endText;
     bool m_endAlarm = false;
     int m_savedSamples = 0;
-    // The largest values the plot holds, for its scaling: kept as points arrive.
-    struct
-    {
-        double voltage = 0;
-        double current = 0;
-        double capacity = 0;
-    } m_largest;
-
-    QCustomPlot *m_plot = nullptr;
+    TrendPlot *m_plot = nullptr;
+    PlotToolbar *m_toolbar = nullptr;
     QLabel *m_state = nullptr;
     QFrame *m_monitor = nullptr;
     QList<QPair<QLabel *, QLabel *>> m_readouts; // title and value: V, I, capacity, start V, run time

@@ -1,7 +1,6 @@
 #include "plot/display_plot_form.h"
 
 #include "common/dialogs.h"
-#include "common/program_folder.h"
 #include "plot/display_plot_texts.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
@@ -12,7 +11,6 @@
 
 #include <QCheckBox>
 #include <QFrame>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 
@@ -41,7 +39,7 @@ TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, QWidget *pare
 
 TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, std::shared_ptr<SampleStore> samples,
                                    QWidget *parent)
-    : QDialog(parent), m_dialogs(dialogs), m_language(language), m_samples(std::move(samples))
+    : QDialog(parent), m_language(language), m_samples(std::move(samples))
 {
     setObjectName(QStringLiteral("TDisplayPlotForm"));
     setModal(true);
@@ -223,31 +221,14 @@ void TDisplayPlotForm::paintEvent(QPaintEvent *)
     painter.fillRect(rect(), fill);
 }
 
-void TDisplayPlotForm::reportError(const QString &prefix, const QString &message)
-{
-    m_toolbar->reportError(prefix, message);
-}
-
 bool TDisplayPlotForm::loadPlotFile(const QString &path, QString *error)
 {
-    const PlotFile::ReadResult result = PlotFile::read(path, ChannelCount);
-    if (!result.ok) {
-        if (error)
-            *error = result.error;
-        return false;
-    }
-    for (int c = 0; c < ChannelCount; ++c)
-        m_plot->channel(c).addPoints(result.contents.channels[c]);
-    m_plot->scheduleRefresh();
-    return true;
+    return m_plot->loadPlotFile(path, TrendPlot::FileLoad::Add, error);
 }
 
 bool TDisplayPlotForm::savePlotFile(const QString &path, QString *error)
 {
-    QList<PlotFile::ChannelSource> sources;
-    for (int c = 0; c < ChannelCount; ++c)
-        sources.append(m_plot->channel(c).source());
-    return PlotFile::write(path, sources, QLocale::system().decimalPoint(), error);
+    return m_plot->savePlotFile(path, error);
 }
 
 void TDisplayPlotForm::ImageClearClick()
@@ -263,24 +244,13 @@ void TDisplayPlotForm::ImageClearClick()
 
 void TDisplayPlotForm::ImageOpenClick()
 {
-    const DisplayPlotTexts &t = displayPlotTexts(m_language);
-    const QString path = m_dialogs.getOpenFileName(t.openPlotTitle, ProgramFolder(), t.plotFilter);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!loadPlotFile(path, &error))
-        reportError(t.errorLoading, error);
+    // Loading adds to what the channels hold.
+    m_toolbar->openPlotFile(TrendPlot::FileLoad::Add);
 }
 
 void TDisplayPlotForm::ImageSaveClick()
 {
-    const DisplayPlotTexts &t = displayPlotTexts(m_language);
-    const QString path = m_dialogs.getSaveFileName(t.savePlotTitle, ProgramFolder(), t.plotFilter);
-    if (path.isEmpty())
-        return;
-    QString error;
-    if (!savePlotFile(path, &error))
-        reportError(t.errorSaving, error);
+    m_toolbar->savePlotFile();
 }
 
 void TDisplayPlotForm::iPlotPowerClickChannel(int index)

@@ -83,7 +83,6 @@ private:
     void setUpChannels();
     // Places the plot, the Cancel panel and the check boxes as fractions of the client area.
     void layOut();
-    void reportError(const QString &prefix, const QString &message);
 
     // The toolbar's buttons whose meaning is this window's.
     void ImageClearClick();
@@ -95,7 +94,6 @@ private:
     void CheckRadioBoxCurvePowerClick();
     void ButtonCancelClick();
 
-    Dialogs &m_dialogs;
     int m_language = 0;
     DisplayPlotSource m_source = DisplayPlotSource::Current;
     std::shared_ptr<SampleStore> m_samples;

@@ -75,6 +75,8 @@ public:
     static double drawableLimit();
 
     bool owns(const QCPAbstractPlottable *plottable) const;
+    // The axis the channel's values are drawn against.
+    QCPAxis *valueAxis() const { return m_graph->valueAxis(); }
 
     // The live points: `column` of `store`, every sample it holds or will hold. A point's time is
     // (sample time - originMs) / 1000 seconds; without an origin, the time of the store's first sample.

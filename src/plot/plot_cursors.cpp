@@ -102,10 +102,17 @@ double PlotCursors::timeAt(double fraction) const
     return range.lower + fraction * range.size();
 }
 
-double PlotCursors::valueAt(double fraction) const
+double PlotCursors::valueAt(Cursor cursor, double fraction) const
 {
-    const QCPRange range = m_plot->yAxis->range();
+    const QCPRange range = valueAxisOf(m_cursors[cursor].channel)->range();
     return range.upper - fraction * range.size();
+}
+
+QCPAxis *PlotCursors::valueAxisOf(int channel) const
+{
+    if (channel >= 0 && channel < m_plot->channelCount())
+        return m_plot->channel(channel).valueAxis();
+    return m_plot->yAxis;
 }
 
 bool PlotCursors::nearestPoint(int channel, double time, double &pointTime, double &value) const
@@ -132,8 +139,8 @@ QString PlotCursors::readout(Cursor cursor) const
     switch (cursor) {
     case DeltaY: {
         // Fractions run from the top, so the first line's value is the upper one when it lies above.
-        const double a = valueAt(state.fraction[0]);
-        const double b = valueAt(state.fraction[1]);
+        const double a = valueAt(cursor, state.fraction[0]);
+        const double b = valueAt(cursor, state.fraction[1]);
         return QStringLiteral("Y1=%1  Y2=%2  ΔY=%3")
             .arg(QString::number(a, 'f', m_valueDecimals), QString::number(b, 'f', m_valueDecimals),
                  QString::number(std::abs(a - b), 'f', m_valueDecimals));
@@ -193,8 +200,10 @@ void PlotCursors::update()
                          nearestPoint(xy.channel, timeAt(xy.fraction[0]), pointTime, value) &&
                          !std::isnan(value);
     m_tracer->setVisible(onPoint);
-    if (onPoint)
+    if (onPoint) {
+        m_tracer->position->setAxes(m_plot->xAxis, valueAxisOf(xy.channel));
         m_tracer->position->setCoords(pointTime, value);
+    }
 }
 
 bool PlotCursors::mousePress(const QPointF &pos)

@@ -1,7 +1,8 @@
 #pragma once
 // The three measuring cursors of a trend plot, placed at fixed fractions of the data view so that they
 // stay put while the plot scrolls and read what passes under them:
-//   Cursor 1  ΔY: two horizontal lines, their values and the difference;
+//   Cursor 1  ΔY: two horizontal lines, their values (on the value axis of its channel) and the
+//             difference;
 //   Cursor 2  ΔX: two vertical lines, their times and the difference;
 //   Cursor 3  X-Y value: one vertical line and the value of its channel (or of every shown channel)
 //             at the nearest point.
@@ -13,6 +14,7 @@
 
 #include <array>
 
+class QCPAxis;
 class QCPItemStraightLine;
 class QCPItemText;
 class QCPItemTracer;
@@ -61,7 +63,9 @@ private:
     bool isVertical(Cursor cursor) const { return cursor != DeltaY; }
     void placeLine(Cursor cursor, int line);
     double timeAt(double fraction) const;
-    double valueAt(double fraction) const;
+    double valueAt(Cursor cursor, double fraction) const;
+    // The value axis a cursor attached to `channel` reads: the channel's, else the left one.
+    QCPAxis *valueAxisOf(int channel) const;
     // The channel's point nearest to `time`; false when it has none. `value` may be NaN (a gap).
     bool nearestPoint(int channel, double time, double &pointTime, double &value) const;
     QString valueLine(int channel, double time) const;

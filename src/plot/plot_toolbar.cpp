@@ -172,6 +172,31 @@ void PlotToolbar::print()
         reportError(displayPlotTexts(m_language).errorPrinting, printer.outputFileName());
 }
 
+bool PlotToolbar::openPlotFile(TrendPlot::FileLoad how)
+{
+    const DisplayPlotTexts &t = displayPlotTexts(m_language);
+    const QString path = m_dialogs.getOpenFileName(t.openPlotTitle, ProgramFolder(), t.plotFilter);
+    if (path.isEmpty())
+        return false;
+    QString error;
+    if (!m_plot.loadPlotFile(path, how, &error)) {
+        reportError(t.errorLoading, error);
+        return false;
+    }
+    return true;
+}
+
+void PlotToolbar::savePlotFile()
+{
+    const DisplayPlotTexts &t = displayPlotTexts(m_language);
+    const QString path = m_dialogs.getSaveFileName(t.savePlotTitle, ProgramFolder(), t.plotFilter);
+    if (path.isEmpty())
+        return;
+    QString error;
+    if (!m_plot.savePlotFile(path, &error))
+        reportError(t.errorSaving, error);
+}
+
 void PlotToolbar::savePicture()
 {
     const DisplayPlotTexts &t = displayPlotTexts(m_language);

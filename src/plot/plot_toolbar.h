@@ -4,12 +4,14 @@
 // save a plot file. Each two-state button is a pair of pictures at the same place, a plain one and an
 // "ON" one, exactly one of them shown.
 //
-// Any window with a TrendPlot uses it: the toolbar carries out everything that concerns only the plot
-// (cursors, zoom, modes, printing, pictures) and calls the window for Clear, Open and Save, whose
-// meaning depends on the window's channels. Hints and dialog texts follow setLanguage().
+// Any window with a TrendPlot uses it (the plot window, the battery window): the toolbar carries out
+// everything that concerns only the plot (cursors, zoom, modes, printing, pictures, the plot-file
+// dialogs) and calls the window for Clear, Open and Save, whose meaning depends on the window's
+// channels. Hints and dialog texts follow setLanguage().
 
 #include "plot/plot_cursors.h"
 #include "plot/plot_image_button.h"
+#include "plot/trend_plot.h"
 
 #include <QObject>
 #include <QPoint>
@@ -20,7 +22,6 @@
 
 class Dialogs;
 class QPrinter;
-class TrendPlot;
 struct DisplayPlotTexts;
 
 class PlotToolbar : public QObject
@@ -62,6 +63,11 @@ public:
     void resume();
     void print();
     void savePicture();
+    // Asks for a plot file and loads it into the plot; a refused file is reported and changes nothing.
+    // True when a file was loaded.
+    bool openPlotFile(TrendPlot::FileLoad how);
+    // Asks for a name and saves the plot's channels there; a failure is reported.
+    void savePlotFile();
 
 private:
     PlotImageButton *makeImage(const QString &name, PlotImageButton::Glyph glyph, bool lit, int slot,

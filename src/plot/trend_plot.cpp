@@ -7,8 +7,10 @@
 
 #include <QBuffer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QPrinter>
 #include <QSaveFile>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -55,7 +57,7 @@ TrendPlot::TrendPlot(QWidget *parent) : QCustomPlot(parent)
     setPlottingHints(QCP::phFastPolylines | QCP::phCacheLabels);
     legend->setVisible(false);
 
-    for (QCPAxis *axis : {xAxis, yAxis}) {
+    for (QCPAxis *axis : {xAxis, yAxis, yAxis2}) {
         axis->setBasePen(QPen(kAxisColour));
         axis->setTickPen(QPen(kAxisColour));
         axis->setSubTickPen(QPen(kAxisColour));
@@ -64,8 +66,12 @@ TrendPlot::TrendPlot(QWidget *parent) : QCustomPlot(parent)
         axis->grid()->setPen(QPen(kGridColour, 0, Qt::DotLine));
         connect(axis, qOverload<const QCPRange &>(&QCPAxis::rangeChanged), this, &TrendPlot::onRangeChanged);
     }
+    // The second value axis draws no grid of its own: two grids over one view read as noise.
+    yAxis2->grid()->setVisible(false);
     xAxis->setObjectName(QStringLiteral("X-Axis 1"));
     yAxis->setObjectName(QStringLiteral("Y-Axis 1"));
+    yAxis2->setObjectName(QStringLiteral("Y-Axis 2"));
+    m_valueAxes = {yAxis};
 
     plotLayout()->insertRow(0);
     m_title = new QCPTextElement(this, QString(), QFont(font().family(), 11, QFont::Bold));
@@ -91,8 +97,15 @@ TrendPlot::TrendPlot(QWidget *parent) : QCustomPlot(parent)
 
 TrendPlot::~TrendPlot() = default;
 
-PlotChannel &TrendPlot::addChannel(const QString &objectName, const QColor &colour)
+PlotChannel &TrendPlot::addChannel(const QString &objectName, const QColor &colour, QCPAxis *valueAxis)
 {
+    if (valueAxis != yAxis2)
+        valueAxis = yAxis;
+    if (!m_valueAxes.contains(valueAxis)) {
+        valueAxis->setVisible(true);
+        m_valueAxes.append(valueAxis);
+        updateInteractions();
+    }
     auto style = [&colour](QCPGraph *graph, const QString &name) {
         graph->setObjectName(name);
         graph->setPen(QPen(colour, 1));
@@ -100,10 +113,10 @@ PlotChannel &TrendPlot::addChannel(const QString &objectName, const QColor &colo
     };
     // The live graph is handed at most a few points per pixel column, so QCustomPlot's own thinning
     // has nothing to do; loaded files are drawn as they are, thinned by QCustomPlot.
-    auto *live = new StoreGraph(xAxis, yAxis);
+    auto *live = new StoreGraph(xAxis, valueAxis);
     style(live, objectName);
     live->setAdaptiveSampling(false);
-    QCPGraph *loaded = addGraph();
+    QCPGraph *loaded = addGraph(xAxis, valueAxis);
     style(loaded, objectName + QStringLiteral(" loaded"));
     loaded->setAdaptiveSampling(true);
     m_channels.push_back(std::make_unique<PlotChannel>(live, loaded));
@@ -182,11 +195,11 @@ bool TrendPlot::shownTimeRange(double &first, double &last) const
     return found;
 }
 
-bool TrendPlot::shownValueRange(double &min, double &max) const
+bool TrendPlot::shownValueRange(const QCPAxis *axis, double &min, double &max) const
 {
     bool found = false;
     for (const auto &channel : m_channels) {
-        if (!channel->isShown() || !channel->hasValues())
+        if (!channel->isShown() || !channel->hasValues() || channel->valueAxis() != axis)
             continue;
         const PlotChannel::Statistics s = channel->statistics();
         min = found ? std::min(min, s.min) : s.min;
@@ -200,6 +213,11 @@ void TrendPlot::applyTracking()
 {
     if (!m_tracking)
         return;
+    if (m_tracker) {
+        const QScopedValueRollback quiet(m_settingRange, true);
+        m_tracker();
+        return;
+    }
     QCPRange time(m_timeDesignMinimum, m_timeDesignMinimum + m_timeSpan);
     double first = 0;
     double last = 0;
@@ -209,7 +227,7 @@ void TrendPlot::applyTracking()
     QCPRange value(m_valueDesignMinimum, m_valueDesignMinimum + m_valueSpan);
     double min = 0;
     double max = 0;
-    if (shownValueRange(min, max) && (min < value.lower || max > value.upper))
+    if (shownValueRange(yAxis, min, max) && (min < value.lower || max > value.upper))
         value = paddedRange(min, max);
     setRangesQuietly(time, value);
 }
@@ -237,7 +255,8 @@ void TrendPlot::zoomIn()
 {
     m_tracking = false;
     xAxis->scaleRange(1.0 / kZoomFactor);
-    yAxis->scaleRange(1.0 / kZoomFactor);
+    for (QCPAxis *axis : std::as_const(m_valueAxes))
+        axis->scaleRange(1.0 / kZoomFactor);
     scheduleRefresh();
 }
 
@@ -245,7 +264,8 @@ void TrendPlot::zoomOut()
 {
     m_tracking = false;
     xAxis->scaleRange(kZoomFactor);
-    yAxis->scaleRange(kZoomFactor);
+    for (QCPAxis *axis : std::as_const(m_valueAxes))
+        axis->scaleRange(kZoomFactor);
     scheduleRefresh();
 }
 
@@ -253,18 +273,24 @@ void TrendPlot::zoomToFit()
 {
     double first = 0;
     double last = 0;
-    double min = 0;
-    double max = 0;
-    const bool haveTime = shownTimeRange(first, last);
-    const bool haveValues = shownValueRange(min, max);
-    if (!haveTime && !haveValues)
-        return;
-    m_tracking = false;
-    if (haveTime)
+    bool fitted = false;
+    if (shownTimeRange(first, last)) {
+        m_tracking = false;
         xAxis->setRange(fittedRange(first, last));
-    if (haveValues)
-        yAxis->setRange(min < max ? fittedRange(min, max) : paddedRange(min, max));
-    scheduleRefresh();
+        fitted = true;
+    }
+    // Each value axis fits the channels drawn on it; an axis whose channels hold nothing stays.
+    for (QCPAxis *axis : std::as_const(m_valueAxes)) {
+        double min = 0;
+        double max = 0;
+        if (shownValueRange(axis, min, max)) {
+            m_tracking = false;
+            axis->setRange(min < max ? fittedRange(min, max) : paddedRange(min, max));
+            fitted = true;
+        }
+    }
+    if (fitted)
+        scheduleRefresh();
 }
 
 void TrendPlot::resumeTracking()
@@ -294,6 +320,8 @@ void TrendPlot::updateInteractions()
     setInteractions(interactions);
     axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
+    axisRect()->setRangeDragAxes({xAxis}, m_valueAxes);
+    axisRect()->setRangeZoomAxes({xAxis}, m_valueAxes);
     setSelectionRectMode(m_boxZoom ? QCP::srmZoom : QCP::srmNone);
 }
 
@@ -318,7 +346,9 @@ void TrendPlot::mousePressEvent(QMouseEvent *event)
         m_zoomDragging = true;
         m_zoomDragStart = event->position();
         m_zoomStartTime = xAxis->range();
-        m_zoomStartValue = yAxis->range();
+        m_zoomStartValues.clear();
+        for (const QCPAxis *axis : std::as_const(m_valueAxes))
+            m_zoomStartValues.append(axis->range());
     }
     QCustomPlot::mousePressEvent(event);
 }
@@ -332,14 +362,22 @@ void TrendPlot::mouseMoveEvent(QMouseEvent *event)
     if (m_zoomDragging) {
         // Dragging up zooms in, down zooms out, about the point where the drag began.
         const double factor = std::pow(kZoomFactor, (event->position().y() - m_zoomDragStart.y()) / 100.0);
-        const double centreTime = xAxis->pixelToCoord(m_zoomDragStart.x());
-        const double centreValue = yAxis->pixelToCoord(m_zoomDragStart.y());
-        QCPRange time = m_zoomStartTime;
-        QCPRange value = m_zoomStartValue;
-        xAxis->setRange(QCPRange(centreTime + (time.lower - centreTime) * factor,
-                                 centreTime + (time.upper - centreTime) * factor));
-        yAxis->setRange(QCPRange(centreValue + (value.lower - centreValue) * factor,
-                                 centreValue + (value.upper - centreValue) * factor));
+        // Each axis zooms about the coordinate it had under the point where the drag began.
+        auto zoomed = [factor](const QCPRange &start, double centre) {
+            return QCPRange(centre + (start.lower - centre) * factor,
+                            centre + (start.upper - centre) * factor);
+        };
+        auto centreOf = [](const QCPRange &start, double fraction) {
+            return start.lower + fraction * start.size();
+        };
+        const QRect r = axisRect()->rect();
+        const double across = (m_zoomDragStart.x() - r.left()) / std::max(1, r.width());
+        const double down = 1.0 - (m_zoomDragStart.y() - r.top()) / std::max(1, r.height());
+        xAxis->setRange(zoomed(m_zoomStartTime, centreOf(m_zoomStartTime, across)));
+        for (int a = 0; a < m_valueAxes.size() && a < m_zoomStartValues.size(); ++a) {
+            const QCPRange &start = m_zoomStartValues[a];
+            m_valueAxes[a]->setRange(zoomed(start, centreOf(start, down)));
+        }
         scheduleRefresh();
     }
     QCustomPlot::mouseMoveEvent(event);
@@ -353,6 +391,31 @@ void TrendPlot::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     QCustomPlot::mouseReleaseEvent(event);
+}
+
+bool TrendPlot::loadPlotFile(const QString &path, FileLoad how, QString *error)
+{
+    const PlotFile::ReadResult result = PlotFile::read(path, channelCount());
+    if (!result.ok) {
+        if (error)
+            *error = result.error;
+        return false;
+    }
+    for (int c = 0; c < channelCount(); ++c) {
+        if (how == FileLoad::Replace)
+            channel(c).clear();
+        channel(c).addPoints(result.contents.channels[c]);
+    }
+    scheduleRefresh();
+    return true;
+}
+
+bool TrendPlot::savePlotFile(const QString &path, QString *error)
+{
+    QList<PlotFile::ChannelSource> sources;
+    for (int c = 0; c < channelCount(); ++c)
+        sources.append(channel(c).source());
+    return PlotFile::write(path, sources, QLocale::system().decimalPoint(), error);
 }
 
 bool TrendPlot::savePicture(const QString &path, QString *error)

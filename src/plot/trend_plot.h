@@ -1,18 +1,21 @@
 #pragma once
-// A trend plot that keeps every point of a long run: channels over a shared time axis, a statistics
-// legend, three measuring cursors, and the actions of an instrument plot's toolbar (zoom in and out by
-// a fixed factor, box zoom, zoom to fit, resume tracking, scroll or zoom mode for the mouse).
+// A trend plot that keeps every point of a long run: channels over a shared key axis (time, or the
+// capacity of a battery discharge), each on a value axis of its own choosing (the left one unless
+// told), a statistics legend, three measuring cursors, and the actions of an instrument plot's toolbar
+// (zoom in and out by a fixed factor, box zoom, zoom to fit, resume tracking, scroll or zoom mode for
+// the mouse). Zooming, scrolling and fitting act on the key axis and on every value axis in use.
 //
 // While tracking, the time axis follows the newest point with a fixed span (smooth scrolling) and the
 // value axis keeps its start range until the data leave it, then spans the data's minimum to maximum,
-// taken from the channels' running figures. Any zoom or scroll by the operator stops tracking until
-// resumeTracking(). Samples only mark the plot dirty: a timer redraws it at most ~30 times a second (or as
-// set), and not at all while it is hidden.
+// taken from the channels' running figures; a plot with a rule of its own sets it with setTracker().
+// Any zoom or scroll by the operator stops tracking until resumeTracking(). Samples only mark the plot
+// dirty: a timer redraws it at most ~30 times a second (or as set), and not at all while it is hidden.
 
 #include "plot/plot_channel.h"
 
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,7 +38,8 @@ public:
     explicit TrendPlot(QWidget *parent = nullptr);
     ~TrendPlot() override;
 
-    PlotChannel &addChannel(const QString &objectName, const QColor &colour);
+    // `valueAxis`: yAxis (the default) or yAxis2, which is then shown.
+    PlotChannel &addChannel(const QString &objectName, const QColor &colour, QCPAxis *valueAxis = nullptr);
     int channelCount() const { return int(m_channels.size()); }
     PlotChannel &channel(int index) { return *m_channels.at(std::size_t(index)); }
     const PlotChannel &channel(int index) const { return *m_channels.at(std::size_t(index)); }
@@ -53,7 +57,12 @@ public:
 
     void setTimeTracking(double designMinimum, double span);
     void setValueTracking(double designMinimum, double span);
+    // Replaces the time and value rule: while tracking, `tracker` sets the axes' ranges before every
+    // redraw, and its changes do not count as the operator's.
+    void setTracker(std::function<void()> tracker) { m_tracker = std::move(tracker); }
     bool isTracking() const { return m_tracking; }
+    // The value axes the channels use, the left one first.
+    const QList<QCPAxis *> &valueAxes() const { return m_valueAxes; }
 
     // Toolbar actions.
     void zoomIn();
@@ -73,6 +82,14 @@ public:
     void scheduleRefresh();
     // Brings the axes up to date and redraws now.
     void refresh(QCustomPlot::RefreshPriority priority = QCustomPlot::rpQueuedReplot);
+
+    // Plot files (*.plt): column pair j is channel j. The file is read completely first, so a refused
+    // file changes nothing; `Replace` empties the channels before adding what was read. False with the
+    // reason in `error`.
+    enum class FileLoad { Add, Replace };
+    bool loadPlotFile(const QString &path, FileLoad how, QString *error = nullptr);
+    // Every channel, hidden ones included, in channel order, with the system's decimal separator.
+    bool savePlotFile(const QString &path, QString *error = nullptr);
 
     // BMP unless the name ends in .png; the file is replaced atomically.
     bool savePicture(const QString &path, QString *error = nullptr);
@@ -96,13 +113,15 @@ private:
     void updateInteractions();
     // Over the shown channels; false when they hold nothing.
     bool shownTimeRange(double &first, double &last) const;
-    bool shownValueRange(double &min, double &max) const;
+    bool shownValueRange(const QCPAxis *axis, double &min, double &max) const;
 
     std::vector<std::unique_ptr<PlotChannel>> m_channels;
     QCPTextElement *m_title = nullptr;
     StatsLegend *m_legend = nullptr;
     PlotCursors *m_cursors = nullptr;
     QTimer m_refreshTimer;
+    QList<QCPAxis *> m_valueAxes;
+    std::function<void()> m_tracker;
 
     bool m_tracking = true;
     bool m_settingRange = false;
@@ -119,5 +138,5 @@ private:
     bool m_zoomDragging = false;
     QPointF m_zoomDragStart;
     QCPRange m_zoomStartTime;
-    QCPRange m_zoomStartValue;
+    QList<QCPRange> m_zoomStartValues; // one per value axis
 };

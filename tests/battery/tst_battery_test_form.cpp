@@ -1,12 +1,16 @@
 // The battery window against the simulated load's battery: a discharge down to its safe voltage
 // with its samples recorded, the end conditions that stop at the first check, the step list with
 // and without repeat and its current limits, Close handing the load back to the main window's
-// state, saving disabled touching no file, and a lost link ending the test at once.
+// state, saving disabled touching no file, a lost link ending the test at once, and the plot with
+// its toolbar: the rescale while it follows the test, the three axes, plot files, cursors.
 
 #include "battery/battery_test_form.h"
 #include "frame_text.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
+#include "plot/plot_channel.h"
+#include "plot/plot_cursors.h"
+#include "plot/trend_plot.h"
 #include "program_fixture.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
@@ -18,10 +22,31 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTemporaryDir>
 #include <QTest>
-#include <qcustomplot.h>
 
 namespace {
+
+bool near(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 * std::max(1.0, std::abs(b));
+}
+
+bool rangeIs(const QCPAxis *axis, double lower, double upper)
+{
+    const bool same = near(axis->range().lower, lower) && near(axis->range().upper, upper);
+    if (!same)
+        qWarning("%s: %g .. %g, expected %g .. %g", qPrintable(axis->objectName()), axis->range().lower,
+                 axis->range().upper, lower, upper);
+    return same;
+}
+
+void click(QWidget &window, const char *name)
+{
+    auto *button = window.findChild<QAbstractButton *>(QLatin1String(name));
+    QVERIFY2(button && !button->isHidden(), name);
+    QTest::mouseClick(button, Qt::LeftButton);
+}
 
 // Section BatteryTestPara: the given keys, then the steps (current, hold).
 QString batteryPara(const QString &keys, const QList<QPair<const char *, const char *>> &steps)
@@ -142,7 +167,22 @@ private slots:
         QVERIFY(rows.last()[3].toDouble() > rows.first()[3].toDouble());
         QVERIFY(!form.TimerSaveTime().isActive());
         QVERIFY(form.findChild<QPushButton *>(QStringLiteral("ButtonStart"))->isEnabled());
-        QVERIFY(form.iPlotBattery().graph(0)->dataCount() > 0);
+
+        // The plot followed the test: capacity from 0 to the largest, each value axis from 5 % of
+        // its channel's largest value below zero, 1.15 (voltage) and 1.2 (current) of it wide.
+        TrendPlot &plot = form.iPlotBattery();
+        QVERIFY(plot.channel(0).pointCount() > 0);
+        QCOMPARE(plot.channel(1).pointCount(), plot.channel(0).pointCount());
+        plot.refresh();
+        const double vMax = plot.channel(0).statistics().max;
+        const double iMax = plot.channel(1).statistics().max;
+        double first = 0;
+        double last = 0;
+        QVERIFY(plot.channel(0).timeRange(first, last));
+        QVERIFY(vMax > 11.5 && iMax > 1.9 && last > 0);
+        QVERIFY(rangeIs(plot.yAxis, -0.05 * vMax, 1.1 * vMax));
+        QVERIFY(rangeIs(plot.yAxis2, -0.05 * iMax, 1.15 * iMax));
+        QVERIFY(rangeIs(plot.xAxis, 0, last));
     }
 
     // Run time 0:0:0 and capacity 0 stop at the first check; the exact safe voltage stops too.
@@ -252,6 +292,113 @@ private slots:
         QVERIFY(form.batteryTestRunning());
         form.ButtonStopClick();
         QVERIFY(!form.batteryTestRunning());
+    }
+
+    // The plot window's toolbar on the battery plot: no file opened while a test runs; a saved file
+    // holds both channels; a file opened replaces both and the plot scales to it, a refused one
+    // changes nothing; zooming and fitting act on all three axes; the capacity axis never starts
+    // below zero under the mouse; a clicked channel takes cursors 1 and 3, and cursor 1 reads the
+    // value axis of its channel.
+    void plotToolbar()
+    {
+        TBatteryTestForm &form = start(
+            batteryPara(QStringLiteral("EndConditionIndex=1\nRunTimeH=1\nCheckSaveTime=0\n"), {{"1", "10"}}));
+        form.ChangeLanguage(1);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        TrendPlot &plot = form.iPlotBattery();
+        ScriptedDialogs &dialogs = m_program->dialogs;
+        QTemporaryDir dir;
+        const QString saved = dir.filePath(QStringLiteral("cell.plt"));
+
+        form.ButtonStartClick();
+        QVERIFY(form.batteryTestRunning());
+        QVERIFY(QTest::qWaitFor([&plot] { return plot.channel(0).pointCount() >= 3; }, 5000));
+        dialogs.fileAnswers = {saved};
+        click(form, "ImageOpen");
+        QVERIFY(dialogs.shown.isEmpty());
+        QCOMPARE(dialogs.fileAnswers.size(), 1);
+        form.ButtonStopClick();
+
+        click(form, "ImageSave");
+        QCOMPARE(dialogs.shown.last().title, QStringLiteral("Save Plot File As"));
+        QFile file(saved);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        QCOMPARE(lines.first(), QByteArray("Voltage(V)(X)\tVoltage(V)(Y)\tCurrent(A)(X)\tCurrent(A)(Y)\r"));
+        QCOMPARE(lines.size() - 2, plot.channel(0).pointCount());
+
+        // Zoomed first, so the rescale after opening is the file's, not the tracking left running.
+        click(form, "ImageZoomIn");
+        QVERIFY(!plot.isTracking());
+        const QString opened = dir.filePath(QStringLiteral("two.plt"));
+        QFile two(opened);
+        QVERIFY(two.open(QIODevice::WriteOnly));
+        two.write("V(X)\tV(Y)\tC(X)\tC(Y)\r\n0\t12\t0\t2\r\n0.5\t11\t0.5\t3\r\n1\tNull\t1\t1\r\n");
+        two.close();
+        dialogs.fileAnswers = {opened};
+        click(form, "ImageOpen");
+        QCOMPARE(plot.channel(0).pointCount(), 3);
+        QCOMPARE(plot.channel(1).pointCount(), 3);
+        plot.refresh();
+        QVERIFY(rangeIs(plot.xAxis, 0, 1));
+        QVERIFY(rangeIs(plot.yAxis, -0.6, 13.2));
+        QVERIFY(rangeIs(plot.yAxis2, -0.15, 3.45));
+
+        QFile bad(dir.filePath(QStringLiteral("bad.plt")));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("V(X)\tV(Y)\n7\tabc\n");
+        bad.close();
+        dialogs.fileAnswers = {bad.fileName()};
+        click(form, "ImageOpen");
+        QCOMPARE(dialogs.shown.last().kind, QStringLiteral("error"));
+        QVERIFY(dialogs.shown.last().text.startsWith(QLatin1String("Error Loading Data - ")));
+        QCOMPARE(plot.channel(0).pointCount(), 3);
+
+        click(form, "ImageZoomIn");
+        QVERIFY(rangeIs(plot.xAxis, 0.25, 0.75));
+        QVERIFY(rangeIs(plot.yAxis, 2.85, 9.75));
+        QVERIFY(rangeIs(plot.yAxis2, 0.75, 2.55));
+        click(form, "ImageZoomToFit");
+        QVERIFY(rangeIs(plot.xAxis, 0, 1));
+        QVERIFY(rangeIs(plot.yAxis, 11, 12));
+        QVERIFY(rangeIs(plot.yAxis2, 1, 3));
+
+        // Zoom mode: dragging down by 100 pixels doubles every span about where the drag began; the
+        // capacity axis, which would start at -0.5, is set back to start at zero as the mouse moves.
+        click(form, "ImageipamZoom");
+        const QPoint centre = plot.axisRect()->rect().center();
+        QTest::mousePress(&plot, Qt::LeftButton, {}, centre);
+        QMouseEvent drag(QEvent::MouseMove, QPointF(centre + QPoint(0, 100)), plot.mapToGlobal(centre),
+                         Qt::NoButton, Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&plot, &drag);
+        QTest::mouseRelease(&plot, Qt::LeftButton, {}, centre + QPoint(0, 100));
+        QCOMPARE(plot.xAxis->range().lower, 0.0);
+        QVERIFY(std::abs(plot.xAxis->range().upper - 1.5) < 0.01);
+        QVERIFY(std::abs(plot.yAxis->range().size() - 2.0) < 0.01);
+        QVERIFY(std::abs(plot.yAxis2->range().size() - 4.0) < 0.02);
+        plot.xAxis->setRange(-1, 1);
+        QTest::mouseMove(&plot, centre + QPoint(5, 5));
+        QCOMPARE(plot.xAxis->range(), QCPRange(0, 1));
+
+        emit plot.channelClicked(1);
+        QCOMPARE(plot.cursors().attachedChannel(PlotCursors::DeltaY), 1);
+        QCOMPARE(plot.cursors().attachedChannel(PlotCursors::XYValue), 1);
+        QCOMPARE(plot.cursors().attachedChannel(PlotCursors::DeltaX), 0);
+        emit plot.channelClicked(2);
+        QCOMPARE(plot.cursors().attachedChannel(PlotCursors::DeltaY), 1);
+        plot.yAxis->setRange(0, 100);
+        plot.yAxis2->setRange(0, 10);
+        QCOMPARE(plot.cursors().readout(PlotCursors::DeltaY),
+                 QStringLiteral("Y1=7.0000  Y2=3.0000  ΔY=4.0000"));
+
+        click(form, "ImageClear");
+        QCOMPARE(plot.channel(0).pointCount(), 0);
+        QCOMPARE(plot.channel(1).pointCount(), 0);
+        QCOMPARE(form.findChild<QWidget *>(QStringLiteral("ImageZoomIn"))->toolTip(),
+                 QStringLiteral("Zoom In"));
+        form.ChangeLanguage(0);
+        QCOMPARE(form.findChild<QWidget *>(QStringLiteral("ImageZoomIn"))->toolTip(), QStringLiteral("放大"));
     }
 
     // A load that stops answering ends the test at once and the window says so; when it answers
