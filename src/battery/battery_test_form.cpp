@@ -15,6 +15,7 @@
 #include "plot/plot_channel.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_toolbar.h"
+#include "plot/sample_store.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 #include "records/data_module.h"
@@ -106,6 +107,8 @@ const QCPRange kCurrentDesign(-1, -1 + 32);
 constexpr int kDesignWidth = 1014;
 constexpr int kImageTop = 10;
 constexpr int kMonitorGap = 6;
+// The plot's store keys its samples by the capacity in whole nano-ampere-hours.
+constexpr double kStoreUnitsPerAh = 1e9;
 
 // Frames to the load that hand it back when the window closes wait this long for their answer.
 constexpr int kCloseWaitMs = 200;
@@ -323,6 +326,7 @@ void TBatteryTestForm::buildPlot()
     // Channel V on the left axis, Channel C on the right one, both against the capacity.
     m_plot->addChannel(QStringLiteral("Channel V"), kVoltageColour, m_plot->yAxis);
     m_plot->addChannel(QStringLiteral("Channel C"), Qt::yellow, m_plot->yAxis2);
+    newPlotStore();
     m_plot->yAxis->setObjectName(QStringLiteral("Voltage"));
     m_plot->yAxis2->setObjectName(QStringLiteral("Current"));
     m_plot->xAxis->setRange(0, 1);
@@ -551,9 +555,10 @@ void TBatteryTestForm::ButtonStartClick()
     setIdle(false);
     // Stop follows the start sequence: until the load discharges there is nothing to stop.
     m_stop->setEnabled(false);
-    // A new test starts on an empty plot that follows it.
+    // A new test starts on an empty plot that follows it; the previous test's samples are let go.
     m_plot->channel(ChannelV).clear();
     m_plot->channel(ChannelC).clear();
+    newPlotStore();
     m_plot->xAxis->setRangeLower(0);
     m_plot->resumeTracking();
     EditTestDBNameExit();
@@ -681,9 +686,21 @@ void TBatteryTestForm::onMeasurements(double v, double i)
     m_readouts[RdVoltage].second->setText(fixed(v, 4));
     m_readouts[RdCurrent].second->setText(fixed(i, 4));
     const double c = m_ctx.load.battCapacity;
-    m_plot->channel(ChannelV).addPoints({{c, v}});
-    m_plot->channel(ChannelC).addPoints({{c, i}});
-    m_plot->scheduleRefresh();
+    const double key = c * kStoreUnitsPerAh;
+    if (std::isfinite(key) && std::abs(key) < 9e18) {
+        std::array<double, SampleStore::ColumnCount> values{};
+        values[SampleStore::Voltage] = v;
+        values[SampleStore::Current] = i;
+        m_samples->append(std::llround(key), values);
+        m_plot->scheduleRefresh();
+    }
+}
+
+void TBatteryTestForm::newPlotStore()
+{
+    m_samples = std::make_shared<SampleStore>();
+    m_plot->channel(ChannelV).setSource(m_samples, SampleStore::Voltage, 0, kStoreUnitsPerAh);
+    m_plot->channel(ChannelC).setSource(m_samples, SampleStore::Current, 0, kStoreUnitsPerAh);
 }
 
 void TBatteryTestForm::onCapacity(double capacity)

@@ -17,9 +17,12 @@
 #include <QDialog>
 #include <QTimer>
 
+#include <memory>
+
 class FrontPanel;
 class NumericInput;
 class PlotToolbar;
+class SampleStore;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -105,6 +108,8 @@ private:
     // While the plot tracks: the value axes from 5 % below zero to above their channel's largest value,
     // the capacity axis from 0 to the largest capacity.
     void rescale();
+    // The plot's channels read a new sample store from here on.
+    void newPlotStore();
     double ccMax() const;
 
     AppContext &m_ctx;
@@ -125,6 +130,8 @@ private:
     int m_savedSamples = 0;
     TrendPlot *m_plot = nullptr;
     PlotToolbar *m_toolbar = nullptr;
+    // The test's samples, keyed by the discharged capacity: the plot's live points.
+    std::shared_ptr<SampleStore> m_samples;
     QLabel *m_state = nullptr;
     QFrame *m_monitor = nullptr;
     QList<QPair<QLabel *, QLabel *>> m_readouts; // title and value: V, I, capacity, start V, run time

@@ -60,8 +60,9 @@ bool PlotChannel::owns(const QCPAbstractPlottable *plottable) const
 }
 
 void PlotChannel::setSource(std::shared_ptr<const SampleStore> store, int column,
-                            std::optional<qint64> originMs)
+                            std::optional<qint64> originMs, double unitsPerKey)
 {
+    m_unitsPerKey = unitsPerKey > 0 && std::isfinite(unitsPerKey) ? unitsPerKey : kMsPerSecond;
     m_store = std::move(store);
     m_column = column;
     m_origin = originMs;
@@ -83,9 +84,9 @@ qint64 PlotChannel::originMs() const
     return m_store && m_store->size() > 0 ? m_store->time(0) : 0;
 }
 
-double PlotChannel::secondsOf(qsizetype index) const
+double PlotChannel::keyOf(qsizetype index) const
 {
-    return double(m_store->time(index) - originMs()) / 1000.0;
+    return double(m_store->time(index) - originMs()) / m_unitsPerKey;
 }
 
 qsizetype PlotChannel::liveCount() const
@@ -243,7 +244,7 @@ bool PlotChannel::timeRange(double &first, double &last) const
         found = true;
     };
     if (liveCount() > 0)
-        take(secondsOf(m_first), secondsOf(m_store->size() - 1));
+        take(keyOf(m_first), keyOf(m_store->size() - 1));
     const QSharedPointer<QCPGraphDataContainer> loaded = m_loaded->data();
     if (!loaded->isEmpty())
         take(loaded->constBegin()->key, (loaded->constEnd() - 1)->key);
@@ -265,12 +266,12 @@ bool PlotChannel::nearestPoint(double time, double &pointTime, double &value) co
         }
     };
     if (liveCount() > 0 && std::isfinite(time)) {
-        const double ms = std::clamp(time * 1000.0 + double(originMs()), -9e18, 9e18);
+        const double ms = std::clamp(time * m_unitsPerKey + double(originMs()), -9e18, 9e18);
         qsizetype at = m_store->lowerBound(qint64(std::ceil(ms)), m_first);
         for (qsizetype i : {at - 1, at}) {
             if (i >= m_first && i < m_store->size()) {
                 const float v = m_store->value(m_column, i);
-                offer(secondsOf(i), std::isnan(v) ? kGap : double(v));
+                offer(keyOf(i), std::isnan(v) ? kGap : double(v));
             }
         }
     }
@@ -295,13 +296,14 @@ QVector<QCPGraphData> PlotChannel::drawnPoints(double from, double to, int colum
     if (liveCount() > 0 && from <= to && std::isfinite(from) && std::isfinite(to)) {
         const SampleStore &store = *m_store;
         const double origin = double(originMs());
-        // Milliseconds, kept inside what the time column can hold.
-        auto msOf = [origin](double seconds) { return std::clamp(seconds * 1000.0 + origin, -9e18, 9e18); };
-        const qsizetype begin = store.lowerBound(qint64(std::ceil(msOf(from))), m_first);
-        const qsizetype end = store.upperBound(qint64(std::floor(msOf(to))), m_first);
+        // The store's units, kept inside what its time column can hold.
+        const double units = m_unitsPerKey;
+        auto unitsOf = [origin, units](double key) { return std::clamp(key * units + origin, -9e18, 9e18); };
+        const qsizetype begin = store.lowerBound(qint64(std::ceil(unitsOf(from))), m_first);
+        const qsizetype end = store.upperBound(qint64(std::floor(unitsOf(to))), m_first);
         auto raw = [&](qsizetype i) {
             const float v = store.value(m_column, i);
-            out.append(QCPGraphData(secondsOf(i), std::isnan(v) ? kGap : double(v)));
+            out.append(QCPGraphData(keyOf(i), std::isnan(v) ? kGap : double(v)));
         };
         columns = std::max(columns, 1);
         if (begin > m_first)
@@ -313,15 +315,15 @@ QVector<QCPGraphData> PlotChannel::drawnPoints(double from, double to, int colum
         } else {
             out.reserve(3 * columns + 2);
             // Column borders follow the pixels of the view.
-            const double fromMs = msOf(from);
-            const double width = (msOf(to) - fromMs) / columns;
+            const double fromUnits = unitsOf(from);
+            const double width = (unitsOf(to) - fromUnits) / columns;
             double previous = std::numeric_limits<double>::quiet_NaN();
             qsizetype i0 = begin;
             qsizetype guess = (end - begin) / columns; // samples per column, as a start
             for (int column = 0; column < columns && i0 < end; ++column) {
                 qsizetype i1 = end;
                 if (column + 1 < columns) {
-                    const double border = fromMs + width * (column + 1);
+                    const double border = fromUnits + width * (column + 1);
                     i1 = std::min(end, store.lowerBoundNear(qint64(std::ceil(border)), i0, i0 + guess));
                     guess = i1 - i0;
                 }
@@ -332,7 +334,7 @@ QVector<QCPGraphData> PlotChannel::drawnPoints(double from, double to, int colum
                         raw(i);
                 } else {
                     const SampleStore::Extent e = store.extent(m_column, i0, i1);
-                    const double key = (double(store.time(i0) + store.time(i1 - 1)) / 2.0 - origin) / 1000.0;
+                    const double key = (double(store.time(i0) + store.time(i1 - 1)) / 2.0 - origin) / units;
                     if (e.hasValues()) {
                         // The end nearer the line so far comes first, so the line does not cross the
                         // column twice.
@@ -374,9 +376,9 @@ PlotFile::ChannelSource PlotChannel::source() const
 {
     const std::shared_ptr<const SampleStore> store = m_store;
     const qsizetype end = store ? store->size() : 0;
-    return {title(),
-            [rows = m_loadedRows, rowAt = qsizetype(0), hand = m_handPoints, handAt = qsizetype(0), store,
-             column = m_column, at = m_first, end, origin = originMs()](PlotFile::Point &point) mutable {
+    return {title(), [rows = m_loadedRows, rowAt = qsizetype(0), hand = m_handPoints, handAt = qsizetype(0),
+                      store, column = m_column, at = m_first, end, origin = originMs(),
+                      units = m_unitsPerKey](PlotFile::Point &point) mutable {
                 if (rowAt < rows.size()) {
                     point = rows[rowAt++];
                     return true;
@@ -389,7 +391,7 @@ PlotFile::ChannelSource PlotChannel::source() const
                 if (at >= end)
                     return false;
                 const float v = store->value(column, at);
-                const double x = double(store->time(at) - origin) / 1000.0;
+                const double x = double(store->time(at) - origin) / units;
                 point = std::isnan(v) ? PlotFile::Point{x, 0, PlotFile::PointKind::Null}
                                       : PlotFile::Point{x, double(v), PlotFile::PointKind::Value};
                 ++at;

@@ -3,10 +3,10 @@
 //
 // Its live points are a view on a column of the run's SampleStore: the samples from the view's first
 // index on (Clear moves that index past the newest sample; the store itself keeps everything for the
-// other plots), each at (sample time - origin) seconds. Nothing is copied per sample: before each draw
-// the channel hands its graph only what the visible time range needs, the raw samples when they are
-// few, else for every pixel column the minimum and maximum of the samples under it (from the store's
-// envelopes), so a redraw costs the same after a minute or a week.
+// other plots), each at (sample time - origin) seconds (or another key, see setSource()). Nothing is
+// copied per sample: before each draw the channel hands its graph only what the visible time range
+// needs, the raw samples when they are few, else for every pixel column the minimum and maximum of the
+// samples under it (from the store's envelopes), so a redraw costs the same after a minute or a week.
 //
 // The figures the legend and the axis tracking need are running values, brought up to date from the
 // store as new samples come (sync()), so nothing walks a day's worth of samples per redraw.
@@ -78,9 +78,13 @@ public:
     // The axis the channel's values are drawn against.
     QCPAxis *valueAxis() const { return m_graph->valueAxis(); }
 
-    // The live points: `column` of `store`, every sample it holds or will hold. A point's time is
-    // (sample time - originMs) / 1000 seconds; without an origin, the time of the store's first sample.
-    void setSource(std::shared_ptr<const SampleStore> store, int column, std::optional<qint64> originMs);
+    // The live points: `column` of `store`, every sample it holds or will hold. A point's key is
+    // (sample time - originMs) / unitsPerKey: seconds for a store kept in milliseconds (the default);
+    // a plot keyed by something else that only grows (a discharged capacity) stores it in whole units
+    // of its own. Without an origin, the time of the store's first sample.
+    static constexpr double kMsPerSecond = 1000.0;
+    void setSource(std::shared_ptr<const SampleStore> store, int column, std::optional<qint64> originMs,
+                   double unitsPerKey = kMsPerSecond);
     const SampleStore *store() const { return m_store.get(); }
     // Folds the samples the store gained since the last call into the running figures.
     void sync() const;
@@ -132,7 +136,7 @@ private:
     void account(double y) const;
     void resetFigures();
     qint64 originMs() const;
-    double secondsOf(qsizetype index) const;
+    double keyOf(qsizetype index) const;
     qsizetype liveCount() const;
 
     StoreGraph *m_graph;
@@ -140,6 +144,7 @@ private:
     std::shared_ptr<const SampleStore> m_store;
     int m_column = 0;
     std::optional<qint64> m_origin;
+    double m_unitsPerKey = kMsPerSecond;
     qsizetype m_first = 0; // the view's first sample
 
     QVector<HandPoint> m_handPoints; // in the order they were added
