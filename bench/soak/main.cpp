@@ -10,9 +10,8 @@
 //     from the end of the fault to the first accepted poll answer is its recovery time;
 //   - the program never stops polling (the longest gap between two requests, outside the time the
 //     load is killed); the window shares the poll's thread, so it is updated as long as this holds;
-//   - resident memory grows by no more than what the plots store (eight channels of 16 bytes for
-//     every reading, counted twice for the arrays' growth) plus a fixed allowance for the run; the
-//     CPU share stays below a generous bound;
+//   - resident memory grows by no more than what the plots store (the run's sample store, about 25
+//     bytes a reading) plus a fixed allowance for the run; the CPU share stays below a generous bound;
 //   - no sanitizer report from the program or the load, and the program ends cleanly on SIGTERM.
 //
 // One line per figure; the last one:
@@ -61,11 +60,10 @@ constexpr double kMaxCpuPercent = 150;
 constexpr double kRssAllowanceKb = 16 * 1024;
 constexpr double kMaxCpuPercent = 50;
 #endif
-// What the plots store per reading: the front panel's four channels and the plot window's four,
-// 16 bytes a point. Each channel's points are one growing array: while it moves to a block twice
-// its size the blocks it left stay resident until the heap reuses them, so the resident cost of a
-// point is up to twice its size.
-constexpr double kPlotBytesPerReading = 8 * 16 * 2.0;
+// What the plots store per reading: every plot reads the run's one sample store, 24 bytes a sample
+// (the time and four values) and about one more for its min/max envelopes. The store grows a chunk of
+// 65,536 samples (about 1.6 MB) at a time, which the allowance above covers.
+constexpr double kPlotBytesPerReading = 24 + 1;
 constexpr int kRecoveryGiveUpMs = 10'000;
 constexpr int kNormalMs = 2000;
 constexpr int kFaultMs = 2500;
