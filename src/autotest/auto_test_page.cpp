@@ -54,15 +54,8 @@ namespace {
 const QString kSection = QStringLiteral("TestPara");
 const QString kDefaultDbName = QStringLiteral("GoNG");
 
-struct PageText
-{
-    const char *name;
-    const char16_t *chinese;
-    const char16_t *english;
-};
-
 // Every text of the page, by the objectName of the control that shows it.
-constexpr PageText kTexts[] = {
+constexpr NamedText kTexts[] = {
     {"LabelTestStepTotal", u"测试步骤总数", u"Test Steps"},
     {"LabelTestEditStepFrom", u"起始步骤", u"Begin Step"},
     {"LabelTestEditStepTo", u"截止步骤", u"End Step"},
@@ -87,15 +80,6 @@ constexpr PageText kTexts[] = {
     {"LabelTestMINTo", u" ～", u" ~"},
 };
 
-int textRow(const char *name)
-{
-    for (int i = 0; i < int(std::size(kTexts)); ++i) {
-        if (qstrcmp(kTexts[i].name, name) == 0)
-            return i;
-    }
-    return -1;
-}
-
 constexpr const char16_t *kHeadersChinese[] = {u"步骤",   u"工作模式", u"设置值",  u"测量项", u"实际值",
                                                u"最大值", u"最小值",   u"延时(S)", u"通过"};
 constexpr const char16_t *kHeadersEnglish[] = {u"Step",       u"Test Mode",    u"Set Value",
@@ -119,7 +103,7 @@ QStringList textsOf(const auto &list)
 
 AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                            ProgramRunGauge &gauge, TDataModule1 &dataModule, QWidget *parent)
-    : Page(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule),
+    : Page(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule), m_texts(kTexts),
       m_session(context, shell, gauge, QStringLiteral("TimerTest"))
 {
     setObjectName(QStringLiteral("AutoTestPage"));
@@ -157,7 +141,7 @@ QLabel *AutoTestPage::textLabel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    m_texts.append({label, textRow(name)});
+    m_texts.add(label, name);
     return label;
 }
 
@@ -166,7 +150,7 @@ QPushButton *AutoTestPage::button(QWidget *parent, const char *name)
     auto *b = new QPushButton(parent);
     b->setObjectName(QLatin1String(name));
     b->setFocusPolicy(Qt::NoFocus);
-    m_texts.append({b, textRow(name)});
+    m_texts.add(b, name);
     return b;
 }
 
@@ -228,7 +212,7 @@ void AutoTestPage::buildSetPanel()
         auto *box = new QCheckBox(m_setPanel);
         box->setObjectName(QLatin1String(name));
         box->setChecked(true);
-        m_texts.append({box, textRow(name)});
+        m_texts.add(box, name);
         return box;
     };
     m_checkMode = check("CheckRadioBoxTestMode");
@@ -361,15 +345,7 @@ void AutoTestPage::layoutPage(int W, int H)
 void AutoTestPage::ChangeLanguage(int language)
 {
     m_language = language;
-    for (const auto &[widget, row] : std::as_const(m_texts)) {
-        if (row < 0)
-            continue;
-        const QString shown = tr2(language, kTexts[row].chinese, kTexts[row].english);
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            label->setText(shown);
-        else if (auto *b = qobject_cast<QAbstractButton *>(widget))
-            b->setText(shown);
-    }
+    m_texts.apply(language);
     QStringList headers;
     for (int c = 0; c <= kDataColumns; ++c)
         headers.append(tr2(language, kHeadersChinese[c], kHeadersEnglish[c]));

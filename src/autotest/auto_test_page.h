@@ -22,6 +22,7 @@
 #include "autotest/test_para.h"
 #include "link/load_state.h"
 #include "program/run_session.h"
+#include "widgets/named_texts.h"
 #include "widgets/page.h"
 
 #include <QPoint>
@@ -142,7 +143,7 @@ private:
 
     QFrame *m_setPanel;
     QFrame *m_runPanel;
-    QList<QPair<QWidget *, int>> m_texts; // widgets and their row in the page's text table
+    NamedTexts m_texts; // the controls that show a text of the window's table
     QComboBox *m_stepTotal = nullptr;
     QTableWidget *m_table = nullptr;
     StepTableModel *m_model = nullptr;

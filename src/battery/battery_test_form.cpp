@@ -56,14 +56,8 @@ namespace {
 const QString kSection = QStringLiteral("BatteryTestPara");
 const QString kDefaultDbName = QStringLiteral("Sample1");
 
-struct Text
-{
-    const char *name;
-    const char16_t *chinese;
-    const char16_t *english;
-};
-
-constexpr Text kTexts[] = {
+// Every text of the window, by the objectName of the control that shows it.
+constexpr NamedText kTexts[] = {
     {"LabelMonitorVoltageTitle", u"当前电压", u"Voltage"},
     {"LabelMonitorCurrentTitle", u"当前电流", u"Current"},
     {"LabelMonitorCapacityTitle", u"容量(AH)", u"Capacity(AH)"},
@@ -84,15 +78,6 @@ constexpr Text kTexts[] = {
     {"ButtonReport", u"报表", u"Report"},
     {"ButtonCancel", u"退出", u"Cancel"},
 };
-
-int textRow(const char *name)
-{
-    for (int i = 0; i < int(std::size(kTexts)); ++i) {
-        if (qstrcmp(kTexts[i].name, name) == 0)
-            return i;
-    }
-    return -1;
-}
 
 constexpr const char *kReadoutNames[] = {"LabelMonitorVoltage", "LabelMonitorCurrent", "LabelMonitorCapacity",
                                          "LabelMonitorStartVoltage", "LabelMonitorRunTime"};
@@ -123,7 +108,7 @@ QString fixed(double value, int decimals)
 TBatteryTestForm::TBatteryTestForm(AppContext &context, FrontPanel &frontPanel, TDataModule1 &dataModule,
                                    QWidget *parent)
     : QDialog(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule),
-      m_run(context.engine, [this] { return ccMax(); })
+      m_run(context.engine, [this] { return ccMax(); }), m_texts(kTexts)
 {
     setObjectName(QStringLiteral("BatteryTestForm"));
     m_timerSaveTime.setObjectName(QStringLiteral("TimerSaveTime"));
@@ -164,9 +149,7 @@ QLabel *TBatteryTestForm::label(QWidget *parent, const char *name)
 {
     auto *l = new QLabel(parent);
     l->setObjectName(QLatin1String(name));
-    const int row = textRow(name);
-    if (row >= 0)
-        m_texts.append({l, row});
+    m_texts.add(l, name);
     return l;
 }
 
@@ -212,7 +195,7 @@ void TBatteryTestForm::build()
         action->setObjectName(action->objectName().replace(tableMenu, menu->objectName()));
     m_repeat = new QCheckBox(m_listPanel);
     m_repeat->setObjectName(QStringLiteral("CheckRadioBoxTestRepeat"));
-    m_texts.append({m_repeat, textRow("CheckRadioBoxTestRepeat")});
+    m_texts.add(m_repeat, "CheckRadioBoxTestRepeat");
     auto *listLayout = new QVBoxLayout(m_listPanel);
     listLayout->setContentsMargins(3, 3, 3, 3);
     listLayout->setSpacing(2);
@@ -225,7 +208,7 @@ void TBatteryTestForm::build()
     const auto radio = [this](const char *name) {
         auto *r = new QRadioButton(m_endPanel);
         r->setObjectName(QLatin1String(name));
-        m_texts.append({r, textRow(name)});
+        m_texts.add(r, name);
         connect(r, &QRadioButton::clicked, this, &TBatteryTestForm::TeRadioTestSetSafeVoltageClick);
         return r;
     };
@@ -275,7 +258,7 @@ void TBatteryTestForm::build()
     m_savePanel->setObjectName(QStringLiteral("PanelSaveMain"));
     m_save = new QCheckBox(m_savePanel);
     m_save->setObjectName(QStringLiteral("CheckRadioBoxSaveTime"));
-    m_texts.append({m_save, textRow("CheckRadioBoxSaveTime")});
+    m_texts.add(m_save, "CheckRadioBoxSaveTime");
     m_saveInterval = new QSpinBox(m_savePanel);
     m_saveInterval->setObjectName(QStringLiteral("SpinEditSaveTime"));
     m_saveInterval->setRange(100, 100000000);
@@ -304,7 +287,7 @@ void TBatteryTestForm::build()
         auto *b = new QPushButton(this);
         b->setObjectName(QLatin1String(name));
         b->setAutoDefault(false);
-        m_texts.append({b, textRow(name)});
+        m_texts.add(b, name);
         return b;
     };
     m_start = button("ButtonStart");
@@ -388,15 +371,7 @@ void TBatteryTestForm::ChangeLanguage(int language)
 {
     m_language = language;
     setWindowTitle(tr2(language, u"电池放电", u"Battery Discharge"));
-    for (const auto &[widget, row] : std::as_const(m_texts)) {
-        if (row < 0)
-            continue;
-        const QString shown = tr2(language, kTexts[row].chinese, kTexts[row].english);
-        if (auto *l = qobject_cast<QLabel *>(widget))
-            l->setText(shown);
-        else if (auto *b = qobject_cast<QAbstractButton *>(widget))
-            b->setText(shown);
-    }
+    m_texts.apply(language);
     m_grid->setHeaderTexts(
         {QString(), tr2(language, u"电流(A)", u"Current(A)"), tr2(language, u"延时(S)", u"Delay(S)")});
     m_grid->ChangeLanguage(language);

@@ -13,6 +13,7 @@
 
 #include "battery/battery_para.h"
 #include "discharge/discharge_run.h"
+#include "widgets/named_texts.h"
 
 #include <QDialog>
 #include <QTimer>
@@ -158,5 +159,5 @@ private:
     QPushButton *m_stop = nullptr;
     QPushButton *m_report = nullptr;
     QPushButton *m_cancel = nullptr;
-    QList<QPair<QWidget *, int>> m_texts;
+    NamedTexts m_texts; // the controls that show a text of the window's table
 };

@@ -42,14 +42,7 @@ namespace {
 const QString kSection = QStringLiteral("ProgramPara");
 
 // Every text of the page, by the objectName of the control that shows it.
-struct PageText
-{
-    const char *name;
-    const char16_t *chinese;
-    const char16_t *english;
-};
-
-constexpr PageText kTexts[] = {
+constexpr NamedText kTexts[] = {
     {"LabelProgramStepTotal", u"程序步骤总数", u"Program Steps"},
     {"LabelProgramStepFrom", u"起始步骤", u"Begin Step"},
     {"LabelProgramStepTo", u"截止步骤", u"End Step"},
@@ -70,26 +63,11 @@ constexpr PageText kTexts[] = {
     {"HeaderSetValue", u"设置值", u"Set Value"},
 };
 
-int textRow(const char *name)
-{
-    for (int i = 0; i < int(std::size(kTexts)); ++i) {
-        if (qstrcmp(kTexts[i].name, name) == 0)
-            return i;
-    }
-    return -1;
-}
-
-QString text(int language, const char *name)
-{
-    const int row = textRow(name);
-    return row < 0 ? QString() : tr2(language, kTexts[row].chinese, kTexts[row].english);
-}
-
 } // namespace
 
 ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                          ProgramRunGauge &gauge, QWidget *parent)
-    : Page(parent), m_ctx(context), m_front(frontPanel),
+    : Page(parent), m_ctx(context), m_front(frontPanel), m_texts(kTexts),
       m_session(context, shell, gauge, QStringLiteral("TimerProgramRun"))
 {
     setObjectName(QStringLiteral("ProgramPage"));
@@ -128,7 +106,7 @@ QLabel *ProgramPage::textLabel(QWidget *parent, const char *name)
 {
     auto *label = new QLabel(parent);
     label->setObjectName(QLatin1String(name));
-    m_texts.append({label, textRow(name)});
+    m_texts.add(label, name);
     return label;
 }
 
@@ -175,11 +153,11 @@ void ProgramPage::buildSetPanel()
     m_checkSet = new QCheckBox(m_setPanel);
     m_checkSet->setObjectName(QStringLiteral("CheckRadioBoxProgramSet"));
     m_checkSet->setChecked(true);
-    m_texts.append({m_checkSet, textRow("CheckRadioBoxProgramSet")});
+    m_texts.add(m_checkSet, "CheckRadioBoxProgramSet");
     m_checkDelay = new QCheckBox(m_setPanel);
     m_checkDelay->setObjectName(QStringLiteral("CheckRadioBoxProgramDelay"));
     m_checkDelay->setChecked(true);
-    m_texts.append({m_checkDelay, textRow("CheckRadioBoxProgramDelay")});
+    m_texts.add(m_checkDelay, "CheckRadioBoxProgramDelay");
     const auto makeInput = [this](const char *name, double value) {
         auto *input = new NumericInput(m_setPanel);
         input->setObjectName(QLatin1String(name));
@@ -203,7 +181,7 @@ void ProgramPage::buildSetPanel()
     m_batchClear->setObjectName(QStringLiteral("ButtonProgramBatchClear"));
     for (QPushButton *button : {m_batchSet, m_batchClear}) {
         button->setFocusPolicy(Qt::NoFocus);
-        m_texts.append({button, textRow(button->objectName().toLatin1().constData())});
+        m_texts.add(button, button->objectName().toLatin1().constData());
     }
     batch->addWidget(m_checkSet, 0, 0);
     batch->addWidget(m_setFrom, 0, 1);
@@ -241,7 +219,7 @@ void ProgramPage::buildRunPanel()
         const QString name = QStringLiteral("RadioButtonProgramRunOption%1").arg(i + 1);
         option->setObjectName(name);
         option->setFocusPolicy(Qt::NoFocus);
-        m_texts.append({option, textRow(name.toLatin1().constData())});
+        m_texts.add(option, name.toLatin1().constData());
         options->addWidget(option);
         m_runOptions[i] = option;
     }
@@ -258,7 +236,7 @@ void ProgramPage::buildRunPanel()
     for (QPushButton *button : {m_run, m_stop}) {
         button->setFocusPolicy(Qt::NoFocus);
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-        m_texts.append({button, textRow(button->objectName().toLatin1().constData())});
+        m_texts.add(button, button->objectName().toLatin1().constData());
         buttons->addWidget(button);
     }
     auto *layout = new QHBoxLayout(m_runPanel);
@@ -280,18 +258,10 @@ void ProgramPage::layoutPage(int W, int H)
 void ProgramPage::ChangeLanguage(int language)
 {
     m_language = language;
-    for (const auto &[widget, row] : std::as_const(m_texts)) {
-        if (row < 0)
-            continue;
-        const QString shown = tr2(language, kTexts[row].chinese, kTexts[row].english);
-        if (auto *label = qobject_cast<QLabel *>(widget))
-            label->setText(shown);
-        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
-            button->setText(shown);
-    }
+    m_texts.apply(language);
     // The set-value header carries the mode's unit and follows SetProgramPara.
-    m_grid->setHeaderText(0, text(language, "HeaderStep"));
-    m_grid->setHeaderText(2, text(language, "HeaderDelay"));
+    m_grid->setHeaderText(0, m_texts.text(language, "HeaderStep"));
+    m_grid->setHeaderText(2, m_texts.text(language, "HeaderDelay"));
     m_grid->ChangeLanguage(language);
 }
 
@@ -354,7 +324,7 @@ void ProgramPage::showModeUnits(int mode)
     const QString unit = m_front.modeUnitText(mode);
     m_setFrom->setUnitText(u' ' + unit);
     m_setTo->setUnitText(u' ' + unit);
-    m_grid->setHeaderText(1, text(m_language, "HeaderSetValue") + u'(' + unit + u')');
+    m_grid->setHeaderText(1, m_texts.text(m_language, "HeaderSetValue") + u'(' + unit + u')');
 }
 
 void ProgramPage::storeShownList(ProgramModePara &list) const

@@ -14,6 +14,7 @@
 
 #include "program/program_lists.h"
 #include "program/run_session.h"
+#include "widgets/named_texts.h"
 #include "widgets/page.h"
 
 #include <QString>
@@ -111,7 +112,7 @@ private:
     QFrame *m_setPanel;
     QFrame *m_runPanel;
     QFrame *m_runOption;
-    QList<QPair<QWidget *, int>> m_texts; // widgets and their row in the page's text table
+    NamedTexts m_texts; // the controls that show a text of the window's table
     QComboBox *m_stepTotal = nullptr;
     QTableWidget *m_table = nullptr;
     StepTableModel *m_model = nullptr;

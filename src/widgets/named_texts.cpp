@@ -1,0 +1,38 @@
+#include "widgets/named_texts.h"
+
+#include "common/language.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+
+const NamedText *NamedTexts::find(const char *name) const
+{
+    for (const NamedText &entry : m_table) {
+        if (qstrcmp(entry.name, name) == 0)
+            return &entry;
+    }
+    return nullptr;
+}
+
+QString NamedTexts::text(int language, const char *name) const
+{
+    const NamedText *entry = find(name);
+    return entry ? tr2(language, entry->chinese, entry->english) : QString();
+}
+
+void NamedTexts::add(QWidget *widget, const char *name)
+{
+    if (const NamedText *entry = find(name))
+        m_shown.append({widget, entry});
+}
+
+void NamedTexts::apply(int language) const
+{
+    for (const auto &[widget, entry] : m_shown) {
+        const QString shown = tr2(language, entry->chinese, entry->english);
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            label->setText(shown);
+        else if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            button->setText(shown);
+    }
+}

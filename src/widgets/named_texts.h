@@ -1,0 +1,38 @@
+#pragma once
+// The texts of a window in both languages, each by the objectName of the control that shows it. A
+// window keeps one table of them, registers every label or button that shows one, and switches them
+// all with apply() when the language changes.
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+#include <span>
+
+class QWidget;
+
+struct NamedText
+{
+    const char *name;
+    const char16_t *chinese;
+    const char16_t *english;
+};
+
+class NamedTexts
+{
+public:
+    explicit NamedTexts(std::span<const NamedText> table) : m_table(table) {}
+
+    // The text called `name` in `language` (0 Chinese, 1 English); empty when the table has none.
+    QString text(int language, const char *name) const;
+    // `widget`, a label or a button, shows the text called `name`; a name the table lacks is ignored.
+    void add(QWidget *widget, const char *name);
+    // Every registered control gets its text in `language`.
+    void apply(int language) const;
+
+private:
+    const NamedText *find(const char *name) const;
+
+    std::span<const NamedText> m_table;
+    QList<QPair<QWidget *, const NamedText *>> m_shown;
+};
