@@ -1,5 +1,7 @@
 #include "battery/battery_test_form.h"
 
+#include "battery/battery_plot.h"
+
 #include "common/app_context.h"
 #include "common/dialogs.h"
 #include "common/language.h"
@@ -11,12 +13,6 @@
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
-#include "plot/display_plot_texts.h"
-#include "plot/plot_channel.h"
-#include "plot/plot_cursors.h"
-#include "plot/plot_toolbar.h"
-#include "plot/sample_store.h"
-#include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
@@ -84,16 +80,9 @@ constexpr const char *kReadoutNames[] = {"LabelMonitorVoltage", "LabelMonitorCur
 constexpr const char *kReadoutInitial[] = {"0.0000", "0.0000", "0.00000", "0.0000", "00:00:00"};
 enum Readout { RdVoltage, RdCurrent, RdCapacity, RdStartVoltage, RdRunTime };
 
-enum PlotChannelIndex { ChannelV = 0, ChannelC = 1 };
-const QColor kVoltageColour(0x4f, 0xc3, 0xf7);
-// The value axes before there is anything to scale them to.
-const QCPRange kVoltageDesign(-2, -2 + 155);
-const QCPRange kCurrentDesign(-1, -1 + 32);
 constexpr int kDesignWidth = 1014;
 constexpr int kImageTop = 10;
 constexpr int kMonitorGap = 6;
-// The plot's store keys its samples by the capacity in whole nano-ampere-hours.
-constexpr double kStoreUnitsPerAh = 1e9;
 
 // Frames to the load that hand it back when the window closes wait this long for their answer.
 constexpr int kCloseWaitMs = 200;
@@ -304,28 +293,9 @@ void TBatteryTestForm::build()
 
 void TBatteryTestForm::buildPlot()
 {
-    m_plot = new TrendPlot(this);
-    m_plot->setObjectName(QStringLiteral("iPlotBattery"));
-    // Channel V on the left axis, Channel C on the right one, both against the capacity.
-    m_plot->addChannel(QStringLiteral("Channel V"), kVoltageColour, m_plot->yAxis);
-    m_plot->addChannel(QStringLiteral("Channel C"), Qt::yellow, m_plot->yAxis2);
-    newPlotStore();
-    m_plot->yAxis->setObjectName(QStringLiteral("Voltage"));
-    m_plot->yAxis2->setObjectName(QStringLiteral("Current"));
-    m_plot->xAxis->setRange(0, 1);
-    m_plot->yAxis->setRange(kVoltageDesign);
-    m_plot->yAxis2->setRange(kCurrentDesign);
-    m_plot->setTracker([this] { rescale(); });
-    m_plot->statsLegend().setDecimals(4);
-    m_plot->cursors().setDecimals(5, 4);
-    for (int c = 0; c < PlotCursors::CursorCount; ++c)
-        m_plot->cursors().attach(PlotCursors::Cursor(c), ChannelV);
-    connect(m_plot, &TrendPlot::channelClicked, this, &TBatteryTestForm::iPlotBatteryClickChannel);
-    connect(m_plot, &QCustomPlot::mouseMove, this, &TBatteryTestForm::iPlotBatteryMouseMove);
-
-    m_toolbar = new PlotToolbar(
-        *m_plot, m_ctx.dialogs, this, QPoint(int(0.017 * kDesignWidth), kImageTop),
-        {[this] { ImageClearClick(); }, [this] { ImageOpenClick(); }, [this] { ImageSaveClick(); }});
+    m_capacityPlot = new BatteryPlot(m_ctx.dialogs, this, QPoint(int(0.017 * kDesignWidth), kImageTop),
+                                     [this] { return m_run.batteryTestRunning() || m_starting; });
+    m_plot = &m_capacityPlot->plot();
 }
 
 void TBatteryTestForm::resizeEvent(QResizeEvent *event)
@@ -375,16 +345,7 @@ void TBatteryTestForm::ChangeLanguage(int language)
     m_grid->setHeaderTexts(
         {QString(), tr2(language, u"电流(A)", u"Current(A)"), tr2(language, u"延时(S)", u"Delay(S)")});
     m_grid->ChangeLanguage(language);
-    m_plot->setTitle(tr2(language, u"放电容量图表", u"Battery Capacity Plot"));
-    m_plot->xAxis->setLabel(tr2(language, u"容量(AH)", u"Capacity(AH)"));
-    m_plot->yAxis->setLabel(tr2(language, u"电压值(V)", u"Voltage Value (V)"));
-    m_plot->yAxis2->setLabel(tr2(language, u"电流值(A)", u"Current Value (A)"));
-    m_plot->channel(ChannelV).setTitle(tr2(language, u"电压(V)", u"Voltage(V)"));
-    m_plot->channel(ChannelC).setTitle(tr2(language, u"电流(A)", u"Current(A)"));
-    const DisplayPlotTexts &t = displayPlotTexts(language);
-    m_plot->statsLegend().setCaptions({t.legendTitle, t.legendValue, t.legendMax, t.legendMin, t.legendMean});
-    m_toolbar->setLanguage(language);
-    m_plot->scheduleRefresh();
+    m_capacityPlot->setLanguage(language);
     if (!m_endText.isEmpty())
         showState(m_endText, m_endAlarm);
 }
@@ -530,12 +491,7 @@ void TBatteryTestForm::ButtonStartClick()
     setIdle(false);
     // Stop follows the start sequence: until the load discharges there is nothing to stop.
     m_stop->setEnabled(false);
-    // A new test starts on an empty plot that follows it; the previous test's samples are let go.
-    m_plot->channel(ChannelV).clear();
-    m_plot->channel(ChannelC).clear();
-    newPlotStore();
-    m_plot->xAxis->setRangeLower(0);
-    m_plot->resumeTracking();
+    m_capacityPlot->startTest();
     EditTestDBNameExit();
     WriteBatteryTestPara();
     m_run.setPara(m_para.test);
@@ -660,91 +616,13 @@ void TBatteryTestForm::onMeasurements(double v, double i)
         return;
     m_readouts[RdVoltage].second->setText(fixed(v, 4));
     m_readouts[RdCurrent].second->setText(fixed(i, 4));
-    const double c = m_ctx.load.battCapacity;
-    const double key = c * kStoreUnitsPerAh;
-    if (std::isfinite(key) && std::abs(key) < 9e18) {
-        std::array<double, SampleStore::ColumnCount> values{};
-        values[SampleStore::Voltage] = v;
-        values[SampleStore::Current] = i;
-        m_samples->append(std::llround(key), values);
-        m_plot->scheduleRefresh();
-    }
-}
-
-void TBatteryTestForm::newPlotStore()
-{
-    m_samples = std::make_shared<SampleStore>();
-    m_plot->channel(ChannelV).setSource(m_samples, SampleStore::Voltage, 0, kStoreUnitsPerAh);
-    m_plot->channel(ChannelC).setSource(m_samples, SampleStore::Current, 0, kStoreUnitsPerAh);
+    m_capacityPlot->addReading(m_ctx.load.battCapacity, v, i);
 }
 
 void TBatteryTestForm::onCapacity(double capacity)
 {
     if (m_run.batteryTestRunning())
         m_readouts[RdCapacity].second->setText(fixed(capacity, 5));
-}
-
-void TBatteryTestForm::rescale()
-{
-    // From the channels' running figures, so a redraw costs the same after 48 hours as after a minute.
-    // A channel without values leaves its axis at its design range.
-    auto valueRange = [](const PlotChannel &channel, double headroom, const QCPRange &design) {
-        const PlotChannel::Statistics s = channel.statistics();
-        if (s.count == 0)
-            return design;
-        // A loaded file may hold values no axis reaches; those scale the axis as far as it goes.
-        const double largest = std::min(s.max, PlotChannel::drawableLimit() / 2);
-        const double lower = -0.05 * largest;
-        return QCPRange(lower, lower + (largest > 0 ? headroom * largest : 1.0));
-    };
-    const PlotChannel &v = m_plot->channel(ChannelV);
-    const PlotChannel &c = m_plot->channel(ChannelC);
-    m_plot->yAxis->setRange(valueRange(v, 1.15, kVoltageDesign));
-    m_plot->yAxis2->setRange(valueRange(c, 1.2, kCurrentDesign));
-    double first = 0;
-    double largest = 0;
-    if (!v.timeRange(first, largest) && !c.timeRange(first, largest))
-        largest = 0;
-    m_plot->xAxis->setRange(0, largest > 0 ? std::min(largest, PlotChannel::drawableLimit()) : 1.0);
-}
-
-void TBatteryTestForm::ImageClearClick()
-{
-    m_plot->channel(ChannelV).clear();
-    m_plot->channel(ChannelC).clear();
-    m_plot->scheduleRefresh();
-}
-
-void TBatteryTestForm::ImageOpenClick()
-{
-    // A running test owns the plot.
-    if (m_run.batteryTestRunning() || m_starting)
-        return;
-    // The file replaces both channels once it has been read whole; then the plot scales to it.
-    if (m_toolbar->openPlotFile(TrendPlot::FileLoad::Replace)) {
-        m_plot->xAxis->setRangeLower(0);
-        m_plot->resumeTracking();
-    }
-}
-
-void TBatteryTestForm::ImageSaveClick()
-{
-    m_toolbar->savePlotFile();
-}
-
-void TBatteryTestForm::iPlotBatteryClickChannel(int index)
-{
-    if (index != ChannelV && index != ChannelC)
-        return;
-    m_plot->cursors().attach(PlotCursors::DeltaY, index);
-    m_plot->cursors().attach(PlotCursors::XYValue, index);
-}
-
-void TBatteryTestForm::iPlotBatteryMouseMove()
-{
-    // No capacity below zero.
-    if (m_plot->xAxis->range().lower < 0)
-        m_plot->xAxis->setRangeLower(0);
 }
 
 void TBatteryTestForm::ButtonReportClick()

@@ -18,12 +18,9 @@
 #include <QDialog>
 #include <QTimer>
 
-#include <memory>
-
 class FrontPanel;
 class NumericInput;
-class PlotToolbar;
-class SampleStore;
+class BatteryPlot;
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -64,12 +61,6 @@ public:
     void EditTestDBNameExit();
     void AdvStringGridTestEditingDone(int row, int column);
     void TimerSaveTimeTimer();
-    // The plot's own buttons and events; the rest of its toolbar is the plot window's.
-    void ImageClearClick();
-    void ImageOpenClick();
-    void ImageSaveClick();
-    void iPlotBatteryClickChannel(int index);
-    void iPlotBatteryMouseMove();
 
     // Opens the sample query window; the main window supplies it.
     void setReportOpener(std::function<void(QWidget *parent)> open) { m_openReport = std::move(open); }
@@ -80,7 +71,7 @@ public:
     QTimer &TimerSaveTime() { return m_timerSaveTime; }
     StepTableModel &steps() const { return *m_model; }
     TrendPlot &iPlotBattery() const { return *m_plot; }
-    PlotToolbar &toolbar() const { return *m_toolbar; }
+    BatteryPlot &capacityPlot() const { return *m_capacityPlot; }
     // Why the last test ended, as the window shows it; empty before the first end.
     QString endText() const;
 
@@ -106,11 +97,6 @@ private:
     void onEnded(discharge::EndReason reason);
     void onCommState(bool ok);
     void showState(const QString &text, bool alarm);
-    // While the plot tracks: the value axes from 5 % below zero to above their channel's largest value,
-    // the capacity axis from 0 to the largest capacity.
-    void rescale();
-    // The plot's channels read a new sample store from here on.
-    void newPlotStore();
     double ccMax() const;
 
     AppContext &m_ctx;
@@ -129,10 +115,8 @@ private:
     QString m_endText;
     bool m_endAlarm = false;
     int m_savedSamples = 0;
-    TrendPlot *m_plot = nullptr;
-    PlotToolbar *m_toolbar = nullptr;
-    // The test's samples, keyed by the discharged capacity: the plot's live points.
-    std::shared_ptr<SampleStore> m_samples;
+    BatteryPlot *m_capacityPlot = nullptr;
+    TrendPlot *m_plot = nullptr; // the capacity plot's, placed by the window's layout
     QLabel *m_state = nullptr;
     QFrame *m_monitor = nullptr;
     QList<QPair<QLabel *, QLabel *>> m_readouts; // title and value: V, I, capacity, start V, run time
