@@ -480,12 +480,11 @@ void QueryForm::ButtonSaveToPDFClick()
 {
     if (!reportable())
         return;
-    QString path = m_ctx.dialogs.getSaveFileName(pick(m_language, u"报表另存为PDF", u"Save Report As PDF"),
-                                                 m_data.programFolder(), QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        m_ctx.dialogs.getSaveFileName(pick(m_language, u"报表另存为PDF", u"Save Report As PDF"),
+                                      m_data.programFolder(), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
     QString why;
     if (!saveReportPdf(path, &why))
         reportError(why);

@@ -473,9 +473,11 @@ private slots:
         steps.setCell(1, autotest::ColActual, QStringLiteral("1.2345"));
         steps.setCell(1, autotest::ColPass, QStringLiteral("Pass"));
         const QString scheme = m_program->dir->filePath(QStringLiteral("line.Gng"));
-        m_program->dialogs.fileAnswers = {scheme};
+        // Typed without its extension, the scheme gets it: Open Scheme lists only *.Gng.
+        m_program->dialogs.fileAnswers = {m_program->dir->filePath(QStringLiteral("line"))};
         button("ButtonTestSaveTestTable")->click();
         QVERIFY(QFile::exists(scheme));
+        QVERIFY(!QFile::exists(m_program->dir->filePath(QStringLiteral("line"))));
         for (int c = 1; c <= 8; ++c)
             steps.setCell(2, c, QStringLiteral("x"));
         steps.setCell(1, autotest::ColMode, QStringLiteral("CR"));
