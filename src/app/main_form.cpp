@@ -206,7 +206,8 @@ void TMainForm::FormCreate()
     m_autoTest = new AutoTestPage(m_ctx, *this, *m_frontPanel, *m_gauge, *m_dataModule, this);
     m_pages = {m_quickSet, m_program, m_autoTest};
     // "Show Report" opens the results' query window, modal, freed when it closes.
-    m_autoTest->setReportOpener([this] { showAutoTestQuery(m_ctx, *m_dataModule, this); });
+    m_autoTest->setReportOpener(
+        [this](const QString &database) { showAutoTestQuery(m_ctx, *m_dataModule, this, database); });
     SetLoadOperationMode(m_ctx.load.operationMode);
     SetPageControlShow(0);
     SetStatusBarModel();

@@ -35,7 +35,21 @@ QString QtDialogs::getOpenFileName(const QString &title, const QString &dir, con
     return QFileDialog::getOpenFileName(m_parent, title, dir, filter);
 }
 
-QString QtDialogs::getSaveFileName(const QString &title, const QString &dir, const QString &filter)
+QString QtDialogs::askSaveFileName(const QString &title, const QString &dir, const QString &filter,
+                                   QString *chosenFilter)
 {
-    return QFileDialog::getSaveFileName(m_parent, title, dir, filter);
+    QFileDialog dialog(m_parent, title, dir, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // The dialog itself adds the chosen filter's extension to a name typed without one, so that it
+    // asks before replacing an existing file under the name that will be written.
+    const auto followFilter = [&dialog](const QString &chosen) {
+        dialog.setDefaultSuffix(filterExtensions(chosen).value(0));
+    };
+    followFilter(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, followFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    *chosenFilter = dialog.selectedNameFilter();
+    return dialog.selectedFiles().constFirst();
 }

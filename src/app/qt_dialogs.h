@@ -18,7 +18,10 @@ public:
     void showInfo(const QString &title, const QString &text) override;
     void beep() override;
     QString getOpenFileName(const QString &title, const QString &dir, const QString &filter) override;
-    QString getSaveFileName(const QString &title, const QString &dir, const QString &filter) override;
+
+protected:
+    QString askSaveFileName(const QString &title, const QString &dir, const QString &filter,
+                            QString *chosenFilter) override;
 
 private:
     QPointer<QWidget> m_parent;

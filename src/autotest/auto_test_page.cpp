@@ -37,6 +37,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,6 +86,15 @@ constexpr const char16_t *kHeadersChinese[] = {u"步骤",   u"工作模式", u"�
 constexpr const char16_t *kHeadersEnglish[] = {u"Step",       u"Test Mode",    u"Set Value",
                                                u"Meas. Item", u"Actual Value", u"Max Value",
                                                u"Min Value",  u"Delay(S)",     u"Pass"};
+
+const QString kPass = QStringLiteral("Pass");
+const QString kFail = QStringLiteral("Fail");
+// The result column shows its verdicts in these colours.
+const QColor kPassColor(0, 128, 0);
+const QColor kFailColor(220, 0, 0);
+
+// The header texts of every column keep this much room beside the cell's own margins.
+constexpr int kHeaderPadding = 8;
 
 // The last step is measured this long after its hold has passed.
 constexpr int kLastMeasureMs = 100;
@@ -191,6 +201,10 @@ void AutoTestPage::buildSetPanel()
     m_table->verticalHeader()->setMinimumSectionSize(16);
     m_table->verticalHeader()->setDefaultSectionSize(20);
     m_table->viewport()->installEventFilter(this);
+    m_table->installEventFilter(this);
+    // Columns keep their widths; a panel narrower than the table scrolls it sideways.
+    m_table->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_table->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     layout->addWidget(m_table, 1);
 
     m_chooser = new QComboBox(m_setPanel);
@@ -275,6 +289,9 @@ void AutoTestPage::buildSetPanel()
     connect(m_batchType, &QComboBox::currentIndexChanged, this, &AutoTestPage::bsComboBoxTestStepTypeChange);
     connect(m_model, &StepTableModel::stepCountChanged, this, &AutoTestPage::showStepCount);
     connect(m_model, &StepTableModel::batchRangeReset, this, &AutoTestPage::resetBatchRange);
+    // After the grid has written the texts (it connected first).
+    connect(m_model, &StepTableModel::cellsChanged, this, &AutoTestPage::colourResults);
+    connect(m_model, &StepTableModel::stepCountChanged, this, [this](int steps) { colourResults(1, steps); });
     connect(m_grid, &StepGrid::editingDone, this, &AutoTestPage::AdvStringGridTestEditingDone);
     connect(m_chooser, &QComboBox::activated, this, &AutoTestPage::bsComboBoxTestGrdEditStepTypeClick);
     connect(m_batchSet, &QPushButton::clicked, this, &AutoTestPage::ButtonTestBatchSetClick);
@@ -350,9 +367,38 @@ void AutoTestPage::ChangeLanguage(int language)
     for (int c = 0; c <= kDataColumns; ++c)
         headers.append(tr2(language, kHeadersChinese[c], kHeadersEnglish[c]));
     m_grid->setHeaderTexts(headers);
-    m_grid->setColumnWidths(language == LangChinese ? QList<int>{30, 60, 60, 60, 60, 60, 60, 60, 60}
-                                                    : QList<int>{30, 63, 60, 65, 73, 60, 60, 60, 60});
+    fitColumns();
     m_grid->ChangeLanguage(language);
+}
+
+void AutoTestPage::fitColumns()
+{
+    // The language's widths, widened where the table's font needs more for a header text.
+    const QList<int> widths = m_language == LangChinese ? QList<int>{30, 60, 60, 60, 60, 60, 60, 60, 60}
+                                                        : QList<int>{30, 63, 60, 65, 73, 60, 60, 60, 60};
+    const QFontMetrics metrics(m_table->font());
+    const int margins =
+        2 * (m_table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_table) + 1);
+    QList<int> fitted;
+    for (int c = 0; c < widths.size(); ++c) {
+        const int needed = metrics.horizontalAdvance(m_grid->headerText(c)) + margins + kHeaderPadding;
+        fitted.append(std::max(widths.at(c), needed));
+    }
+    m_grid->setColumnWidths(fitted);
+}
+
+void AutoTestPage::colourResults(int fromStep, int toStep)
+{
+    const QSignalBlocker blocker(m_table);
+    for (int step = std::max(fromStep, 1); step <= std::min(toStep, m_model->stepCount()); ++step) {
+        QTableWidgetItem *item = m_table->item(step, ColPass);
+        if (item == nullptr)
+            continue;
+        const QString text = m_model->cell(step, ColPass);
+        item->setForeground(text == kPass   ? QBrush(kPassColor)
+                            : text == kFail ? QBrush(kFailColor)
+                                            : QBrush());
+    }
 }
 
 // ---- the set-up and its files -------------------------------------------------------------------
@@ -486,8 +532,10 @@ void AutoTestPage::EditTestDBNameExit()
 
 void AutoTestPage::ButtonTestReportManageClick()
 {
+    EditTestDBNameExit();
+    const QString name = m_dbName->text();
     if (m_openReport)
-        m_openReport();
+        m_openReport(records::usableName(name) ? m_data.databasePath(records::testTable(), name) : QString());
 }
 
 // ---- editing ------------------------------------------------------------------------------------
@@ -598,6 +646,8 @@ void AutoTestPage::AdvStringGridTestEditingDone(int row, int column)
 
 bool AutoTestPage::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_table && event->type() == QEvent::FontChange)
+        fitColumns();
     if (watched == m_table->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         const Qt::MouseButton pressed = mouse->button();
@@ -686,13 +736,13 @@ bool AutoTestPage::measureStep(int step)
     const bool passed =
         passes(number(m_model->cell(step, ColMax)), number(m_model->cell(step, ColMin)), value);
     m_model->setCell(step, ColActual, format(value, 4));
-    m_model->setCell(step, ColPass, passed ? QStringLiteral("Pass") : QStringLiteral("Fail"));
+    m_model->setCell(step, ColPass, passed ? kPass : kFail);
     return passed;
 }
 
 void AutoTestPage::ButtonTestRunClick()
 {
-    if (m_session.commFailed())
+    if (!resultDatabaseUsable() || m_session.commFailed())
         return;
     ++m_runNumber;
     m_table->scrollToTop();
@@ -768,13 +818,23 @@ void AutoTestPage::completeRun()
         m_ctx.dialogs.showInfo(tr2(m_language, u"提示", u"Information"),
                                tr2(m_language, u"测试通过！", u"Pass the test!"));
     else
-        m_ctx.dialogs.showError(errorCaption(), tr2(m_language, u"测试失败！", u"Fail the test!"));
+        m_ctx.dialogs.showError(errorCaption(), failVerdict());
     ButtonTestStopClick();
+}
+
+QString AutoTestPage::failVerdict() const
+{
+    QList<int> failed;
+    for (int step = 1; step <= m_model->stepCount(); ++step) {
+        if (m_model->cell(step, ColPass) == kFail)
+            failed.append(step);
+    }
+    return tr2(m_language, u"测试失败！失败步骤：", u"Fail the test! Failed steps: ") + stepList(failed);
 }
 
 void AutoTestPage::ButtonTestStepClick()
 {
-    if (m_session.commFailed())
+    if (!resultDatabaseUsable() || m_session.commFailed())
         return;
     ++m_runNumber;
     const int s = m_grid->selectedStep();
@@ -846,6 +906,17 @@ bool AutoTestPage::OpenTestDatabase()
                                 tr2(m_language, u"文件错误，保存失败！", u"File error, save failed!"));
     }
     return opened.ok;
+}
+
+bool AutoTestPage::resultDatabaseUsable()
+{
+    // Results that could not be stored would be lost at the end of the run: the name and the
+    // file are checked before anything is sent, and the run or step is refused with the message
+    // its saving would give.
+    if (!OpenTestDatabase())
+        return false;
+    m_data.closeDatabase(records::testTable());
+    return true;
 }
 
 void AutoTestPage::saveRun()

@@ -71,8 +71,12 @@ public:
     // ---- the result database
     // Prepares and opens Test/<database name>.mdb; on failure the operator is told.
     bool OpenTestDatabase();
-    // Opens the query window; the main window supplies it.
-    void setReportOpener(std::function<void()> open) { m_openReport = std::move(open); }
+    // Opens the query window on the page's result database (empty when its name is unusable);
+    // the main window supplies it.
+    void setReportOpener(std::function<void(const QString &databasePath)> open)
+    {
+        m_openReport = std::move(open);
+    }
 
     // ---- handlers
     void bsComboBoxTestStepTotalChange();
@@ -128,6 +132,14 @@ private:
     void setLoadToStep(int step, int pollMs, std::function<void()> then);
     // Columns 4 and 8 of `step` from the load's readings; true when it passed.
     bool measureStep(int step);
+    // The result database can be opened under the page's name; otherwise the operator is told.
+    bool resultDatabaseUsable();
+    // "Fail the test!" naming the failed steps.
+    QString failVerdict() const;
+    // Column widths that fit the header texts of the current language.
+    void fitColumns();
+    // Pass and Fail of the result column in their colours.
+    void colourResults(int fromStep, int toStep);
     void finishRun();
     void completeRun();
     void saveRun();
@@ -139,7 +151,7 @@ private:
     FrontPanel &m_front;
     TDataModule1 &m_data;
     int m_language = 1;
-    std::function<void()> m_openReport;
+    std::function<void(const QString &)> m_openReport;
 
     QFrame *m_setPanel;
     QFrame *m_runPanel;

@@ -4,6 +4,8 @@
 #include "link/load_state.h"
 #include "listrun/list_run.h"
 
+#include <QStringList>
+
 #include <algorithm>
 
 namespace autotest {
@@ -53,6 +55,26 @@ int singleStepHoldMs(double seconds)
 int firstPollMs(int holdMs)
 {
     return holdMs > 300 ? 100 : holdMs / 2;
+}
+
+QString stepList(QList<int> steps)
+{
+    std::sort(steps.begin(), steps.end());
+    steps.erase(std::unique(steps.begin(), steps.end()), steps.end());
+    QStringList parts;
+    for (qsizetype i = 0; i < steps.size();) {
+        qsizetype last = i;
+        while (last + 1 < steps.size() && steps.at(last + 1) == steps.at(last) + 1)
+            ++last;
+        if (last - i >= 2) {
+            parts.append(QStringLiteral("%1-%2").arg(steps.at(i)).arg(steps.at(last)));
+        } else {
+            for (qsizetype k = i; k <= last; ++k)
+                parts.append(QString::number(steps.at(k)));
+        }
+        i = last + 1;
+    }
+    return parts.join(QStringLiteral(", "));
 }
 
 } // namespace autotest

@@ -3,6 +3,7 @@
 // quantity its item text measures, its pass rule and its hold times. Plain functions of the
 // table's texts, shared by the run, the single step and the saving of results.
 
+#include <QList>
 #include <QString>
 
 struct LoadState;
@@ -48,5 +49,9 @@ int singleStepHoldMs(double seconds);
 // After a step's setting the next poll comes this soon, so the reading at the end of a short hold
 // is fresh.
 int firstPollMs(int holdMs);
+
+// Step numbers as a verdict names them: ascending, ", " between them, three or more in a row as
+// "first-last" ("2, 5, 7-9").
+QString stepList(QList<int> steps);
 
 } // namespace autotest

@@ -3,6 +3,8 @@
 // Qt implementation, tests a scripted one that records each question and answers it without a
 // modal box.
 
+#include "common/file_filters.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -19,9 +21,22 @@ public:
     virtual void showInfo(const QString &title, const QString &text) = 0;
     // Empty string when the operator cancels.
     virtual QString getOpenFileName(const QString &title, const QString &dir, const QString &filter) = 0;
-    virtual QString getSaveFileName(const QString &title, const QString &dir, const QString &filter) = 0;
+    // Empty string when the operator cancels. A name given without one of the filter's extensions
+    // gets the chosen filter's, so the file keeps its kind and the matching open dialog lists it.
+    QString getSaveFileName(const QString &title, const QString &dir, const QString &filter)
+    {
+        QString chosenFilter;
+        const QString typed = askSaveFileName(title, dir, filter, &chosenFilter);
+        return typed.isEmpty() ? typed : withFilterExtension(typed, filter, chosenFilter);
+    }
     // The system beep that goes with an error report.
     virtual void beep() {}
+
+protected:
+    // The save dialog itself: the name as the operator gave it, and the filter chosen with it
+    // (left empty for the first).
+    virtual QString askSaveFileName(const QString &title, const QString &dir, const QString &filter,
+                                    QString *chosenFilter) = 0;
 };
 
 // Where an error no handler caught ends: a beep and a box captioned "Error" with the message (at
@@ -44,8 +59,9 @@ public:
     };
 
     QList<Shown> shown;
-    QList<bool> yesNoAnswers; // consumed front first; an empty list answers No
-    QStringList fileAnswers;  // consumed front first; an empty list cancels
+    QList<bool> yesNoAnswers;  // consumed front first; an empty list answers No
+    QStringList fileAnswers;   // consumed front first; an empty list cancels
+    QStringList filterAnswers; // the filter chosen with each saved name, front first; none: the first
 
     bool askYesNo(const QString &title, const QString &text) override
     {
@@ -69,9 +85,14 @@ public:
         shown.append({QStringLiteral("open"), title, QString()});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
-    QString getSaveFileName(const QString &title, const QString &, const QString &) override
+
+protected:
+    QString askSaveFileName(const QString &title, const QString &, const QString &,
+                            QString *chosenFilter) override
     {
         shown.append({QStringLiteral("save"), title, QString()});
+        if (!filterAnswers.isEmpty())
+            *chosenFilter = filterAnswers.takeFirst();
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
     }
 };

@@ -289,7 +289,11 @@ void QueryForm::Timer1Timer()
     const QStringList names =
         QDir(folder()).entryList({QStringLiteral("*.mdb")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     m_files->addItems(names);
-    m_files->setCurrentIndex(names.isEmpty() ? -1 : 0);
+    const qsizetype preferred =
+        m_preferredFile.isEmpty() ? -1 : names.indexOf(QFileInfo(m_preferredFile).fileName());
+    const bool preferredListed = preferred >= 0 && QFileInfo(QDir(folder()).filePath(names.at(preferred))) ==
+                                                       QFileInfo(m_preferredFile);
+    m_files->setCurrentIndex(names.isEmpty() ? -1 : preferredListed ? int(preferred) : 0);
     ButtonQueryClick();
 }
 
@@ -480,12 +484,11 @@ void QueryForm::ButtonSaveToPDFClick()
 {
     if (!reportable())
         return;
-    QString path = m_ctx.dialogs.getSaveFileName(pick(m_language, u"报表另存为PDF", u"Save Report As PDF"),
-                                                 m_data.programFolder(), QStringLiteral("PDF (*.pdf)"));
+    const QString path =
+        m_ctx.dialogs.getSaveFileName(pick(m_language, u"报表另存为PDF", u"Save Report As PDF"),
+                                      m_data.programFolder(), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".pdf");
     QString why;
     if (!saveReportPdf(path, &why))
         reportError(why);
@@ -576,9 +579,11 @@ void showModal(QueryForm &form, int language)
 
 } // namespace
 
-void showAutoTestQuery(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
+void showAutoTestQuery(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent,
+                       const QString &databasePath)
 {
     TQueryAutoTestForm form(ctx, dataModule, parent);
+    form.setPreferredFile(databasePath);
     showModal(form, ctx.session.Language);
 }
 

@@ -55,6 +55,9 @@ public:
     void ButtonSaveToDOCClick();
     void ButtonSaveToCSVClick();
 
+    // The record file the list selects when it lists it (the first one otherwise); set before the
+    // window's first query.
+    void setPreferredFile(const QString &path) { m_preferredFile = path; }
     // Opens an exported file with the desktop's application; QDesktopServices by default.
     void setFileOpener(std::function<bool(const QString &)> opener) { m_opener = std::move(opener); }
 
@@ -98,6 +101,7 @@ private:
     int m_language = 1;
     query::RecordSet m_records;
     QString m_queriedPath;
+    QString m_preferredFile;
     std::function<bool(const QString &)> m_opener;
 
     QTimer *m_timer = nullptr;
@@ -137,6 +141,8 @@ public:
 };
 
 // The openers' way: creates the window, captions it in the session's language ("Query and Report" /
-// "Battery Test Query and Report"), shows it modally and frees it when it closes.
-void showAutoTestQuery(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent);
+// "Battery Test Query and Report"), shows it modally and frees it when it closes. The test page's
+// window starts on `databasePath`, the page's result database, when that file exists.
+void showAutoTestQuery(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent,
+                       const QString &databasePath = {});
 void showBatteryQuery(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent);

@@ -507,7 +507,8 @@ private slots:
                         QStringLiteral("OperationMode=3\n[Other]\nKeep=1\n"));
         TMainForm &window = program.window();
         const QString set = program.dir->filePath(QStringLiteral("bench.Par"));
-        program.dialogs.fileAnswers = {set};
+        // Typed without its extension, the set gets the one the open dialog lists.
+        program.dialogs.fileAnswers = {program.dir->filePath(QStringLiteral("bench"))};
         QTest::mouseClick(window.findChild<QWidget *>("ImageButtonSystemSave"), Qt::LeftButton);
         QCOMPARE(program.dialogs.shown.last().kind, QStringLiteral("save"));
         QCOMPARE(program.dialogs.shown.last().title, QStringLiteral("Save System Config As"));

@@ -1,7 +1,8 @@
 // The automatic test page in the real main window against the simulated load: runs with their
 // settings, hold times and brought-forward polls as the load's log stamps them, SHORT steps, the
-// verdicts, single steps and their records, Stop inside a step's setting, the batch editor, the
-// in-cell chooser, schemes, and the result database with a refused name.
+// verdicts naming the failed steps, single steps and their records, Stop inside a step's setting,
+// the batch editor, the in-cell chooser, schemes, the result database refused before a run, the
+// report window on the page's database, and the table's headers and colours.
 
 #include "autotest/auto_test_page.h"
 #include "autotest/test_steps.h"
@@ -19,11 +20,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -77,7 +81,7 @@ class TestAutoTestPage : public QObject
 
     // The main window on `para` (the body of section TestPara), front panel in CC at 1 A; with a
     // load it is connected and polling, reads 12 V and 2.5 A, and its log starts empty.
-    AutoTestPage &start(const QString &para, bool withLoad = true)
+    AutoTestPage &start(const QString &para, bool withLoad = true, int language = 1)
     {
         QString port = QStringLiteral("/dev/ttyNoSuchPort");
         if (withLoad) {
@@ -86,7 +90,7 @@ class TestAutoTestPage : public QObject
                 qFatal("the simulated load did not come up");
             port = m_sim->path();
         }
-        const QString ini = iniFor(port) +
+        const QString ini = iniFor(port, language) +
                             QStringLiteral("OperationMode=2\nCV_MAX=120\nCC_MAX=30\nCR_MAX=300\nCW_MAX=1000\n"
                                            "[TestPara]\n") +
                             para;
@@ -174,6 +178,25 @@ class TestAutoTestPage : public QObject
         QSqlDatabase::removeDatabase(QStringLiteral("reader"));
         return rows;
     }
+    // Clicks the middle of the control `name` on the shown test page as a person would: whatever
+    // lies on top there takes the click.
+    bool clickOn(const char *name)
+    {
+        TMainForm &window = *m_program->form;
+        if (!window.isVisible()) {
+            window.show();
+            window.SetPageControlShow(2);
+            if (!QTest::qWaitForWindowExposed(&window))
+                return false;
+        }
+        const QWidget *target = find<QWidget>(name);
+        const QPoint at = target->mapTo(&window, target->rect().center());
+        QWidget *top = window.childAt(at);
+        if (top == nullptr)
+            return false;
+        QTest::mouseClick(top, Qt::LeftButton, {}, top->mapFrom(&window, at));
+        return true;
+    }
     QStringList shownTexts() const
     {
         QStringList out;
@@ -190,28 +213,58 @@ private slots:
     }
 
     // Show Report opens the results' query window modally, captioned in the session's language and
-    // listing the page's database folder; it is gone once closed.
+    // listing the page's database folder, on the page's database when that file exists (the
+    // first file otherwise); it is gone once closed.
+    void showReportOpensTheQueryWindow_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("selected");
+        QTest::newRow("the page's database") << "Line2"
+                                             << "Line2.mdb";
+        QTest::newRow("typed with blanks") << " Line2 "
+                                           << "Line2.mdb";
+        QTest::newRow("no such file: the first") << "Line9"
+                                                 << "A.mdb";
+        QTest::newRow("an unusable name: the first") << "../Line2"
+                                                     << "A.mdb";
+    }
     void showReportOpensTheQueryWindow()
     {
+        QFETCH(QString, name);
+        QFETCH(QString, selected);
         start(testPara({{"CC", "2.5", "C", "3", "2", "0.5"}}), false);
+        QDir(m_program->dir->path()).mkpath(QStringLiteral("Test"));
+        for (const char *file : {"A", "Line2", "Z"}) {
+            QString error;
+            QVERIFY(
+                TDataModule1::writeTemplate(m_program->dir->filePath(QStringLiteral("Test/%1.mdb").arg(file)),
+                                            records::testTable(), &error));
+        }
+        find<QLineEdit>("EditTestDBName")->setText(name);
         QString caption;
         QString folder;
+        QString current;
         std::function<void()> closeWhenShown;
         closeWhenShown = [&] {
             auto *form = qobject_cast<QueryForm *>(QApplication::activeModalWidget());
-            if (form == nullptr) {
+            // Closed once it has listed its files.
+            if (form == nullptr || form->timer()->isActive()) {
                 QTimer::singleShot(20, closeWhenShown);
                 return;
             }
             caption = form->windowTitle();
             folder = form->folder();
+            current = form->fileList()->currentText();
             form->reject();
         };
         QTimer::singleShot(0, closeWhenShown);
-        page().ButtonTestReportManageClick();
+        QVERIFY(clickOn("ButtonTestReportManage"));
         QCOMPARE(caption, QStringLiteral("Query and Report"));
         QCOMPARE(folder, m_program->dir->filePath(QStringLiteral("Test")));
+        QCOMPARE(current, selected);
         QVERIFY(m_program->form->findChildren<QueryForm *>().isEmpty());
+        // The selected file was queried without an error.
+        QCOMPARE(shownTexts().filter(QStringLiteral(".mdb")), QStringList());
     }
 
     // One step: Run sets it, the first tick 200 ms later sets it again, the step is measured after
@@ -288,7 +341,7 @@ private slots:
         QVERIFY(m_sim->waitFor([this] { return writes().size() >= 6; }, 3000));
         QCOMPARE(writeTexts(), (QStringList{"cmd 26", "cmd 26", "ISet 1", "cmd 1", "ISet 1", "cmd 1"}));
         // 12 V is not within 0 .. 1 V: the verdict is a failure, each row with its own result.
-        QCOMPARE(shownTexts(), QStringList{"error:Fail the test!"});
+        QCOMPARE(shownTexts(), QStringList{"error:Fail the test! Failed steps: 1"});
         QCOMPARE(column(autotest::ColPass), (QStringList{"Fail", "Pass"}));
 
         m_sim->clearLog();
@@ -366,20 +419,62 @@ private slots:
         QCOMPARE(all[1][0], all[2][0]);
     }
 
-    // A database name that would leave the folder Test is refused with the file error; the run
-    // still ends with its verdict and gives the page back.
-    void refusedDatabaseName()
+    // A database name that would leave the folder Test, or a file that is no result database, is
+    // refused with the file error when Run or Step is pressed: nothing is sent to the load, no
+    // result is written into the table, and the operator's file stays as it was.
+    void refusedDatabaseStopsRunAndStep_data()
     {
-        start(testPara({{"CC", "2.5", "C", "3", "2", "0.1"}}));
-        auto *name = find<QLineEdit>("EditTestDBName");
-        name->setText(QStringLiteral("../escape"));
-        button("ButtonTestRun")->click();
-        QVERIFY(waitIdle(10000));
-        QCOMPARE(shownTexts(), (QStringList{"error:File error, save failed!", "info:Pass the test!"}));
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("fileContent"); // of Test/<name>.mdb, when not empty
+        QTest::newRow("leaves the folder") << "../escape" << QByteArray();
+        QTest::newRow("no database") << "notes" << QByteArray("operator's notes, not a database\n");
+    }
+    void refusedDatabaseStopsRunAndStep()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, fileContent);
+        start(testPara({{"CC", "2.5", "C", "3", "2", "0.1"}, {"CV", "5", "V", "13", "11", "0.1"}}));
+        const QString path = m_program->dir->filePath(QStringLiteral("Test/%1.mdb").arg(name));
+        if (!fileContent.isEmpty()) {
+            QDir(m_program->dir->path()).mkpath(QStringLiteral("Test"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(fileContent);
+        }
+        find<QLineEdit>("EditTestDBName")->setText(name);
+        for (const char *pressed : {"ButtonTestRun", "ButtonTestStep"}) {
+            m_program->dialogs.shown.clear();
+            const qsizetype requests = m_sim->requests().size();
+            QVERIFY(clickOn(pressed));
+            QCOMPARE(shownTexts(), QStringList{"error:File error, save failed!"});
+            QVERIFY(idle());
+            // The poll goes on; the run or step sent nothing of its own.
+            QVERIFY(m_sim->waitFor([&] { return m_sim->requests().size() >= requests + 3; }, 3000));
+            QCOMPARE(writeTexts(), QStringList());
+            QCOMPARE(column(autotest::ColActual), (QStringList{"", ""}));
+            QCOMPARE(column(autotest::ColPass), (QStringList{"", ""}));
+        }
         QVERIFY(!QFile::exists(m_program->dir->filePath(QStringLiteral("escape.mdb"))));
-        QVERIFY(!QFile::exists(m_program->dir->filePath(QStringLiteral("Test/../escape.mdb"))));
+        if (!fileContent.isEmpty()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), fileContent);
+        }
 
-        // A name with blanks around it loses them; an empty one becomes GoNG.
+        // A usable name runs again.
+        m_program->dialogs.shown.clear();
+        find<QLineEdit>("EditTestDBName")->setText(QStringLiteral("Line2"));
+        QVERIFY(clickOn("ButtonTestRun"));
+        QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 10000));
+        QCOMPARE(shownTexts(), QStringList{"info:Pass the test!"});
+        QCOMPARE(records(QStringLiteral("Line2")).size(), 2);
+    }
+
+    // A name with blanks around it loses them; an empty one becomes GoNG.
+    void databaseNameTrimmed()
+    {
+        start(testPara({{"CC", "2.5", "C", "3", "2", "0.1"}}), false);
+        auto *name = find<QLineEdit>("EditTestDBName");
         name->setText(QStringLiteral("  Line2  "));
         page().EditTestDBNameExit();
         QCOMPARE(name->text(), QStringLiteral("Line2"));
@@ -473,9 +568,11 @@ private slots:
         steps.setCell(1, autotest::ColActual, QStringLiteral("1.2345"));
         steps.setCell(1, autotest::ColPass, QStringLiteral("Pass"));
         const QString scheme = m_program->dir->filePath(QStringLiteral("line.Gng"));
-        m_program->dialogs.fileAnswers = {scheme};
+        // Typed without its extension, the scheme gets it: Open Scheme lists only *.Gng.
+        m_program->dialogs.fileAnswers = {m_program->dir->filePath(QStringLiteral("line"))};
         button("ButtonTestSaveTestTable")->click();
         QVERIFY(QFile::exists(scheme));
+        QVERIFY(!QFile::exists(m_program->dir->filePath(QStringLiteral("line"))));
         for (int c = 1; c <= 8; ++c)
             steps.setCell(2, c, QStringLiteral("x"));
         steps.setCell(1, autotest::ColMode, QStringLiteral("CR"));
@@ -518,6 +615,79 @@ private slots:
         m_program->dialogs.fileAnswers = {scheme};
         button("ButtonTestOpenTestTable")->click();
         QCOMPARE(steps.stepCount(), 5);
+    }
+
+    // A failed run names its failed steps in the session's language, after the quoted verdict;
+    // the result column shows Pass in green and Fail in red, and cleared results lose the colour.
+    void verdictNamesTheFailedSteps_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("verdict");
+        QTest::newRow("English") << 1 << "error:Fail the test! Failed steps: 1, 3";
+        QTest::newRow("Chinese") << 0 << "error:测试失败！失败步骤：1, 3";
+    }
+    void verdictNamesTheFailedSteps()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, verdict);
+        // The load reads 12 V and 2.5 A.
+        start(testPara({{"CV", "5", "V", "5", "4", "0.1"},
+                        {"CC", "2.5", "C", "3", "2", "0.1"},
+                        {"CC", "2.5", "C", "2", "1", "0.1"}}),
+              true, language);
+        QVERIFY(clickOn("ButtonTestRun"));
+        QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 10000));
+        QCOMPARE(shownTexts(), QStringList{verdict});
+        QCOMPARE(column(autotest::ColPass), (QStringList{"Fail", "Pass", "Fail"}));
+        auto *table = find<QTableWidget>("AdvStringGridTest");
+        const auto colour = [table](int row) { return table->item(row, autotest::ColPass)->foreground(); };
+        QCOMPARE(colour(1).color(), QColor(220, 0, 0));
+        QCOMPARE(colour(2).color(), QColor(0, 128, 0));
+        QCOMPARE(colour(3).color(), QColor(220, 0, 0));
+        // Moved with its row.
+        page().steps().insertRow(1);
+        QCOMPARE(colour(1).style(), Qt::NoBrush);
+        QCOMPARE(colour(2).color(), QColor(220, 0, 0));
+        QCOMPARE(colour(3).color(), QColor(0, 128, 0));
+        QVERIFY(waitIdle(3000));
+        QVERIFY(clickOn("ButtonTestClearRealValue"));
+        for (int row = 1; row <= 4; ++row)
+            QCOMPARE(colour(row).style(), Qt::NoBrush);
+    }
+
+    // Every header of the test table fits its text in both languages; where the panel is narrower
+    // than the table, the table scrolls sideways to its last column.
+    void headersFitTheirTexts()
+    {
+        start(testPara({{"CV", "1", "V", "2", "0", "1"}}), false);
+        TMainForm &window = *m_program->form;
+        window.show();
+        window.SetPageControlShow(2);
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        auto *table = find<QTableWidget>("AdvStringGridTest");
+        const int margins =
+            2 * (table->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, table) + 1);
+        const QStringList english{"Step",      "Test Mode", "Set Value", "Meas. Item", "Actual Value",
+                                  "Max Value", "Min Value", "Delay(S)",  "Pass"};
+        for (int language : {0, 1}) {
+            window.ChangeLanguage(language);
+            for (int c = 0; c < table->columnCount(); ++c) {
+                const QString text = table->item(0, c)->text();
+                if (language == 1)
+                    QCOMPARE(text, english.at(c));
+                const int needed = table->fontMetrics().horizontalAdvance(text) + margins;
+                QVERIFY2(table->columnWidth(c) >= needed,
+                         qPrintable(
+                             QStringLiteral("%1: %2 < %3").arg(text).arg(table->columnWidth(c)).arg(needed)));
+            }
+        }
+        int total = 0;
+        for (int c = 0; c < table->columnCount(); ++c)
+            total += table->columnWidth(c);
+        QVERIFY(table->viewport()->width() < total);
+        QVERIFY(table->horizontalScrollBar()->isVisible());
+        table->scrollToItem(table->item(1, autotest::ColPass));
+        QVERIFY(table->viewport()->rect().contains(table->visualItemRect(table->item(1, autotest::ColPass))));
     }
 
     // A whole table of 200 steps against the load, every step stored in the database.

@@ -1,6 +1,6 @@
 // What a test step's texts mean: the setting of a mode text, the reading of an item text, the
 // pass rule with its inclusive limits in either order, and the hold times of a run and of a
-// single step.
+// single step; the list of failed steps a verdict names.
 
 #include "autotest/test_steps.h"
 #include "link/load_state.h"
@@ -103,6 +103,25 @@ private slots:
         QCOMPARE(runHoldMs(seconds), run);
         QCOMPARE(singleStepHoldMs(seconds), single);
         QCOMPARE(firstPollMs(run), poll);
+    }
+
+    void stepLists_data()
+    {
+        QTest::addColumn<QList<int>>("steps");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("one") << QList<int>{5} << "5";
+        QTest::newRow("apart") << QList<int>{2, 5} << "2, 5";
+        QTest::newRow("two in a row stay apart") << QList<int>{2, 3} << "2, 3";
+        QTest::newRow("three in a row") << QList<int>{7, 8, 9} << "7-9";
+        QTest::newRow("mixed") << QList<int>{1, 2, 3, 4, 6, 9, 10} << "1-4, 6, 9, 10";
+        QTest::newRow("unordered with a repeat") << QList<int>{9, 2, 8, 2, 7} << "2, 7-9";
+        QTest::newRow("none") << QList<int>{} << "";
+    }
+    void stepLists()
+    {
+        QFETCH(QList<int>, steps);
+        QFETCH(QString, text);
+        QCOMPARE(stepList(steps), text);
     }
 };
 

@@ -383,20 +383,35 @@ void TestDisplayPlotForm::trackingFollowsDataUntilTheOperatorZooms()
 void TestDisplayPlotForm::savesPicture_data()
 {
     QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QString>("chosenFilter");
+    QTest::addColumn<QString>("savedAs");
     QTest::addColumn<QByteArray>("format");
-    QTest::newRow("png") << "plot.png" << QByteArray("png");
-    QTest::newRow("bmp") << "plot.bmp" << QByteArray("bmp");
-    QTest::newRow("no suffix is a bitmap") << "plot" << QByteArray("bmp");
+    QTest::newRow("png") << "plot.png"
+                         << ""
+                         << "plot.png" << QByteArray("png");
+    QTest::newRow("bmp") << "plot.bmp"
+                         << ""
+                         << "plot.bmp" << QByteArray("bmp");
+    QTest::newRow("no suffix is a bitmap") << "plot"
+                                           << ""
+                                           << "plot.bmp" << QByteArray("bmp");
+    QTest::newRow("no suffix, PNG chosen") << "plot"
+                                           << "PNG picture (*.png)"
+                                           << "plot.png" << QByteArray("png");
 }
 
 void TestDisplayPlotForm::savesPicture()
 {
     QFETCH(QString, fileName);
+    QFETCH(QString, chosenFilter);
+    QFETCH(QString, savedAs);
     QFETCH(QByteArray, format);
     QTemporaryDir dir;
-    const QString path = dir.filePath(fileName);
+    const QString path = dir.filePath(savedAs);
     ScriptedDialogs dialogs;
-    dialogs.fileAnswers = {path};
+    dialogs.fileAnswers = {dir.filePath(fileName)};
+    if (!chosenFilter.isEmpty())
+        dialogs.filterAnswers = {chosenFilter};
     TDisplayPlotForm form(dialogs, 1);
     feedThreeSamples(form);
     showAndWait(form);
@@ -452,8 +467,9 @@ void TestDisplayPlotForm::plotFilesThroughTheDialogs()
     form.plot().channel(kV).addEmpty(2.5);
     showAndWait(form);
 
-    // Saved from the V/R/P view: all four channels, the hidden current channel included, in order.
-    dialogs.fileAnswers = {path};
+    // Saved from the V/R/P view: all four channels, the hidden current channel included, in order;
+    // a name typed without the extension gets it, so the open dialog lists the file.
+    dialogs.fileAnswers = {dir.filePath(QStringLiteral("run"))};
     click(form, QStringLiteral("ImageSave"));
     QCOMPARE(dialogs.shown.last().title, QStringLiteral("保存图表到文件"));
     QFile file(path);
