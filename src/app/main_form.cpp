@@ -264,16 +264,18 @@ void TMainForm::SetPageControlShow(int page)
         for (int p = 0; p < 3; ++p) {
             const bool shown = p == page;
             m_pageBackgrounds[p]->setVisible(shown);
-            if (p < m_pages.size()) {
+            if (p < m_pages.size())
                 m_pages[p]->setVisible(shown);
-                if (shown)
-                    m_pages[p]->raise();
-            }
             m_pageTabs[p]->setCursor(shown ? Qt::ArrowCursor : Qt::PointingHandCursor);
             m_pageTabs[p]->setProperty("current", shown);
             m_pageTabs[p]->setStyleSheet(pageTabStyle(shown));
-            m_pageTabs[p]->raise();
         }
+        // The shown page comes to the front of the page area, and the tabs over it: the page spans
+        // the tabs' row, and every tab must stay within reach whichever page is shown.
+        if (page < m_pages.size())
+            m_pages[page]->raise();
+        for (QLabel *tab : m_pageTabs)
+            tab->raise();
     }
     m_currentPage = page;
 }
