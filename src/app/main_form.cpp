@@ -111,7 +111,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::showError(const QString &message)
 {
-    MyErrorProc(m_ctx.dialogs, message);
+    MyErrorProc(m_ctx.dialogs, message, m_ctx.session.Language);
 }
 
 void TMainForm::buildFace()
@@ -198,6 +198,7 @@ void TMainForm::FormCreate()
     m_ctx.engine.setAddress(m_ctx.params.systemPara().LoadAddress);
     // The pages read their sections once the separators and the system parameters are known.
     m_gauge = new ProgramRunGauge(m_gaugePanel, this);
+    m_gauge->ChangeLanguage(m_ctx.session.Language);
     // The record databases live beside the parameter file.
     m_dataModule = new TDataModule1(QFileInfo(m_ctx.params.iniPath()).absolutePath(), this);
     // The pages, in the order of their tabs: a new page is one more line here.
@@ -233,6 +234,9 @@ void TMainForm::ChangeLanguage(int language)
     for (int i = 0; i < 3; ++i)
         m_pageTabs[i]->setText(texts.pageTabs[i]);
     s.ResistanceUnitText = ResistanceUnitText(language);
+    m_qtTexts.apply(language);
+    if (m_gauge != nullptr)
+        m_gauge->ChangeLanguage(language);
 
     // The system status follows the language only when it shows the other language's text.
     const QString working[2] = {mainFormTexts(LangChinese).systemWorking,

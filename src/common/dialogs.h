@@ -3,6 +3,8 @@
 // Qt implementation, tests a scripted one that records each question and answers it without a
 // modal box.
 
+#include "common/language.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -24,12 +26,12 @@ public:
     virtual void beep() {}
 };
 
-// Where an error no handler caught ends: a beep and a box captioned "Error" with the message (at
-// most 255 characters); the program continues.
-inline void MyErrorProc(Dialogs &dialogs, const QString &message)
+// Where an error no handler caught ends: a beep and a box captioned "Error" ("错误" in Chinese) with
+// the message (at most 255 characters); the program continues.
+inline void MyErrorProc(Dialogs &dialogs, const QString &message, int language = LangEnglish)
 {
     dialogs.beep();
-    dialogs.showInfo(QStringLiteral("Error"), message.left(255));
+    dialogs.showInfo(tr2(language, u"错误", u"Error"), message.left(255));
 }
 
 // Records every dialog and answers from a script; for tests and for headless use.
