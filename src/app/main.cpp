@@ -67,7 +67,8 @@ int main(int argc, char *argv[])
     RequestEngine engine(load);
     SetValueWriter writer(engine, load, [&params](int mode) { return params.systemPara().maximumOf(mode); });
     AppContext context{params, load, engine, dialogs, session, writer};
-    app.setErrorHandler([&dialogs](const QString &message) { MyErrorProc(dialogs, message); });
+    app.setErrorHandler(
+        [&dialogs, &session](const QString &message) { MyErrorProc(dialogs, message, session.Language); });
 
     TMainForm window(context);
     dialogs.setParent(&window);

@@ -111,7 +111,7 @@ TMainForm::~TMainForm() = default;
 
 void TMainForm::showError(const QString &message)
 {
-    MyErrorProc(m_ctx.dialogs, message);
+    MyErrorProc(m_ctx.dialogs, message, m_ctx.session.Language);
 }
 
 void TMainForm::buildFace()
@@ -198,6 +198,7 @@ void TMainForm::FormCreate()
     m_ctx.engine.setAddress(m_ctx.params.systemPara().LoadAddress);
     // The pages read their sections once the separators and the system parameters are known.
     m_gauge = new ProgramRunGauge(m_gaugePanel, this);
+    m_gauge->ChangeLanguage(m_ctx.session.Language);
     // The record databases live beside the parameter file.
     m_dataModule = new TDataModule1(QFileInfo(m_ctx.params.iniPath()).absolutePath(), this);
     // The pages, in the order of their tabs: a new page is one more line here.
@@ -234,6 +235,9 @@ void TMainForm::ChangeLanguage(int language)
     for (int i = 0; i < 3; ++i)
         m_pageTabs[i]->setText(texts.pageTabs[i]);
     s.ResistanceUnitText = ResistanceUnitText(language);
+    m_qtTexts.apply(language);
+    if (m_gauge != nullptr)
+        m_gauge->ChangeLanguage(language);
 
     // The system status follows the language only when it shows the other language's text.
     const QString working[2] = {mainFormTexts(LangChinese).systemWorking,
@@ -265,16 +269,18 @@ void TMainForm::SetPageControlShow(int page)
         for (int p = 0; p < 3; ++p) {
             const bool shown = p == page;
             m_pageBackgrounds[p]->setVisible(shown);
-            if (p < m_pages.size()) {
+            if (p < m_pages.size())
                 m_pages[p]->setVisible(shown);
-                if (shown)
-                    m_pages[p]->raise();
-            }
             m_pageTabs[p]->setCursor(shown ? Qt::ArrowCursor : Qt::PointingHandCursor);
             m_pageTabs[p]->setProperty("current", shown);
             m_pageTabs[p]->setStyleSheet(pageTabStyle(shown));
-            m_pageTabs[p]->raise();
         }
+        // The shown page comes to the front of the page area, and the tabs over it: the page spans
+        // the tabs' row, and every tab must stay within reach whichever page is shown.
+        if (page < m_pages.size())
+            m_pages[page]->raise();
+        for (QLabel *tab : m_pageTabs)
+            tab->raise();
     }
     m_currentPage = page;
 }

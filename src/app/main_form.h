@@ -5,6 +5,7 @@
 // The pages and the front panel are built by their own classes; this shell places them.
 
 #include "common/app_context.h"
+#include "common/language.h"
 #include "common/main_shell.h"
 #include "widgets/page.h"
 
@@ -114,6 +115,8 @@ private:
     LockGroups m_lockGroups;
     QList<Page *> m_pages; // quick set, program, automatic test
     QFrame *m_gaugePanel = nullptr;
+    // Qt's own buttons and dialogs follow the window's language.
+    QtTranslations m_qtTexts;
 
     QWidget *m_background = nullptr;
     QList<ImageButton *> m_systemButtons; // Config, Battery, Save, Open, Help

@@ -142,7 +142,8 @@ void TSysConfigForm::buildComm()
                       QStringLiteral("28800"), QStringLiteral("57600"), QStringLiteral("115200")});
     m_parity = new QComboBox(panel);
     m_parity->setObjectName(QStringLiteral("ComboBoxCommParity"));
-    m_parity->addItems({QStringLiteral("None"), QStringLiteral("Odd"), QStringLiteral("Even")});
+    // Index 0, 1, 2 is the stored parity; the item texts follow the language.
+    m_parity->addItems({QString(), QString(), QString()});
     m_address = new IntegerInput(panel);
     m_address->setObjectName(QStringLiteral("SpinEditLoadAddress"));
     m_address->setRange(0, 255);
@@ -363,6 +364,8 @@ void TSysConfigForm::ChangeLanguage(int language)
     setWindowTitle(texts.title);
     for (int i = 0; i < 5; ++i)
         m_commLabels[i]->setText(texts.comm[i]);
+    for (int i = 0; i < 3; ++i)
+        m_parity->setItemText(i, texts.parity[i]);
     m_languageLabel->setText(texts.language);
     m_autoLanguage->setText(texts.autoLanguage);
     m_manualLanguage->setText(texts.manualLanguage);

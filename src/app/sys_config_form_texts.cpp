@@ -13,6 +13,9 @@ SysConfigFormTexts chinese()
     t.comm[2] = QStringLiteral("波特率");
     t.comm[3] = QStringLiteral("端口");
     t.comm[4] = QStringLiteral("校验位");
+    t.parity[0] = QStringLiteral("无");
+    t.parity[1] = QStringLiteral("奇");
+    t.parity[2] = QStringLiteral("偶");
     t.language = QStringLiteral("语言设置");
     t.autoLanguage = QStringLiteral("自动设置");
     t.manualLanguage = QStringLiteral("手动设置");
@@ -41,6 +44,9 @@ SysConfigFormTexts english()
     t.comm[2] = QStringLiteral("BaudRate");
     t.comm[3] = QStringLiteral("CommPort");
     t.comm[4] = QStringLiteral("Parity");
+    t.parity[0] = QStringLiteral("None");
+    t.parity[1] = QStringLiteral("Odd");
+    t.parity[2] = QStringLiteral("Even");
     t.language = QStringLiteral("Language");
     t.autoLanguage = QStringLiteral("Auto Detect");
     t.manualLanguage = QStringLiteral("Manual  Set");

@@ -6,7 +6,8 @@
 struct SysConfigFormTexts
 {
     QString title;
-    QString comm[5]; // frame caption, address, baud rate, port, parity
+    QString comm[5];   // frame caption, address, baud rate, port, parity
+    QString parity[3]; // the parity choices: none, odd, even
     QString language;
     QString autoLanguage;
     QString manualLanguage;

@@ -219,17 +219,17 @@ void TBatteryTestForm::build()
     m_capacity->setUnitText(QStringLiteral(" AH"));
     for (NumericInput *input : {m_safeVoltage, m_capacity})
         input->setButtonSymbols(QAbstractSpinBox::NoButtons);
-    const auto integer = [this](const char *name, int maximum, const char *unit) {
+    const auto integer = [this](const char *name, int maximum) {
         auto *s = new QSpinBox(m_endPanel);
         s->setObjectName(QLatin1String(name));
         s->setRange(0, maximum);
-        s->setSuffix(QLatin1String(unit));
         s->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return s;
     };
-    m_hours = integer("iIntegerSetRunTimeH", 99, " H");
-    m_minutes = integer("iIntegerSetRunTimeM", 59, " M");
-    m_seconds = integer("iIntegerSetRunTimeS", 59, " S");
+    // The units ("H", "M", "S" or "时", "分", "秒") follow the language.
+    m_hours = integer("iIntegerSetRunTimeH", 99);
+    m_minutes = integer("iIntegerSetRunTimeM", 59);
+    m_seconds = integer("iIntegerSetRunTimeS", 59);
     auto *endLayout = new QGridLayout(m_endPanel);
     endLayout->setContentsMargins(4, 2, 4, 2);
     endLayout->setVerticalSpacing(1);
@@ -342,6 +342,9 @@ void TBatteryTestForm::ChangeLanguage(int language)
     m_language = language;
     setWindowTitle(tr2(language, u"电池放电", u"Battery Discharge"));
     m_texts.apply(language);
+    m_hours->setSuffix(tr2(language, u" 时", u" H"));
+    m_minutes->setSuffix(tr2(language, u" 分", u" M"));
+    m_seconds->setSuffix(tr2(language, u" 秒", u" S"));
     m_grid->setHeaderTexts(
         {QString(), tr2(language, u"电流(A)", u"Current(A)"), tr2(language, u"延时(S)", u"Delay(S)")});
     m_grid->ChangeLanguage(language);

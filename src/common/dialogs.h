@@ -4,6 +4,7 @@
 // modal box.
 
 #include "common/file_filters.h"
+#include "common/language.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,12 +40,12 @@ protected:
                                     QString *chosenFilter) = 0;
 };
 
-// Where an error no handler caught ends: a beep and a box captioned "Error" with the message (at
-// most 255 characters); the program continues.
-inline void MyErrorProc(Dialogs &dialogs, const QString &message)
+// Where an error no handler caught ends: a beep and a box captioned "Error" ("错误" in Chinese) with
+// the message (at most 255 characters); the program continues.
+inline void MyErrorProc(Dialogs &dialogs, const QString &message, int language = LangEnglish)
 {
     dialogs.beep();
-    dialogs.showInfo(QStringLiteral("Error"), message.left(255));
+    dialogs.showInfo(tr2(language, u"错误", u"Error"), message.left(255));
 }
 
 // Records every dialog and answers from a script; for tests and for headless use.

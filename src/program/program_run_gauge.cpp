@@ -1,5 +1,7 @@
 #include "program/program_run_gauge.h"
 
+#include "common/language.h"
+
 #include <QHBoxLayout>
 #include <QProgressBar>
 #include <QWidget>
@@ -15,7 +17,6 @@ ProgramRunGauge::ProgramRunGauge(QWidget *panel, QObject *parent) : QObject(pare
     m_gauge->setValue(0);
     m_gauge->setTextVisible(true);
     m_gauge->setAlignment(Qt::AlignCenter);
-    m_gauge->setFormat(QStringLiteral("Running  %p%"));
     m_gauge->setStyleSheet(QStringLiteral(
         "QProgressBar { color: #e8eef4; background: #1b2026; border: 1px solid #141a20; border-radius: 3px; }"
         "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #4fa3e0, "
@@ -24,6 +25,12 @@ ProgramRunGauge::ProgramRunGauge(QWidget *panel, QObject *parent) : QObject(pare
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_gauge);
     panel->hide();
+    ChangeLanguage(LangEnglish);
+}
+
+void ProgramRunGauge::ChangeLanguage(int language)
+{
+    m_gauge->setFormat(tr2(language, u"运行中  %p%", u"Running  %p%"));
 }
 
 int ProgramRunGauge::percentOf(double fraction)

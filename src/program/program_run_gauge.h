@@ -1,8 +1,8 @@
 #pragma once
 // ProgramRunGauge: the run gauge at the foot of the main window, shared by the scan, the list
 // program and the automatic test. It fills the panel PanelProgramRunGuage with the progress bar
-// bsSkinGaugeProgramRun (0 .. 100, "Running  " and the percentage); the panel is hidden until a
-// run shows it.
+// bsSkinGaugeProgramRun (0 .. 100, "Running  " / "运行中  " and the percentage); the panel is
+// hidden until a run shows it.
 
 #include <QObject>
 
@@ -23,6 +23,9 @@ public:
 
     // The percentage a fraction shows.
     static int percentOf(double fraction);
+
+    // The words before the percentage follow the main window's language (English until told).
+    void ChangeLanguage(int language);
 
     QWidget *panel() const { return m_panel; }
     QProgressBar *gauge() const { return m_gauge; }

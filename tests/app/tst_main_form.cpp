@@ -13,6 +13,7 @@
 #include "link/request_engine.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
+#include "person_click.h"
 #include "program_fixture.h"
 #include "unprivileged_run.h"
 
@@ -418,10 +419,15 @@ private slots:
         };
         QVERIFY(visible("PanelHotKeyMain") && visible("ImagePage1"));
         QVERIFY(!visible("PanelProgramSetMain") && !visible("PanelTestRunMain"));
-        QTest::mouseClick(window.findChild<QWidget *>("LabelSelectPage3"), Qt::LeftButton);
+        window.show(); // laid out, so that a click lands where a person's would
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        personClick(window.findChild<QWidget *>("LabelSelectPage3"));
         QCOMPARE(window.currentPage(), 2);
         QVERIFY(visible("PanelTestSetMain") && visible("PanelTestRunMain") && visible("ImagePage3"));
         QVERIFY(!visible("PanelHotKeyMain") && !visible("ImagePage1"));
+        personClick(window.findChild<QWidget *>("LabelSelectPage1")); // and back
+        QCOMPARE(window.currentPage(), 0);
+        QVERIFY(visible("PanelHotKeyMain") && !visible("PanelTestSetMain"));
 
         // Every function group is registered by its owner, in the order the window lists them.
         QStringList names;

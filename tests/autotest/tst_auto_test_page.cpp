@@ -9,6 +9,7 @@
 #include "frame_text.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
+#include "person_click.h"
 #include "program_fixture.h"
 #include "query/query_form.h"
 #include "records/data_module.h"
@@ -530,8 +531,9 @@ private slots:
         start(testPara({{"CV", "1", "V", "2", "0", "1"}}), false);
         TMainForm &window = *m_program->form;
         window.show();
-        window.SetPageControlShow(2);
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        personClick(window.findChild<QWidget *>("LabelSelectPage3"));
+        QCOMPARE(window.currentPage(), 2);
         auto *table = find<QTableWidget>("AdvStringGridTest");
         auto *chooser = find<QComboBox>("bsComboBoxTestGrdEditStepType");
         table->setCurrentCell(1, autotest::ColItem);

@@ -6,6 +6,7 @@
 #include "frame_text.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
+#include "person_click.h"
 #include "program/program_page.h"
 #include "program_fixture.h"
 #include "steps/step_table_model.h"
@@ -600,7 +601,8 @@ private slots:
         QFETCH(QString, shown);
         start({}, false);
         m_program->form->show();
-        m_program->form->SetPageControlShow(1);
+        personClick(m_program->form->findChild<QWidget *>("LabelSelectPage2"));
+        QCOMPARE(m_program->form->currentPage(), 1);
         table()->setCurrentCell(1, columnIndex);
         table()->editItem(table()->item(1, columnIndex));
         auto *editor = table()->findChild<QLineEdit *>();
