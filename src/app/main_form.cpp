@@ -78,9 +78,10 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::commStateChanged, this, [this](bool ok) {
-        m_statusComm->setText(commStatusText(ok, m_ctx.session.Language));
+        m_statusComm->setText(commStatusText(ok, m_ctx.session.Language, m_frontPanel->readingsStale()));
         m_statusComm->adjustSize();
     });
+    connect(&engine, &RequestEngine::faultsDecoded, this, &TMainForm::SetStatusBarSystem);
     connect(&engine, &RequestEngine::modeModelDecoded, this, &TMainForm::SetCVCCCWLimit);
     connect(&engine, &RequestEngine::maximaDecoded, this, [this](double cc, double cv, double cw) {
         SystemPara &sys = m_ctx.params.systemPara();
@@ -92,13 +93,16 @@ TMainForm::TMainForm(AppContext &context, QWidget *parent) : QWidget(parent), m_
     connect(&engine, &RequestEngine::presetsDecoded, this,
             [this] { SetLoadOperationMode(m_ctx.load.operationMode); });
 
-    connect(m_connect, &ConnectSequence::started, this, [this] { m_statusSystem->clear(); });
+    connect(m_connect, &ConnectSequence::started, this, [this] {
+        m_connected = false;
+        SetStatusBarSystem();
+    });
     connect(m_connect, &ConnectSequence::modelKnown, this, &TMainForm::SetStatusBarModel);
     connect(m_connect, &ConnectSequence::answered, this, [this] { m_systemButtons[1]->setEnabled(false); });
     connect(m_connect, &ConnectSequence::switchStatesRead, m_frontPanel, &FrontPanel::showSwitchStates);
     connect(m_connect, &ConnectSequence::connected, this, [this] {
-        m_statusSystem->setText(mainFormTexts(m_ctx.session.Language).systemWorking);
-        m_statusSystem->adjustSize();
+        m_connected = true;
+        SetStatusBarSystem();
         m_systemButtons[1]->setEnabled(true);
     });
     connect(m_connect, &ConnectSequence::portOpenFailed, this, &TMainForm::showError);
@@ -239,17 +243,12 @@ void TMainForm::ChangeLanguage(int language)
     if (m_gauge != nullptr)
         m_gauge->ChangeLanguage(language);
 
-    // The system status follows the language only when it shows the other language's text.
-    const QString working[2] = {mainFormTexts(LangChinese).systemWorking,
-                                mainFormTexts(LangEnglish).systemWorking};
-    const int other = language == LangChinese ? 1 : 0;
-    if (m_statusSystem->text() == working[other])
-        m_statusSystem->setText(working[1 - other]);
     s.AppliedLanguage = language;
+    SetStatusBarSystem();
     SetStatusBarModel();
     if (!m_statusComm->text().isEmpty())
-        m_statusComm->setText(commStatusText(m_ctx.engine.linkState().commOk, language));
-    m_statusSystem->adjustSize();
+        m_statusComm->setText(
+            commStatusText(m_ctx.engine.linkState().commOk, language, m_frontPanel->readingsStale()));
     m_statusComm->adjustSize();
     m_frontPanel->ChangeLanguage(language);
     for (Page *page : m_pages)
@@ -295,6 +294,20 @@ void TMainForm::SetStatusBarModel()
     const MainFormTexts &texts = mainFormTexts(m_ctx.session.Language);
     m_statusModel->setText(m_ctx.load.modelCode < 0 ? texts.modelUnknown : texts.modelKnown);
     m_statusModel->adjustSize();
+}
+
+void TMainForm::SetStatusBarSystem()
+{
+    const QString tripped = protectionStatusText(m_ctx.load, m_ctx.session.Language);
+    if (!m_connected)
+        m_statusSystem->clear();
+    else
+        m_statusSystem->setText(tripped.isEmpty() ? mainFormTexts(m_ctx.session.Language).systemWorking
+                                                  : tripped);
+    // A trip stands out in the status bar as its lamp does on the panel.
+    m_statusSystem->setStyleSheet(m_connected && !tripped.isEmpty() ? QStringLiteral("color: #ff6a6a;")
+                                                                    : QStringLiteral("color: #d8e2ec;"));
+    m_statusSystem->adjustSize();
 }
 
 void TMainForm::SetLoadOperationMode(int mode)

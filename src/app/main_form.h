@@ -52,6 +52,8 @@ public:
     // Enables or disables the function groups; the exempt controls end up enabled.
     void LockFormControls(bool enabled, const QList<QWidget *> &keep = {}) override;
     void SetStatusBarModel();
+    // Empty until a connect succeeds; then "Working Normally", or the protection that tripped.
+    void SetStatusBarSystem();
     void SetLoadOperationMode(int mode);
     // The row of the model table becomes the device maxima.
     void SetCVCCCWLimit(int modelCode);
@@ -109,6 +111,7 @@ private:
     int m_currentPage = -1;
     QSize m_lastLayoutSize{0, 0};
     bool m_closed = false;
+    bool m_connected = false; // a connect succeeded and no new one has started
     std::vector<std::function<void()>> m_decimalRewriters;
     std::vector<std::function<void()>> m_closeWriters;
     std::vector<std::function<void()>> m_sectionReaders;

@@ -131,6 +131,7 @@ AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &fr
     buildRunPanel();
 
     connect(&m_session, &RunSession::step, this, &AutoTestPage::TimerTestTimer);
+    connect(&m_session, &RunSession::stopRequested, this, &AutoTestPage::ButtonTestStopClick);
     // Units and maxima of the batch fields follow the operator's maxima, read anew at a mode change.
     connect(&frontPanel, &FrontPanel::operationModeChanged, this, [this] {
         bsComboBoxTestStepModeChange();
@@ -756,13 +757,7 @@ void AutoTestPage::ButtonTestRunClick()
     m_tickBusy = false;
     m_allPassed = true;
     m_running = true;
-    // Every poll of the run reads the measured values: a step's reading is never one poll older
-    // because that poll read the protection flags.
-    m_pollPlanBefore = m_ctx.engine.pollPlan();
-    m_pollPlanChanged = true;
-    PollPlan plan = m_pollPlanBefore;
-    plan.faults = false;
-    m_ctx.engine.setPollPlan(plan);
+    // The poll goes on reading the protection flags: a trip ends the run (RunSession).
     m_session.progress(0);
     // The first tick sets step 1 once more.
     setLoadToStep(1, -1, [this] { m_session.nextStepIn(listrun::kFirstStepMs); });
@@ -881,8 +876,6 @@ void AutoTestPage::ButtonTestStopClick()
     m_run->setEnabled(true);
     m_step->setEnabled(true);
     enableRecordControls(true);
-    if (std::exchange(m_pollPlanChanged, false))
-        m_ctx.engine.setPollPlan(m_pollPlanBefore);
     if (!wasBusy)
         return;
     // The load leaves the test's setting for the front panel's; a short circuit ends with it.

@@ -20,7 +20,6 @@
 // Test/<database name>.mdb through the data module.
 
 #include "autotest/test_para.h"
-#include "link/load_state.h"
 #include "program/run_session.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
@@ -200,6 +199,4 @@ private:
     bool m_tickBusy = false;
     // Tells a continuation whether the run or step it belongs to is still the one going on.
     int m_runNumber = 0;
-    PollPlan m_pollPlanBefore;
-    bool m_pollPlanChanged = false;
 };

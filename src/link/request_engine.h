@@ -45,6 +45,7 @@ enum class LinkTarget {
     Dynamic,
     Trigger,
     Connect,
+    RunEnd, // a run that the load's protection ends
 };
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)

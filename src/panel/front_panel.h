@@ -114,6 +114,8 @@ public:
     TrendPlot &iPlotCurrent() const { return *m_plotCurrent; }
     TrendPlot &iPlotVRP() const { return *m_plotVRP; }
     TDisplayPlotForm &plotWindow() const { return *m_plotWindow; }
+    // The displays hold the last readings of a load that no longer answers.
+    bool readingsStale() const { return m_readingsStale; }
     void iPlotCurrentDblClick();
     void iPlotVRPDblClick();
 
@@ -134,6 +136,7 @@ private:
     void placeFace(int W, int H);
     void modeClick(int mode);
     void showReadings(double v, double i, double r, double p);
+    void setReadingsStale(bool stale);
     void refreshIndicators();
     void showLamps(bool tx, bool rx);
     void showPlotWindow(int source);
@@ -144,8 +147,20 @@ private:
     // The knob, the two displays and the keypad show the mode's unit.
     void showModeUnit(int mode);
     void writeSetPoint();
-    // A switch's action, run when the line is free, with the switch held still meanwhile.
-    void switchAction(LinkTarget target, SwitchImage *image, std::function<void()> action);
+    // A switch's action, run when the line is free, with the switch held still meanwhile. The
+    // action tells whether the load answered its writes; when it did not, the switches show again
+    // what the load has and the operator is told that switch `index` did not reach position `on`.
+    void switchAction(LinkTarget target, int index, bool on, std::function<bool()> action);
+    // The requests sent and answered so far, to tell whether an action's writes were answered.
+    struct RequestCount
+    {
+        quint64 sent = 0;
+        quint64 answered = 0;
+    };
+    RequestCount requestCount() const { return {m_requestsSent, m_requestsAnswered}; }
+    // Waits for the answer or the time-out of the request in flight, then: at least one request
+    // went out since `mark` and the load answered every one.
+    bool answeredSince(const RequestCount &mark);
     void showKeypadValue(double value);
 
     AppContext &m_ctx;
@@ -185,6 +200,10 @@ private:
     bool m_cwEntryPending = false;
     QString m_keypadEntry;
     double m_keypadValueShown = 0;
+    bool m_readingsShown = false;
+    bool m_readingsStale = false;
+    quint64 m_requestsSent = 0;
+    quint64 m_requestsAnswered = 0;
     // Every answer's readings, once, for both trend plots and the plot window.
     std::shared_ptr<SampleStore> m_samples;
 };

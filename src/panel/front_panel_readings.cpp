@@ -104,6 +104,7 @@ void FrontPanel::applyPlotTexts(int language)
 
 void FrontPanel::showReadings(double v, double i, double r, double p)
 {
+    m_readingsShown = true;
     const double readings[4] = {v, i, r, p};
     for (int m = 0; m < 4; ++m)
         m_modeDisplays[m]->setValue(readings[m]);
@@ -115,4 +116,12 @@ void FrontPanel::showReadings(double v, double i, double r, double p)
     m_plotWindow->addMeasurement(v, i, r, p);
     m_plotCurrent->scheduleRefresh();
     m_plotVRP->scheduleRefresh();
+}
+
+void FrontPanel::setReadingsStale(bool stale)
+{
+    m_readingsStale = stale;
+    for (SevenSegmentDisplay *display : m_modeDisplays)
+        display->setStale(stale);
+    m_realValue->setStale(stale);
 }

@@ -7,11 +7,13 @@
 #include "link/load_state.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
+#include "panel/link_texts.h"
 #include "panel/panel_texts.h"
 #include "widgets/led.h"
 #include "widgets/switch_image.h"
 
 #include <QScopeGuard>
+#include <QTimer>
 #include <QWidget>
 
 void FrontPanel::SetImageControlState(SwitchImage *image, bool on)
@@ -30,16 +32,45 @@ void FrontPanel::showSwitchStates()
     SetImageControlState(ImageSenseState(), load.remoteSense);
 }
 
+namespace {
+
+// Long enough for any request's answer or time-out: the wait ends with the one that comes.
+constexpr int kAnswerOrTimeOutMs = 2000;
+
+} // namespace
+
+bool FrontPanel::answeredSince(const RequestCount &mark)
+{
+    m_ctx.engine.WaitWhileBusy(kAnswerOrTimeOutMs);
+    const quint64 sent = m_requestsSent - mark.sent;
+    return sent > 0 && m_requestsAnswered - mark.answered == sent;
+}
+
 // Every switch: what it is to do is decided at the click, from the state the window shows; it
 // goes out when the line is free, with the poll paused, and the picture changes as its request
-// leaves. A second click before then replaces the first.
-void FrontPanel::switchAction(LinkTarget target, SwitchImage *image, std::function<void()> action)
+// leaves. A second click before then replaces the first. The state is stored only when the load
+// answered: a write it did not answer puts the picture back to what the load has.
+void FrontPanel::switchAction(LinkTarget target, int index, bool on, std::function<bool()> action)
 {
-    m_ctx.engine.submit(target, this, [this, image, action = std::move(action)] {
-        image->setEnabled(false);
-        const auto enable = qScopeGuard([image] { image->setEnabled(true); });
-        LinkHold hold(m_ctx.engine);
-        action();
+    SwitchImage *image = m_switches[index];
+    m_ctx.engine.submit(target, this, [this, image, index, on, action = std::move(action)] {
+        bool answered = false;
+        {
+            image->setEnabled(false);
+            const auto enable = qScopeGuard([image] { image->setEnabled(true); });
+            LinkHold hold(m_ctx.engine);
+            answered = action();
+        }
+        if (answered)
+            return;
+        showSwitchStates();
+        // Told once the line is free again, not from inside the action's turn.
+        const PanelTexts &texts = panelTexts(m_language);
+        const QString label = on ? texts.switchOn[index] : texts.switchOff[index];
+        QTimer::singleShot(0, this, [this, label] {
+            m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
+                                      switchNotConfirmedText(label, m_language));
+        });
     });
 }
 
@@ -48,10 +79,14 @@ void FrontPanel::ImageRemoteStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool on = !m_ctx.load.remote;
-    switchAction(LinkTarget::RemoteSwitch, ImageRemoteState(), [this, on] {
+    switchAction(LinkTarget::RemoteSwitch, 0, on, [this, on] {
+        const RequestCount mark = requestCount();
         SetImageControlState(ImageRemoteState(), on);
         m_ctx.engine.SendLoadSetRemoteState(on, 200);
+        if (!answeredSince(mark))
+            return false;
         m_ctx.load.remote = on;
+        return true;
     });
 }
 
@@ -60,9 +95,22 @@ void FrontPanel::ImageOutputStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool on = !m_ctx.load.inputOn;
-    switchAction(LinkTarget::InputSwitch, ImageOutputState(), [this, on] {
+    switchAction(LinkTarget::InputSwitch, 1, on, [this, on] {
+        const RequestCount mark = requestCount();
+        const bool before = m_ctx.load.inputOn;
         SetImageControlState(ImageOutputState(), on);
-        m_ctx.writer.switchInput(on, [this] { writeSetPoint(); });
+        // The input command's answer decides; the set value follows only an input the load took.
+        bool answered = false;
+        m_ctx.writer.switchInput(on, [this, &mark, &answered] {
+            answered = answeredSince(mark);
+            if (answered)
+                writeSetPoint();
+        });
+        if (!on)
+            answered = answeredSince(mark);
+        if (!answered)
+            m_ctx.load.inputOn = before;
+        return answered;
     });
 }
 
@@ -71,17 +119,19 @@ void FrontPanel::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool on = !m_ctx.load.shortActive;
-    switchAction(LinkTarget::ShortSwitch, ImageShortCircuitState(), [this, on] {
-        if (!on) {
-            // No command ends a short: the mode's set value and command again do.
-            SetImageControlState(ImageShortCircuitState(), false);
-            writeSetPoint();
-            m_ctx.load.shortActive = false;
-        } else {
-            SetImageControlState(ImageShortCircuitState(), true);
+    switchAction(LinkTarget::ShortSwitch, 2, on, [this, on] {
+        const RequestCount mark = requestCount();
+        SetImageControlState(ImageShortCircuitState(), on);
+        if (on) {
             m_ctx.engine.SendLoadWriteCMD(addr::CmdShort, 200);
-            m_ctx.load.shortActive = true;
+        } else {
+            // No command ends a short: the mode's set value and command again do.
+            writeSetPoint();
         }
+        if (!answeredSince(mark))
+            return false;
+        m_ctx.load.shortActive = on;
+        return true;
     });
 }
 
@@ -96,10 +146,14 @@ void FrontPanel::ImageRWLockStateMouseDown(Qt::MouseButton button)
         return;
     }
     const bool allowed = !m_ctx.load.localAllowed;
-    switchAction(LinkTarget::LockSwitch, ImageRWLockState(), [this, allowed] {
+    switchAction(LinkTarget::LockSwitch, 3, allowed, [this, allowed] {
+        const RequestCount mark = requestCount();
         SetImageControlState(ImageRWLockState(), allowed);
         m_ctx.engine.SendLoadSetRWLockState(allowed, 200);
+        if (!answeredSince(mark))
+            return false;
         m_ctx.load.localAllowed = allowed;
+        return true;
     });
 }
 
@@ -108,13 +162,17 @@ void FrontPanel::ImageSenseStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool remote = !m_ctx.load.remoteSense;
-    switchAction(LinkTarget::SenseSwitch, ImageSenseState(), [this, remote] {
+    switchAction(LinkTarget::SenseSwitch, 4, remote, [this, remote] {
+        const RequestCount mark = requestCount();
         SetImageControlState(ImageSenseState(), remote);
         m_ctx.engine.SendLoadSetSenseState(remote, 200, 200);
+        if (!answeredSince(mark))
+            return false;
         m_ctx.load.remoteSense = remote;
         // The load drops its input when the sense changes.
         m_ctx.load.inputOn = false;
         SetImageControlState(ImageOutputState(), false);
+        return true;
     });
 }
 

@@ -89,6 +89,7 @@ ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &fron
     buildRunPanel();
 
     connect(&m_session, &RunSession::step, this, &ProgramPage::TimerProgramRunTimer);
+    connect(&m_session, &RunSession::stopRequested, this, &ProgramPage::ButtonProgramStopClick);
     connect(&frontPanel, &FrontPanel::operationModeChanged, this, &ProgramPage::followMode);
     // Opening a parameter set reads the system parameters again, then the sections.
     shell.addSectionReader([this] {

@@ -1,8 +1,11 @@
 #include "program/run_session.h"
 
 #include "common/app_context.h"
+#include "common/dialogs.h"
+#include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
+#include "link/request_engine.h"
 #include "panel/link_texts.h"
 #include "program/program_run_gauge.h"
 
@@ -14,6 +17,7 @@ RunSession::RunSession(AppContext &context, MainShell &shell, ProgramRunGauge &g
     m_timer.setSingleShot(false);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &RunSession::step);
+    connect(&m_ctx.engine, &RequestEngine::faultsDecoded, this, &RunSession::watchProtection);
 }
 
 bool RunSession::commFailed() const
@@ -25,6 +29,7 @@ void RunSession::begin(const QList<QWidget *> &keep, bool showGauge)
 {
     m_running = true;
     m_paused = false;
+    m_protectionStop = false;
     m_showsGauge = showGauge;
     m_timer.stop();
     m_gauge.SetGaugeProgressPara(showGauge, 0);
@@ -38,7 +43,7 @@ void RunSession::progress(double fraction)
 
 void RunSession::nextStepIn(int ms)
 {
-    if (!m_running || m_paused)
+    if (!m_running || m_paused || m_protectionStop)
         return;
     m_timer.stop();
     if (ms > 0)
@@ -53,7 +58,7 @@ void RunSession::setStepInterval(int ms)
 
 void RunSession::setPaused(bool paused)
 {
-    if (!m_running || paused == m_paused)
+    if (!m_running || m_protectionStop || paused == m_paused)
         return;
     m_paused = paused;
     if (paused)
@@ -67,6 +72,39 @@ void RunSession::end()
     m_timer.stop();
     m_running = false;
     m_paused = false;
+    m_protectionStop = false;
     m_gauge.SetGaugeProgressPara(false, 0);
     m_shell.LockFormControls(true);
+}
+
+void RunSession::watchProtection()
+{
+    if (!m_running || m_protectionStop || !protectionTripped(m_ctx.load))
+        return;
+    // No step comes any more; the one whose write is under way finishes before the run ends.
+    m_protectionStop = true;
+    m_timer.stop();
+    // The reason is the flags that tripped, whatever the load reports by the time the run ends.
+    const LoadState tripped = m_ctx.load;
+    // Out of the receive handler first; then the run ends once whoever holds the line lets go.
+    QMetaObject::invokeMethod(
+        this,
+        [this, tripped] {
+            m_ctx.engine.submit(LinkTarget::RunEnd, this, [this, tripped] { stopForProtection(tripped); });
+        },
+        Qt::QueuedConnection);
+}
+
+void RunSession::stopForProtection(const LoadState &tripped)
+{
+    if (!m_running || !m_protectionStop)
+        return; // stopped meanwhile
+    const int language = m_ctx.session.Language;
+    const QString reason = protectionStopText(tripped, language);
+    emit stopRequested();
+    end();
+    // Told once the run has ended and the line is free.
+    QTimer::singleShot(0, this, [this, language, reason] {
+        m_ctx.dialogs.showWarning(tr2(language, u"警告", u"Warning"), reason);
+    });
 }

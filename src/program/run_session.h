@@ -6,6 +6,10 @@
 //
 // The page owns the session and its step handler; the session's clock carries the timer name the
 // page gives it (TimerVoltageScan, TimerProgramRun, TimerTest) and its timeout is the step.
+//
+// A protection of the load that trips while the run goes on (the poll reads the flags) ends it:
+// the clock stops at once, the page's Stop runs as soon as the line is free, so no step is written
+// after it, and the operator is told why the run ended.
 
 #include <QList>
 #include <QObject>
@@ -15,6 +19,7 @@ class MainShell;
 class ProgramRunGauge;
 class QWidget;
 struct AppContext;
+struct LoadState;
 
 class RunSession : public QObject
 {
@@ -50,8 +55,13 @@ public:
 signals:
     // The clock ran out: the page's step.
     void step();
+    // A protection tripped: the page stops the run as its Stop button does.
+    void stopRequested();
 
 private:
+    void watchProtection();
+    void stopForProtection(const LoadState &tripped);
+
     AppContext &m_ctx;
     MainShell &m_shell;
     ProgramRunGauge &m_gauge;
@@ -59,4 +69,5 @@ private:
     bool m_running = false;
     bool m_paused = false;
     bool m_showsGauge = false;
+    bool m_protectionStop = false; // a trip ends the run once the line is free
 };

@@ -137,6 +137,7 @@ VoltageScanPanel::VoltageScanPanel(AppContext &context, MainShell &shell, FrontP
     // A point is held for its whole delay: the session's clock is a precise one.
     m_session.setStepInterval(500);
     connect(&m_session, &RunSession::step, this, &VoltageScanPanel::TimerVoltageScanTimer);
+    connect(&m_session, &RunSession::stopRequested, this, &VoltageScanPanel::ButtonVoltageStopClick);
     connect(m_runButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltageRunClick);
     connect(m_pauseButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltagePauseClick);
     connect(m_stopButton, &QPushButton::clicked, this, &VoltageScanPanel::ButtonVoltageStopClick);

@@ -130,6 +130,15 @@ void SevenSegmentDisplay::setUnlitSegmentsShown(bool shown)
     update();
 }
 
+void SevenSegmentDisplay::setStale(bool stale)
+{
+    if (stale == m_stale)
+        return;
+    m_stale = stale;
+    update();
+    emit staleChanged(m_stale);
+}
+
 QSize SevenSegmentDisplay::sizeHint() const
 {
     // 9 digits give the 164 x 28 of the front panel's displays.
@@ -183,6 +192,13 @@ void SevenSegmentDisplay::paintEvent(QPaintEvent *)
         cells[index].segments = ch == u'-' ? minusSegments : digitSegments[ch.digitValue()];
     }
 
+    // A stale number stays readable but dim and without its colour, so nobody takes it for live.
+    QColor litColor = m_segmentColor;
+    if (m_stale) {
+        const int grey = qGray(m_segmentColor.rgb());
+        litColor = QColor(grey, grey, grey);
+        litColor.setAlphaF(0.4f);
+    }
     QColor unlit = m_segmentColor;
     unlit.setAlphaF(0.08f);
     p.setPen(Qt::NoPen);
@@ -196,11 +212,11 @@ void SevenSegmentDisplay::paintEvent(QPaintEvent *)
             const bool lit = cells[i].segments & (1 << s);
             if (!lit && !m_unlitShown)
                 continue;
-            p.setBrush(lit ? m_segmentColor : unlit);
+            p.setBrush(lit ? litColor : unlit);
             p.drawPolygon(toCell.map(shapes[s]));
         }
         if (cells[i].point || m_unlitShown) {
-            p.setBrush(cells[i].point ? m_segmentColor : unlit);
+            p.setBrush(cells[i].point ? litColor : unlit);
             const QPointF dot = toCell.map(QPointF(1.0 + 0.28, 2.0 - thickness / 2.0));
             p.drawEllipse(dot, thickness * 0.6 * unit, thickness * 0.6 * unit);
         }

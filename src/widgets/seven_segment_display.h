@@ -5,6 +5,8 @@
 //
 // A number too long for the cells first gives up decimals, from the last one; when even the integer
 // part does not fit, or the value is not a number, every cell shows a dash.
+//
+// A stale display still shows its last number, greyed: the reading is no longer live.
 
 #include <QColor>
 #include <QWidget>
@@ -19,6 +21,7 @@ class SevenSegmentDisplay : public QWidget
     Q_PROPERTY(QColor backgroundColor READ backgroundColor WRITE setBackgroundColor)
     Q_PROPERTY(bool unlitSegmentsShown READ unlitSegmentsShown WRITE setUnlitSegmentsShown)
     Q_PROPERTY(QString text READ text)
+    Q_PROPERTY(bool stale READ isStale WRITE setStale NOTIFY staleChanged)
 
 public:
     explicit SevenSegmentDisplay(QWidget *parent = nullptr);
@@ -29,6 +32,7 @@ public:
     QColor segmentColor() const { return m_segmentColor; }
     QColor backgroundColor() const { return m_backgroundColor; }
     bool unlitSegmentsShown() const { return m_unlitShown; }
+    bool isStale() const { return m_stale; }
     // What the cells show, in C notation without padding ("-12.3400"); dashes on overflow.
     QString text() const;
 
@@ -39,6 +43,7 @@ public:
     void setSegmentColor(const QColor &color);
     void setBackgroundColor(const QColor &color);
     void setUnlitSegmentsShown(bool shown);
+    void setStale(bool stale);
 
     // The text of `value` in `digitCount` cells with `decimals` decimals, by the rules above.
     static QString format(double value, int decimals, int digitCount);
@@ -51,6 +56,7 @@ public slots:
 
 signals:
     void valueChanged(double value);
+    void staleChanged(bool stale);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -62,4 +68,5 @@ private:
     QColor m_segmentColor;
     QColor m_backgroundColor;
     bool m_unlitShown = false;
+    bool m_stale = false;
 };

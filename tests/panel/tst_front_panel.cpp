@@ -454,6 +454,136 @@ private slots:
         QCOMPARE(b.program->load.inputOn, inputShown);
     }
 
+    // A load that stops answering: its last readings stay on the five displays, greyed, and the
+    // comm status says they are not live, in both languages; its first answer makes them live.
+    void staleReadings()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        QVERIFY(b.sim.command("readings 12 3"));
+        QList<SevenSegmentDisplay *> displays;
+        for (const char *name : {"iAnalogOperationModeCV", "iAnalogOperationModeCC", "iAnalogOperationModeCR",
+                                 "iAnalogOperationModeCW", "iAnalogVCRPRealValue"})
+            displays << b.find<SevenSegmentDisplay>(name);
+        const auto staleCount = [&] {
+            return std::count_if(displays.begin(), displays.end(),
+                                 [](QWidget *d) { return d->property("stale").toBool(); });
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(displays[0]->value(), 12.0, 2000);
+        QCOMPARE(staleCount(), 0);
+        QCOMPARE(b.program->label("LabelStatusBarComm"), QStringLiteral("Comm Sucessful"));
+
+        QVERIFY(b.sim.command("silent on"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.program->label("LabelStatusBarComm"),
+                                  QStringLiteral("Comm Waiting... (readings stale)"), 3000);
+        QCOMPARE(staleCount(), 5);
+        QCOMPARE(displays[0]->value(), 12.0); // the last reading, not cleared
+        b.program->session.Language = 0;
+        b.program->window().ChangeLanguage(0);
+        QCOMPARE(b.program->label("LabelStatusBarComm"), QStringLiteral("通信等待...（读数已过时）"));
+
+        QVERIFY(b.sim.command("readings 13 3"));
+        QVERIFY(b.sim.command("silent off"));
+        QTRY_COMPARE_WITH_TIMEOUT(b.program->label("LabelStatusBarComm"), QStringLiteral("通信正常"), 3000);
+        QCOMPARE(staleCount(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(displays[0]->value(), 13.0, 2000);
+    }
+
+    // A switch clicked while the load does not answer: the load got the frame but confirmed
+    // nothing, so the switch shows what the load has and the operator is told; once the load
+    // answers again the same click goes through.
+    void switchWithoutAnswer_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("frames");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("told");
+        const QString en =
+            QStringLiteral("The load did not answer: \"%1\" was not set, the switch stays as it was.");
+        // Connected: PC control on, input off, no short, local operation allowed, local sense.
+        QTest::newRow("PC control") << "ImageRemoteState" << QStringList{withCrc("01 05 05 00 00 00")} << 1
+                                    << en.arg("Panel Control");
+        // The set value follows only an input the load took.
+        QTest::newRow("input") << "ImageOutputState" << QStringList{command(42)} << 1 << en.arg("Input ON");
+        QTest::newRow("short circuit")
+            << "ImageShortCircuitState" << QStringList{command(26)} << 1 << en.arg("Short-circuit");
+        QTest::newRow("local operation") << "ImageRWLockState" << QStringList{withCrc("01 05 05 01 FF 00")}
+                                         << 1 << en.arg("Local Disable");
+        QTest::newRow("remote sense, Chinese")
+            << "ImageSenseState" << QStringList{withCrc("01 05 05 03 FF 00"), command(41)} << 0
+            << QStringLiteral("负载没有应答，未能切换到“远程量测”，开关保持原状态。");
+    }
+    void switchWithoutAnswer()
+    {
+        QFETCH(QString, name);
+        QFETCH(QStringList, frames);
+        QFETCH(int, language);
+        QFETCH(QString, told);
+        Bench b;
+        QVERIFY(b.start());
+        b.program->session.Language = language;
+        b.program->window().ChangeLanguage(language);
+        const QByteArray switchName = name.toLatin1();
+        auto *image = b.find<SwitchImage>(switchName.constData());
+        const bool before = image->isOn();
+        const LoadState loadBefore = b.program->load;
+
+        QVERIFY(b.sim.command("silent on"));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.program->engine->linkState().commOk, 3000);
+        QCOMPARE(b.writes([&] {
+            b.leftPress(switchName.constData());
+            QVERIFY(b.settle());
+        }),
+                 frames);
+        QCOMPARE(image->isOn(), before);
+        QCOMPARE(b.find<SwitchImage>("ImageOutputState")->isOn(), loadBefore.inputOn);
+        const LoadState &load = b.program->load;
+        QCOMPARE(load.remote, loadBefore.remote);
+        QCOMPARE(load.inputOn, loadBefore.inputOn);
+        QCOMPARE(load.shortActive, loadBefore.shortActive);
+        QCOMPARE(load.localAllowed, loadBefore.localAllowed);
+        QCOMPARE(load.remoteSense, loadBefore.remoteSense);
+        QTRY_COMPARE_WITH_TIMEOUT(b.program->dialogs.shown.size(), 1, 2000);
+        QCOMPARE(b.program->dialogs.shown.at(0).kind, QStringLiteral("warning"));
+        QCOMPARE(b.program->dialogs.shown.at(0).text, told);
+
+        QVERIFY(b.sim.command("silent off"));
+        QTRY_VERIFY_WITH_TIMEOUT(b.program->engine->linkState().commOk, 3000);
+        const QStringList sent = b.writes([&] {
+            b.leftPress(switchName.constData());
+            QVERIFY(b.settle());
+        });
+        QCOMPARE(sent.mid(0, frames.size()), frames);
+        QCOMPARE(image->isOn(), !before);
+        QCOMPARE(b.program->dialogs.shown.size(), 1);
+    }
+
+    // The status bar shows a tripped protection in place of "Working Normally", in both
+    // languages, and goes back when the flags clear; the unregulated state is no trip.
+    void statusBarShowsTheTrip()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        const auto status = [&] { return b.program->label("LabelStatusBarSystem"); };
+        QCOMPARE(status(), QStringLiteral("Working Normally"));
+        QVERIFY(b.sim.command("flag unreg on"));
+        QTRY_VERIFY_WITH_TIMEOUT(b.program->load.faultUnreg, 2000);
+        QCOMPARE(status(), QStringLiteral("Working Normally"));
+        QVERIFY(b.sim.command("flag ov on"));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Protection: OV"), 2000);
+        QVERIFY(b.sim.command("flag ot on"));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("Protection: OV, OT"), 2000);
+        b.program->session.Language = 0;
+        b.program->window().ChangeLanguage(0);
+        QCOMPARE(status(), QStringLiteral("保护：过压、过温"));
+        QVERIFY(b.sim.command("flag ov off"));
+        QVERIFY(b.sim.command("flag ot off"));
+        QTRY_COMPARE_WITH_TIMEOUT(status(), QStringLiteral("系统正常"), 2000);
+        b.program->session.Language = 1;
+        b.program->window().ChangeLanguage(1);
+        QCOMPARE(status(), QStringLiteral("Working Normally"));
+    }
+
     // The communication-failure dialog comes only while the load is silent, in both languages.
     void commFailedDialogOnlyWhenSilent()
     {

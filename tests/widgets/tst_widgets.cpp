@@ -97,6 +97,7 @@ private slots:
 
     void sevenSegmentFormat_data();
     void sevenSegmentFormat();
+    void sevenSegmentStale();
 
     void numericInputRange_data();
     void numericInputRange();
@@ -377,6 +378,31 @@ void TestWidgets::sevenSegmentFormat()
     display.setDecimals(decimals);
     display.setProperty("value", value);
     QCOMPARE(display.text(), expected);
+}
+
+// A stale display keeps its number but draws it grey and dim: no pixel keeps the lit colour.
+void TestWidgets::sevenSegmentStale()
+{
+    SevenSegmentDisplay display;
+    display.resize(164, 28);
+    display.setValue(88.8888);
+    const auto litPixels = [&] {
+        const QImage image = display.grab().toImage();
+        int lit = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                lit += image.pixelColor(x, y) == display.segmentColor() ? 1 : 0;
+        return lit;
+    };
+    QVERIFY(litPixels() > 0);
+    QSignalSpy changed(&display, &SevenSegmentDisplay::staleChanged);
+    display.setProperty("stale", true);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(litPixels(), 0);
+    QCOMPARE(display.text(), QStringLiteral("88.8888"));
+    display.setStale(false);
+    QVERIFY(litPixels() > 0);
+    QCOMPARE(changed.size(), 2);
 }
 
 void TestWidgets::numericInputRange_data()
