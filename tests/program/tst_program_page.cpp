@@ -15,6 +15,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -310,6 +311,26 @@ private slots:
                  qPrintable(QString::number(writes.at(0).us - mark)));
         QVERIFY(writes.at(0).us - mark <= 200'000 + kGenerousUs);
         QCOMPARE(table()->currentRow(), nextSelected);
+    }
+
+    // A step above the mode's maximum is written as the maximum, and the line under the knob says
+    // so until a step sets something else.
+    void stepAboveTheMaximum()
+    {
+        start(listKeys("CC", {"99.000", "1.000"}), true);
+        auto *notice = find<QLabel>("LabelVCRPNotice");
+        table()->setCurrentCell(1, 1);
+        button("ButtonProgramRun")->click();
+        QVERIFY(waitForSetWrites(1, 3000));
+        QTRY_VERIFY(idle());
+        QCOMPARE(values(setWrites()), QList<double>{30});
+        QCOMPARE(notice->text(), QStringLiteral("99.000 A is above the maximum 30.000 A; 30.000 A set"));
+        button("ButtonProgramRun")->click();
+        QVERIFY(waitForSetWrites(2, 3000));
+        QTRY_VERIFY(idle());
+        QCOMPARE(values(setWrites()), (QList<double>{30, 1}));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("Use Mouse wheel , Arrow or Page Up/Down key to change the setting value"));
     }
 
     // Continuous writes every step and the last step once more, one hold later; loop starts over.
