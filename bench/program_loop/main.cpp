@@ -1,13 +1,16 @@
 // A long list-program run against the simulated load: 200 steps of 100 ms in the loop option,
 // run by the real main window (offscreen) for the given time, then checked from the load's log.
-// Every step's set-value write must reach the load, in order, wrapping from step 200 to step 1.
+// Every step's set-value write must reach the load, in order, wrapping from step 200 to step 1,
+// and the run must take the time its holds add up to: from the first write to the last,
+// planned_s is the sum of the holds between them, measured_s what the load's log shows.
 //
 // One line per figure:
 //   steps_written=<n>   loops=<n>   out_of_order=<n>   polls_between_steps_median=<n>
-//   hold_ms_min=<x>   hold_ms_median=<x>   hold_ms_max=<x>
-// Goal: out_of_order=0 (a step missing, repeated or late counts), hold_ms_min >= 100.
+//   hold_ms_min=<x>   hold_ms_median=<x>   hold_ms_max=<x>   (from one write to the next)
+//   planned_s=<x>   measured_s=<x>   duration_ratio=<measured / planned>
+// Goal: out_of_order=0 (a step missing, repeated or late counts), duration_ratio below 1.01.
 //
-// usage: bench_program_loop [--minutes M] (default 10)
+// usage: bench_program_loop [--minutes M] (default 10) [--baud B] (default 115200)
 
 #include "app/main_form.h"
 #include "link/frames.h"
@@ -29,6 +32,7 @@
 namespace {
 
 constexpr int kSteps = 200;
+constexpr int kHoldMs = 100;
 
 // The set value of step n: distinct for every step, exact in single precision to the thousandth.
 double stepValue(int n)
@@ -36,14 +40,18 @@ double stepValue(int n)
     return n * 0.01;
 }
 
-QString programIni(const QString &port)
+QString programIni(const QString &port, int baud)
 {
-    QString ini = QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=115200\nOperationMode=2\nCC_MAX=30\n"
-                                 "[ProgramPara]\nRunListModeIndex=2\nCC_ProgramStepTotalIndex=%2\n")
+    QString ini = QStringLiteral("[SystemPara]\nCommPort=%1\nCommBaud=%2\nOperationMode=2\nCC_MAX=30\n"
+                                 "[ProgramPara]\nRunListModeIndex=2\nCC_ProgramStepTotalIndex=%3\n")
                       .arg(port)
+                      .arg(baud)
                       .arg(kSteps - 1);
     for (int n = 1; n <= kSteps; ++n)
-        ini += QStringLiteral("CC_GrdSet%1=%2\nCC_GrdDelay%1=0.100\n").arg(n).arg(stepValue(n), 0, 'f', 3);
+        ini += QStringLiteral("CC_GrdSet%1=%2\nCC_GrdDelay%1=%3\n")
+                   .arg(n)
+                   .arg(stepValue(n), 0, 'f', 3)
+                   .arg(kHoldMs / 1000.0, 0, 'f', 3);
     return ini;
 }
 
@@ -65,17 +73,21 @@ int main(int argc, char *argv[])
     const QCommandLineOption minutesOption(QStringLiteral("minutes"),
                                            QStringLiteral("How long the loop runs."),
                                            QStringLiteral("minutes"), QStringLiteral("10"));
+    const QCommandLineOption baudOption(QStringLiteral("baud"), QStringLiteral("The line's baud rate."),
+                                        QStringLiteral("baud"), QStringLiteral("115200"));
     parser.addOption(minutesOption);
+    parser.addOption(baudOption);
     parser.addHelpOption();
     parser.process(app);
     const double minutes = parser.value(minutesOption).toDouble();
+    const int baud = parser.value(baudOption).toInt();
 
     LoadSimProcess sim;
-    if (!sim.start({"--baud", "115200"})) {
+    if (!sim.start({"--baud", QString::number(baud)})) {
         std::fprintf(stderr, "loadsim did not start\n");
         return 1;
     }
-    ProgramObjects program(programIni(sim.path()));
+    ProgramObjects program(programIni(sim.path(), baud));
     TMainForm window(*program.context);
     if (!QTest::qWaitFor([&] { return program.engine->isPolling(); }, 10000)) {
         std::fprintf(stderr, "the program did not connect\n");
@@ -121,5 +133,11 @@ int main(int argc, char *argv[])
     std::printf("hold_ms_min=%.1f\n", holds.empty() ? 0.0 : *std::min_element(holds.begin(), holds.end()));
     std::printf("hold_ms_median=%.1f\n", median(holds));
     std::printf("hold_ms_max=%.1f\n", holds.empty() ? 0.0 : *std::max_element(holds.begin(), holds.end()));
+    // From the first write to the last: the holds of every step but the last.
+    const double planned = times.size() < 2 ? 0.0 : double(times.size() - 1) * kHoldMs / 1000.0;
+    const double measured = times.size() < 2 ? 0.0 : double(times.back() - times.front()) / 1e6;
+    std::printf("planned_s=%.3f\n", planned);
+    std::printf("measured_s=%.3f\n", measured);
+    std::printf("duration_ratio=%.4f\n", planned > 0 ? measured / planned : 0.0);
     return outOfOrder == 0 && !values.empty() ? 0 : 2;
 }

@@ -27,4 +27,13 @@ Turn turnAt(int current, int first, int last, bool loop)
     return loop ? Turn{first, false} : Turn{last, true};
 }
 
+int Timeline::stepWritten(std::int64_t startMs, std::int64_t endMs, int heldMs)
+{
+    const std::int64_t next = m_dueMs + heldMs;
+    // A whole step behind: the late step keeps its hold, the timeline moves with it.
+    m_dueMs = startMs >= next ? endMs + heldMs : next;
+    const std::int64_t wait = m_dueMs - endMs;
+    return int(std::clamp<std::int64_t>(wait, 0, std::numeric_limits<int>::max()));
+}
+
 } // namespace listrun

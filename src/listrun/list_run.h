@@ -1,8 +1,10 @@
 #pragma once
-// How a list program runs, without widgets: how long each step is held and which step comes
-// next. The program page runs its step table by these rules and loadctl runs a list file by
-// them, so a list is held and ordered alike wherever it runs. Each step is written through the
-// SetValueWriter from inside a hold on the line; its hold counts from that write.
+// How a list program runs, without widgets: how long each step is held, which step comes next and
+// when it is due. The program page runs its step table by these rules and loadctl runs a list file
+// by them, so a list is held, ordered and timed alike wherever it runs. Each step is written
+// through the SetValueWriter from inside a hold on the line.
+
+#include <cstdint>
 
 namespace listrun {
 
@@ -28,5 +30,29 @@ struct Turn
 // through): the step itself; after the last one the first again in a loop, otherwise the last
 // step's value written once more, one hold after it, which ends the run.
 Turn turnAt(int current, int first, int last, bool loop);
+
+// When the steps of a run are due, in milliseconds on the run's own clock (0 at its start). Step k
+// is due at the first step's time plus the holds of the steps before it, so the time a write takes
+// comes out of the hold that follows it and a list lasts what its holds add up to: at 9600 baud a
+// write takes some 80 ms, which would otherwise stretch a list of 0.1 s holds by 80 %.
+// A step that goes out late is caught up by the steps after it (none goes out before the previous
+// write is through). A step that goes out only once the next one is due already (the line was held
+// by someone else, the load was slow to answer, or the write takes longer than the hold) has fallen
+// a whole step behind: catching up would leave it no hold at all, so it is held in full from the
+// end of its write and the steps after it follow from there.
+class Timeline
+{
+public:
+    explicit Timeline(std::int64_t firstDueMs = kFirstStepMs) : m_dueMs(firstDueMs) {}
+
+    // When the step to write next is due.
+    std::int64_t dueMs() const { return m_dueMs; }
+    // The step that was due went out at `startMs`, its write was through at `endMs`, and it is
+    // held `heldMs` (heldMs()). Returns how long from `endMs` the next step waits: 0 for at once.
+    int stepWritten(std::int64_t startMs, std::int64_t endMs, int heldMs);
+
+private:
+    std::int64_t m_dueMs;
+};
 
 } // namespace listrun

@@ -411,6 +411,9 @@ int LoadCtl::runList()
     QTimer clock;
     clock.setSingleShot(true);
     clock.setTimerType(Qt::PreciseTimer);
+    // The run's own clock: each row is due at the holds of the rows before it.
+    listrun::Timeline timeline;
+    QElapsedTimer runClock;
     const auto step = [&] {
         const bool loop_ = loops == 0 || pass < loops;
         const listrun::Turn turn = listrun::turnAt(current, 1, last, loop_);
@@ -418,6 +421,7 @@ int LoadCtl::runList()
             ++pass;
         const Row &row = rows.at(turn.step - 1);
         writesAnswered();
+        const qint64 startMs = runClock.elapsed();
         {
             LinkHold hold(m_engine);
             if (stopped)
@@ -452,7 +456,7 @@ int LoadCtl::runList()
                   .arg(unitOf(mode))
                   .arg(fixed(heldMs / 1000.0, 3)));
         current = turn.step + 1;
-        clock.start(heldMs);
+        clock.start(timeline.stepWritten(startMs, runClock.elapsed(), heldMs));
     };
     connect(&clock, &QTimer::timeout, &loop, step);
     connect(this, &LoadCtl::interrupted, &loop, [&] {
@@ -464,7 +468,8 @@ int LoadCtl::runList()
         failed = true;
         loop.quit();
     });
-    clock.start(listrun::kFirstStepMs);
+    runClock.start();
+    clock.start(int(timeline.dueMs()));
     if (m_interrupts > 0)
         stopped = true;
     else

@@ -228,7 +228,7 @@ void FrontPanel::ChangeLanguage(int language)
     const PanelTexts &t = panelTexts(language);
     m_realValueLabel->setText(t.realValue);
     m_setValueLabel->setText(t.setValue);
-    m_noticeLabel->setText(t.notice);
+    showNotice();
     m_keypadButtons[12]->setText(t.affirm);
     for (int i = 0; i < 4; ++i) {
         m_modeNameLabels[i]->setText(t.modeNames[i]);

@@ -162,6 +162,10 @@ private:
     // went out since `mark` and the load answered every one.
     bool answeredSince(const RequestCount &mark);
     void showKeypadValue(double value);
+    // A value entered for the current mode: above its maximum, the notice line under the knob says
+    // that the maximum was set instead, until a later write sets something else.
+    void noteEnteredValue(double value);
+    void showNotice();
 
     AppContext &m_ctx;
     MainShell &m_shell;
@@ -198,6 +202,14 @@ private:
     TDisplayPlotForm *m_plotWindow = nullptr;
 
     bool m_cwEntryPending = false;
+    // The value last limited to the maximum, while the notice line tells of it.
+    struct LimitNotice
+    {
+        bool shown = false;
+        int mode = 0;
+        double entered = 0;
+        double maximum = 0;
+    } m_limitNotice;
     QString m_keypadEntry;
     double m_keypadValueShown = 0;
     bool m_readingsShown = false;

@@ -9,6 +9,7 @@
 #include "link/load_state.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
+#include "panel/panel_texts.h"
 #include "widgets/image_button.h"
 #include "widgets/knob.h"
 #include "widgets/seven_segment_display.h"
@@ -135,6 +136,10 @@ void FrontPanel::writeSetPoint()
     m_keypadEntry.clear();
     const double value = m_knob->position();
     const int mode = operationMode();
+    if (m_limitNotice.shown && (mode != m_limitNotice.mode || value != m_limitNotice.maximum)) {
+        m_limitNotice.shown = false;
+        showNotice();
+    }
     m_setValue->setValue(value);
     showKeypadValue(value);
     m_ctx.writer.write(mode, value, std::exchange(m_cwEntryPending, false));
@@ -142,14 +147,39 @@ void FrontPanel::writeSetPoint()
 
 void FrontPanel::applySetValue(double value)
 {
+    noteEnteredValue(value);
     m_knob->setPosition(value);
     iKnobVCRPPositionChangeFinished();
 }
 
 void FrontPanel::applySetValueNow(double value)
 {
+    noteEnteredValue(value);
     m_knob->setPosition(value);
     writeSetPoint();
+}
+
+void FrontPanel::noteEnteredValue(double value)
+{
+    // The knob holds the value within the maximum, as it always has; the operator is told so.
+    const int mode = operationMode();
+    const double maximum = modeMax(mode);
+    if (!(value > maximum))
+        return;
+    m_limitNotice = {true, mode, value, maximum};
+    showNotice();
+}
+
+void FrontPanel::showNotice()
+{
+    // The hint on using the knob, or what was set in place of a value above the maximum.
+    if (!m_limitNotice.shown) {
+        m_noticeLabel->setText(panelTexts(m_language).notice);
+        return;
+    }
+    m_noticeLabel->setText(setValueLimitedText(m_language, m_limitNotice.entered, m_limitNotice.maximum,
+                                               modeUnitText(m_limitNotice.mode),
+                                               m_ctx.params.decimalRules().currentDecimal()));
 }
 
 // ---- keypad --------------------------------------------------------------------------------------

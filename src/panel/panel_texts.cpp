@@ -1,5 +1,7 @@
 #include "panel/panel_texts.h"
 
+#include "common/language.h"
+
 namespace {
 
 PanelTexts chinese()
@@ -72,6 +74,17 @@ const PanelTexts &panelTexts(int language)
 {
     static const PanelTexts texts[2] = {chinese(), english()};
     return texts[language == 0 ? 0 : 1];
+}
+
+QString setValueLimitedText(int language, double entered, double maximum, const QString &unit,
+                            const QString &decimal)
+{
+    const auto number = [&](double v) {
+        QString text = QString::number(v, 'f', 3);
+        return text.replace(u'.', decimal) + u' ' + unit;
+    };
+    return tr2(language, u"%1 超过最大值 %2，已设为 %2", u"%1 is above the maximum %2; %2 set")
+        .arg(number(entered), number(maximum));
 }
 
 QString keypadButtonStyle()

@@ -24,4 +24,9 @@ struct PanelTexts
 };
 
 const PanelTexts &panelTexts(int language);
+// What the operator is told when a value entered (keypad, hotkey, list step) is above the mode's
+// maximum and the maximum is set instead: "50.000 A is above the maximum 30.000 A; 30.000 A set".
+// The numbers have 3 decimals and the system's separator `decimal`.
+QString setValueLimitedText(int language, double entered, double maximum, const QString &unit,
+                            const QString &decimal);
 QString keypadButtonStyle();

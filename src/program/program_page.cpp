@@ -445,10 +445,11 @@ int ProgramPage::holdMsOf(int step) const
 
 void ProgramPage::applyStep(double value, std::function<void()> then)
 {
-    // The step's hold counts from its write: a write that finds the line held by someone else goes
-    // out when it is free, and only then is the next step's clock armed.
+    // A write that finds the line held by someone else goes out when it is free, and only then is
+    // the next step's clock armed.
     const int run = m_runNumber;
     m_ctx.engine.submit(LinkTarget::SetPoint, this, [this, value, run, then = std::move(then)] {
+        m_stepStartMs = m_runClock.elapsed();
         m_front.applySetValueNow(value);
         if (run == m_runNumber && m_session.running())
             then();
@@ -475,7 +476,9 @@ void ProgramPage::ButtonProgramRunClick()
         m_grid->selectStep(1);
     }
     m_session.progress(0);
-    m_session.nextStepIn(listrun::kFirstStepMs);
+    m_timeline = listrun::Timeline();
+    m_runClock.start();
+    m_session.nextStepIn(int(m_timeline.dueMs()));
 }
 
 void ProgramPage::TimerProgramRunTimer()
@@ -507,7 +510,12 @@ void ProgramPage::TimerProgramRunTimer()
             const int selected = m_table->currentRow();
             showStep(selected < m_lastStep ? selected + 1 : m_firstStep);
         } else {
-            m_session.nextStepIn(listrun::heldMs(holdMs));
+            // The next step is due at its place on the run's timeline: the time this write took
+            // comes out of the step's hold.
+            const int wait =
+                m_timeline.stepWritten(m_stepStartMs, m_runClock.elapsed(), listrun::heldMs(holdMs));
+            m_session.setStepInterval(wait);
+            m_session.nextStepIn(0); // with the interval just set, also when it is 0
         }
     });
 }

@@ -12,11 +12,13 @@
 // The lists live in section ProgramPara of syscfg.ini: read at start and when a parameter set is
 // opened, written at every mode change, at close and before a parameter set is saved.
 
+#include "listrun/list_run.h"
 #include "program/program_lists.h"
 #include "program/run_session.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -101,7 +103,8 @@ private:
     // Selects `step` and scrolls it to the top of the table.
     void showStep(int step);
     // Puts `value` on the knob and writes it; when the line is held by someone else it goes out
-    // as soon as the line is free. `then` follows the write, unless the run has ended meanwhile.
+    // as soon as the line is free. `then` follows the write, unless the run has ended meanwhile;
+    // m_stepStartMs holds when the write went out.
     void applyStep(double value, std::function<void()> then);
     int holdMsOf(int step) const;
 
@@ -139,4 +142,8 @@ private:
     int m_currentStep = 1;
     // Tells a step's write that went out late whether its run is still the one going on.
     int m_runNumber = 0;
+    // The run's own clock and when its steps are due on it.
+    QElapsedTimer m_runClock;
+    listrun::Timeline m_timeline;
+    qint64 m_stepStartMs = 0;
 };

@@ -53,14 +53,14 @@ const QueryConfig &batteryQuery()
         c.captionChinese = QStringLiteral("电池测试查询打印");
         c.captionEnglish = QStringLiteral("Battery Test Query and Report");
         c.columns = {
-            {QStringLiteral("序号"), QStringLiteral("No."), 50, 50, QString()},
+            {QStringLiteral("序号"), QStringLiteral("No."), 50, 50, QString(), true},
             {QStringLiteral("日期"), QStringLiteral("DateTime"), 165, 165, QStringLiteral("DateTimeStr")},
-            {QStringLiteral("电压(V)"), QStringLiteral("Voltage(V)"), 110, 110,
-             QStringLiteral("ReadVoltage")},
-            {QStringLiteral("电流(A)"), QStringLiteral("Current(A)"), 110, 110,
-             QStringLiteral("ReadCurrent")},
-            {QStringLiteral("容量(AH)"), QStringLiteral("Capacity(AH)"), 110, 110,
-             QStringLiteral("Capacity")},
+            {QStringLiteral("电压(V)"), QStringLiteral("Voltage(V)"), 110, 110, QStringLiteral("ReadVoltage"),
+             true},
+            {QStringLiteral("电流(A)"), QStringLiteral("Current(A)"), 110, 110, QStringLiteral("ReadCurrent"),
+             true},
+            {QStringLiteral("容量(AH)"), QStringLiteral("Capacity(AH)"), 110, 110, QStringLiteral("Capacity"),
+             true},
             {QString(), QString(), 0, 0, QStringLiteral("AUTOINC")},
         };
         c.orderBy = QStringLiteral("AUTOINC");
@@ -89,15 +89,16 @@ const QueryConfig &autoTestQuery()
         c.captionChinese = QStringLiteral("查询打印");
         c.captionEnglish = QStringLiteral("Query and Report");
         c.columns = {
-            {QStringLiteral("序号"), QStringLiteral("No."), 30, 30, QString()},
+            {QStringLiteral("序号"), QStringLiteral("No."), 30, 30, QString(), true},
             {QStringLiteral("日期"), QStringLiteral("DateTime"), 120, 120, QStringLiteral("DateTimeStr")},
             {QStringLiteral("工作模式"), QStringLiteral("Test Mode"), 60, 60, QStringLiteral("TestMode")},
-            {QStringLiteral("设置值"), QStringLiteral("Set Value"), 60, 60, QStringLiteral("SetValue")},
+            {QStringLiteral("设置值"), QStringLiteral("Set Value"), 60, 60, QStringLiteral("SetValue"), true},
             {QStringLiteral("测量项"), QStringLiteral("Meas. Item"), 60, 60, QStringLiteral("TestOption")},
-            {QStringLiteral("实际值"), QStringLiteral("Actual Value"), 60, 66, QStringLiteral("RealValue")},
-            {QStringLiteral("最大值"), QStringLiteral("Max"), 60, 60, QStringLiteral("MaxValue")},
-            {QStringLiteral("最小值"), QStringLiteral("Min"), 60, 60, QStringLiteral("MinValue")},
-            {QStringLiteral("延时(S)"), QStringLiteral("Delay(S)"), 60, 57, QStringLiteral("Delay")},
+            {QStringLiteral("实际值"), QStringLiteral("Actual Value"), 60, 66, QStringLiteral("RealValue"),
+             true},
+            {QStringLiteral("最大值"), QStringLiteral("Max"), 60, 60, QStringLiteral("MaxValue"), true},
+            {QStringLiteral("最小值"), QStringLiteral("Min"), 60, 60, QStringLiteral("MinValue"), true},
+            {QStringLiteral("延时(S)"), QStringLiteral("Delay(S)"), 60, 57, QStringLiteral("Delay"), true},
             {QStringLiteral("通过"), QStringLiteral("Pass"), 60, 57, QStringLiteral("Pass")},
             {QString(), QString(), 0, 0, QStringLiteral("AUTOINC")},
         };

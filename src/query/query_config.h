@@ -16,7 +16,8 @@ struct GridColumn
     QString headerEnglish;
     int widthChinese = 0;
     int widthEnglish = 0;
-    QString field; // empty for the row number column
+    QString field;        // empty for the row number column
+    bool numeric = false; // its cells are numbers (written with the system's separator)
 };
 
 enum class ReportKind {

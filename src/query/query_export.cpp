@@ -8,6 +8,8 @@
 #include <QTextTable>
 #include <xlsxwriter.h>
 
+#include <cmath>
+
 namespace query {
 
 namespace {
@@ -35,6 +37,43 @@ constexpr qsizetype kSheetRows = 1048576;
 
 } // namespace
 
+bool cellNumber(const QString &text, const QString &decimal, double *value, int *decimals)
+{
+    // Digits, at most one separator with digits on both sides, and a sign in front: what the grid
+    // writes with "%.3f" and its kin. Anything else (1E-5, 12., a stray blank) stays text.
+    qsizetype i = 0;
+    if (i < text.size() && (text.at(i) == u'-' || text.at(i) == u'+'))
+        ++i;
+    const qsizetype integerStart = i;
+    while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
+        ++i;
+    if (i == integerStart)
+        return false;
+    int fraction = 0;
+    const qsizetype separatorAt = i;
+    if (i < text.size()) {
+        if (decimal.isEmpty() || !QStringView(text).mid(i).startsWith(decimal))
+            return false;
+        i += decimal.size();
+        const qsizetype fractionStart = i;
+        while (i < text.size() && text.at(i).isDigit() && text.at(i).unicode() < 128)
+            ++i;
+        fraction = int(i - fractionStart);
+        if (fraction == 0 || i != text.size() || fraction > 15)
+            return false;
+    }
+    QString plain = text;
+    if (fraction > 0)
+        plain.replace(separatorAt, decimal.size(), QStringLiteral("."));
+    bool ok = false;
+    const double number = plain.toDouble(&ok); // QString::toDouble reads the C locale's "."
+    if (!ok || !std::isfinite(number))
+        return false;
+    *value = number;
+    *decimals = fraction;
+    return true;
+}
+
 bool writeSpreadsheet(const QString &path, const QString &sheetName, const ExportTable &table, QString *error)
 {
     if (table.rows.size() + 1 > kSheetRows)
@@ -59,13 +98,31 @@ bool writeSpreadsheet(const QString &path, const QString &sheetName, const Expor
         worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), chars, nullptr);
         worksheet_write_string(sheet, 0, lxw_col_t(c), table.headers.at(c).toUtf8().constData(), bold);
     }
+    // One number format for each count of decimals: "0", "0.0", "0.00" …
+    QList<lxw_format *> numberFormats;
+    const auto numberFormat = [&](int decimals) {
+        while (numberFormats.size() <= decimals) {
+            const int d = int(numberFormats.size());
+            lxw_format *format = workbook_add_format(book);
+            const QByteArray code = d == 0 ? QByteArray("0") : "0." + QByteArray(d, '0');
+            format_set_num_format(format, code.constData());
+            numberFormats.append(format);
+        }
+        return numberFormats.at(decimals);
+    };
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
         const QStringList &row = table.rows.at(r);
         for (qsizetype c = 0; c < row.size(); ++c) {
-            if (row.at(c).isEmpty())
+            const QString &text = row.at(c);
+            if (text.isEmpty())
                 continue;
-            worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), row.at(c).toUtf8().constData(),
-                                   nullptr);
+            double value = 0;
+            int decimals = 0;
+            if (table.numeric.value(c) && cellNumber(text, table.decimal, &value, &decimals))
+                worksheet_write_number(sheet, lxw_row_t(r + 1), lxw_col_t(c), value, numberFormat(decimals));
+            else
+                worksheet_write_string(sheet, lxw_row_t(r + 1), lxw_col_t(c), text.toUtf8().constData(),
+                                       nullptr);
         }
     }
     const lxw_error closed = workbook_close(book);

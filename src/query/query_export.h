@@ -12,12 +12,20 @@ namespace query {
 struct ExportTable
 {
     QStringList headers;
-    QList<int> widths; // grid widths in pixels, one per header
+    QList<int> widths;                     // grid widths in pixels, one per header
+    QList<bool> numeric;                   // per header: the column holds numbers (missing: text)
+    QString decimal = QStringLiteral("."); // the separator the grid's numbers are written with
     QList<QStringList> rows;
 };
 
+// The number in a cell of a numeric column, written with `decimal` as its separator ("12,5000"
+// where the separator is ","), and how many decimals it shows; false for any other text (a date,
+// "PASS", an empty cell, a number with another separator).
+bool cellNumber(const QString &text, const QString &decimal, double *value, int *decimals);
+
 // An Office Open XML workbook (xlsx content, whatever the file's extension) with one sheet named
-// `sheetName`; every cell is text.
+// `sheetName`. A cell of a numeric column that holds a number is a number, shown with the decimals
+// the grid shows ("0.000", "0.0000" …), so a sum or a chart of it computes; every other cell is text.
 bool writeSpreadsheet(const QString &path, const QString &sheetName, const ExportTable &table,
                       QString *error);
 

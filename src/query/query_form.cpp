@@ -501,7 +501,9 @@ query::ExportTable QueryForm::exportTable() const
     for (int c = 0; c < columns; ++c) {
         table.headers.append(m_config.header(c, m_language));
         table.widths.append(m_config.width(c, m_language));
+        table.numeric.append(m_config.columns.at(c).numeric);
     }
+    table.decimal = m_ctx.params.decimalRules().currentDecimal();
     const int rows = m_model->rowCount();
     table.rows.reserve(rows);
     for (int r = 0; r < rows; ++r) {
@@ -529,9 +531,12 @@ void QueryForm::exportWith(
         reportError(why);
         return;
     }
+    // The file is written: where no application opens it, the operator is told where it is.
     if (!m_opener(path))
-        reportError(
-            pick(m_language, u"无法打开 %1", u"%1 could not be opened").arg(QDir::toNativeSeparators(path)));
+        m_ctx.dialogs.showInfo(pick(m_language, u"提示", u"Information"),
+                               pick(m_language, u"已保存到 %1\r\n没有可以打开此文件的应用程序。",
+                                    u"Saved to %1\r\nNo application is set up to open this file.")
+                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 void QueryForm::ButtonSaveToXLSClick()

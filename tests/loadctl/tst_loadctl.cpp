@@ -12,6 +12,7 @@
 #include <QTest>
 #include <QTimer>
 #include <csignal>
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -297,19 +298,63 @@ private slots:
                  QStringList({"coil 0500 on", "ISet 1", "cmd 1", "ISet 2", "cmd 1", "ISet 3", "cmd 1",
                               "ISet 3", "cmd 1", "coil 0500 off"}));
         QCOMPARE(r.out.count(QLatin1Char('\n')), 4);
-        // Each row is held from its write: 0.3 s, 0.05 s taken as the 0.1 s minimum, 0.5 s.
+        // Each row is due at the holds of the rows before it, the first 0.2 s after the load was
+        // taken: 0.3 s, 0.05 s taken as the 0.1 s minimum, 0.5 s.
+        const qint64 taken = stampsOf(m_sim->lines(), "coil 0500 on").value(0);
         const QList<qint64> one = stampsOf(m_sim->lines(), "ISet 1");
         const QList<qint64> two = stampsOf(m_sim->lines(), "ISet 2");
         const QList<qint64> three = stampsOf(m_sim->lines(), "ISet 3");
         QCOMPARE(three.size(), 2);
-        const qint64 holds[3] = {two.at(0) - one.at(0), three.at(0) - two.at(0), three.at(1) - three.at(0)};
-        const qint64 least[3] = {300'000, 100'000, 500'000};
-        for (int i = 0; i < 3; ++i) {
-            QVERIFY2(holds[i] >= least[i],
-                     qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
-            QVERIFY2(holds[i] < least[i] + 2'000'000,
-                     qPrintable(QStringLiteral("hold %1: %2 us").arg(i + 1).arg(holds[i])));
+        const qint64 writes[4] = {one.at(0), two.at(0), three.at(0), three.at(1)};
+        const qint64 due[4] = {200'000, 500'000, 600'000, 1'100'000};
+        for (int i = 0; i < 4; ++i) {
+            QVERIFY2(writes[i] - taken >= due[i],
+                     qPrintable(QStringLiteral("write %1: %2 us").arg(i + 1).arg(writes[i] - taken)));
+            QVERIFY2(writes[i] - taken < due[i] + 2'000'000,
+                     qPrintable(QStringLiteral("write %1: %2 us").arg(i + 1).arg(writes[i] - taken)));
         }
+    }
+
+    // A list takes the time its holds add up to. At 9600 baud a row's write takes some 80 ms: it
+    // comes out of the hold that follows, where adding it to every hold would stretch twenty rows
+    // of 0.1 s from 2 s to about 3.6 s.
+    void aListTakesTheTimeItSays()
+    {
+        m_sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(m_sim->start({"--baud", "9600", "--address", QString::number(kAddress)}));
+        constexpr int kRows = 20;
+        QByteArray rows;
+        for (int n = 1; n <= kRows; ++n)
+            rows += QByteArray::number(n) + ",0.1\n";
+        const QString list = writeFile("twenty.csv", rows);
+        const Result r = run({"--port", m_sim->path(), "--baud", "9600", "--address",
+                              QString::number(kAddress), "run", list, "--mode", "cc"});
+        QCOMPARE(r.exitCode, 0);
+        const QList<SimLine> lines = m_sim->lines();
+        QList<qint64> writes;
+        qint64 writeUs = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).kind != QLatin1String("RX") ||
+                !frame_text::describe(lines.at(i).bytes).startsWith(QLatin1String("ISet ")))
+                continue;
+            writes << lines.at(i).us;
+            // What one write takes on this line: to the echo of the mode command that completes it.
+            int answers = 0;
+            for (qsizetype j = i + 1; j < lines.size() && writeUs < 0; ++j) {
+                if (lines.at(j).kind == QLatin1String("TX") && ++answers == 2)
+                    writeUs = lines.at(j).us - lines.at(i).us;
+            }
+        }
+        QCOMPARE(writes.size(), kRows + 1);
+        QVERIFY(writeUs > 0);
+        const qint64 planned = kRows * 100'000;
+        const qint64 measured = writes.last() - writes.first();
+        const qint64 writeTimeAdded = planned + kRows * writeUs;
+        QVERIFY2(std::abs(measured - planned) < std::abs(measured - writeTimeAdded),
+                 qPrintable(QStringLiteral("planned %1 us, measured %2 us, with every write added %3 us")
+                                .arg(planned)
+                                .arg(measured)
+                                .arg(writeTimeAdded)));
     }
 
     void aLoopGoesThroughTheListAgain()

@@ -12,6 +12,7 @@
 #include "widgets/switch_image.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTest>
@@ -157,10 +158,18 @@ private slots:
         QTest::addColumn<double>("ccMax");
         QTest::addColumn<QString>("written");
         QTest::addColumn<double>("shown");
-        QTest::newRow("12.5 within 30 A") << "." << 30.0 << floatWrite("0A 01", "41 48 00 00") << 12.5;
+        // The line under the knob: its hint, or what was set in place of a value above MAX.
+        QTest::addColumn<QString>("notice");
+        const QString hint =
+            QStringLiteral("Use Mouse wheel , Arrow or Page Up/Down key to change the setting value");
+        QTest::newRow("12.5 within 30 A")
+            << "." << 30.0 << floatWrite("0A 01", "41 48 00 00") << 12.5 << hint;
         QTest::newRow("12.5 above 10 A writes 10")
-            << "." << 10.0 << floatWrite("0A 01", "41 20 00 00") << 10.0;
-        QTest::newRow("comma system") << "," << 30.0 << floatWrite("0A 01", "41 48 00 00") << 12.5;
+            << "." << 10.0 << floatWrite("0A 01", "41 20 00 00") << 10.0
+            << "12.500 A is above the maximum 10.000 A; 10.000 A set";
+        QTest::newRow("comma system") << "," << 30.0 << floatWrite("0A 01", "41 48 00 00") << 12.5 << hint;
+        QTest::newRow("comma system above 10 A") << "," << 10.0 << floatWrite("0A 01", "41 20 00 00") << 10.0
+                                                 << "12,500 A is above the maximum 10,000 A; 10,000 A set";
     }
     void keypad()
     {
@@ -168,6 +177,7 @@ private slots:
         QFETCH(double, ccMax);
         QFETCH(QString, written);
         QFETCH(double, shown);
+        QFETCH(QString, notice);
         Bench b;
         QVERIFY(b.start({}, separator));
         QCOMPARE(b.find<QPushButton>("ButtonCustomSetValue12")->text(), separator);
@@ -183,10 +193,35 @@ private slots:
         QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogCustomSetValue")->value(), shown);
         QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value(), shown);
         QCOMPARE(b.program->load.setValueCC, shown);
+        QCOMPARE(b.find<QLabel>("LabelVCRPNotice")->text(), notice);
         QVERIFY(b.panel().KeypadEntry().isEmpty());
         // One blank between the number and the unit.
         QCOMPARE(b.find<Knob>("iKnobVCRP")->positionText(),
                  QLocale().toString(shown, 'f', 4) + QStringLiteral(" A"));
+    }
+
+    // The notice of a value set as the maximum follows the language, stays while the maximum is
+    // what is set, and gives way to the hint once a write sets something else.
+    void limitNoticeLasts()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        b.program->params->systemPara().CC_MAX = 30;
+        b.panel().SetLoadOperationMode(ModeCC);
+        QLabel *notice = b.find<QLabel>("LabelVCRPNotice");
+        QCOMPARE(b.writes([&] {
+            b.press("ButtonCustomSetValue6");
+            b.press("ButtonCustomSetValue8");
+            b.press("ButtonCustomSetValueAffirm");
+        }),
+                 (QStringList{floatWrite("0A 01", "41 F0 00 00"), command(1)}));
+        QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogCustomSetValue")->value(), 30.0);
+        QCOMPARE(notice->text(), QStringLiteral("50.000 A is above the maximum 30.000 A; 30.000 A set"));
+        b.program->window().ChangeLanguage(0);
+        QCOMPARE(notice->text(), QStringLiteral("50.000 A 超过最大值 30.000 A，已设为 30.000 A"));
+        QCOMPARE(b.writes([&] { QTest::keyClick(b.find("iKnobVCRP"), Qt::Key_Down); }),
+                 (QStringList{floatWrite("0A 01", floatBytes(29.995).toLatin1().constData()), command(1)}));
+        QCOMPARE(notice->text(), QStringLiteral("注意：你可以通过鼠标滚动及方向键或翻页键来设置值"));
     }
 
     void keypadEdgeCases()

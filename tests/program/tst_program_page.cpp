@@ -16,11 +16,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
 #include <QTest>
+#include <cstdlib>
 
 namespace {
 
@@ -58,19 +60,20 @@ class TestProgramPage : public QObject
     // The main window on `programPara` (the body of section ProgramPara), in CC; with a load it is
     // connected and polling, and the load's log starts empty.
     ProgramPage &start(const QString &programPara, bool withLoad,
-                       const QString &decimal = QStringLiteral("."))
+                       const QString &decimal = QStringLiteral("."), int baud = 115200)
     {
         QString port = QStringLiteral("/dev/ttyNoSuchPort");
         if (withLoad) {
             m_sim = std::make_unique<LoadSimProcess>();
-            if (!m_sim->start({"--baud", "115200"}))
+            if (!m_sim->start({"--baud", QString::number(baud)}))
                 qFatal("the simulated load did not come up");
             port = m_sim->path();
         }
-        const QString ini = iniFor(port) +
-                            QStringLiteral("OperationMode=2\nCV_MAX=120\nCC_MAX=30\nCR_MAX=300\n"
-                                           "CW_MAX=1000\n[ProgramPara]\n") +
-                            programPara;
+        const QString ini =
+            iniFor(port).replace(QStringLiteral("CommBaud=115200"), QStringLiteral("CommBaud=%1").arg(baud)) +
+            QStringLiteral("OperationMode=2\nCV_MAX=120\nCC_MAX=30\nCR_MAX=300\n"
+                           "CW_MAX=1000\n[ProgramPara]\n") +
+            programPara;
         m_program = std::make_unique<Program>(ini, decimal);
         TMainForm &window = m_program->window();
         if (withLoad) {
@@ -313,6 +316,26 @@ private slots:
         QCOMPARE(table()->currentRow(), nextSelected);
     }
 
+    // A step above the mode's maximum is written as the maximum, and the line under the knob says
+    // so until a step sets something else.
+    void stepAboveTheMaximum()
+    {
+        start(listKeys("CC", {"99.000", "1.000"}), true);
+        auto *notice = find<QLabel>("LabelVCRPNotice");
+        table()->setCurrentCell(1, 1);
+        button("ButtonProgramRun")->click();
+        QVERIFY(waitForSetWrites(1, 3000));
+        QTRY_VERIFY(idle());
+        QCOMPARE(values(setWrites()), QList<double>{30});
+        QCOMPARE(notice->text(), QStringLiteral("99.000 A is above the maximum 30.000 A; 30.000 A set"));
+        button("ButtonProgramRun")->click();
+        QVERIFY(waitForSetWrites(2, 3000));
+        QTRY_VERIFY(idle());
+        QCOMPARE(values(setWrites()), (QList<double>{30, 1}));
+        QCOMPARE(notice->text(),
+                 QStringLiteral("Use Mouse wheel , Arrow or Page Up/Down key to change the setting value"));
+    }
+
     // Continuous writes every step and the last step once more, one hold later; loop starts over.
     // Both start at step 1 whatever row is selected; a hold below 100 ms or missing lasts 100 ms.
     void continuousAndLoop_data()
@@ -366,13 +389,70 @@ private slots:
         QCOMPARE(values(writes).mid(0, count), written);
         if (option == 2)
             QCOMPARE(writes.size(), count);
+        // No step goes out before its time on the run's timeline: 0.2 s after Run, then the holds
+        // of the steps before it.
         QVERIFY(writes.at(0).us - mark >= 200'000 - kClockRoundingUs);
+        qint64 dueUs = 200'000;
         for (int i = 0; i < holdMs.size(); ++i) {
+            dueUs += holdMs.at(i) * 1000;
+            QVERIFY2(
+                writes.at(i + 1).us - mark >= dueUs - kClockRoundingUs,
+                qPrintable(QStringLiteral("write %1: %2 us").arg(i + 1).arg(writes.at(i + 1).us - mark)));
             const qint64 gap = writes.at(i + 1).us - writes.at(i).us;
-            QVERIFY2(gap >= holdMs.at(i) * 1000 - kClockRoundingUs,
-                     qPrintable(QStringLiteral("gap %1: %2 us").arg(i).arg(gap)));
             QVERIFY2(gap <= holdMs.at(i) * 1000 + kGenerousUs, qPrintable(QString::number(gap)));
         }
+    }
+
+    // A list takes the time its holds add up to. At 9600 baud a step's write takes some 80 ms:
+    // it comes out of the hold that follows, where adding it to every hold would stretch this
+    // list of twenty 0.1 s steps from 2 s to about 3.6 s.
+    void listTakesTheTimeItSays()
+    {
+        constexpr int kSteps = 20;
+        QStringList sets;
+        QStringList holds;
+        for (int n = 1; n <= kSteps; ++n) {
+            sets << QString::number(n * 0.1, 'f', 3);
+            holds << QStringLiteral("0.100");
+        }
+        start(listKeys("CC", sets, holds), true, QStringLiteral("."), 9600);
+        chooseRunOption(2);
+        const qint64 mark = markLog();
+        button("ButtonProgramRun")->click();
+        QVERIFY(waitForSetWrites(kSteps + 1, 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(idle(), 5000);
+        const QList<SetWrite> writes = setWrites();
+        QCOMPARE(writes.size(), kSteps + 1);
+        for (int k = 0; k <= kSteps; ++k) {
+            QCOMPARE(writes.at(k).value, (k < kSteps ? k + 1 : kSteps) * 0.1);
+            QVERIFY2(writes.at(k).us - mark >= (200 + 100 * k) * 1000 - kClockRoundingUs,
+                     qPrintable(QStringLiteral("write %1: %2 us").arg(k).arg(writes.at(k).us - mark)));
+        }
+        // What one step's write takes on this line: from the set value's arrival to the echo of
+        // the mode command that completes it.
+        const QList<SimLine> lines = m_sim->lines();
+        qint64 writeUs = -1;
+        for (qsizetype i = 0; i < lines.size() && writeUs < 0; ++i) {
+            if (lines.at(i).kind != QLatin1String("RX") ||
+                !frame_text::describe(lines.at(i).bytes).startsWith(QLatin1String("ISet ")))
+                continue;
+            int answers = 0;
+            for (qsizetype j = i + 1; j < lines.size(); ++j) {
+                if (lines.at(j).kind == QLatin1String("TX") && ++answers == 2) {
+                    writeUs = lines.at(j).us - lines.at(i).us;
+                    break;
+                }
+            }
+        }
+        QVERIFY(writeUs > 0);
+        const qint64 planned = kSteps * 100'000;
+        const qint64 measured = writes.last().us - writes.first().us;
+        const qint64 writeTimeAdded = planned + kSteps * writeUs;
+        QVERIFY2(std::abs(measured - planned) < std::abs(measured - writeTimeAdded),
+                 qPrintable(QStringLiteral("planned %1 us, measured %2 us, with every write added %3 us")
+                                .arg(planned)
+                                .arg(measured)
+                                .arg(writeTimeAdded)));
     }
 
     // Stop ends the run: between two steps, and while a step's write still waits for the load's

@@ -111,6 +111,90 @@ QList<QStringList> readSheet(const QString &path, QString *sheetName)
     return rows;
 }
 
+// A cell of a sheet as the spreadsheet keeps it: a number with its number format, or text.
+struct SheetCell
+{
+    bool number = false;
+    QString value;  // the number as written into the file, or the text
+    QString format; // the number format's code ("0.000"); "General" for text and plain cells
+};
+
+// The cells of the first sheet, by their types and number formats.
+QList<QList<SheetCell>> readTypedSheet(const QString &path)
+{
+    QStringList shared;
+    QXmlStreamReader strings(zipEntry(path, QStringLiteral("xl/sharedStrings.xml")));
+    while (!strings.atEnd()) {
+        if (strings.readNext() == QXmlStreamReader::StartElement && strings.name() == QLatin1String("t"))
+            shared.append(strings.readElementText());
+    }
+    // The style of a cell is an index into cellXfs, whose numFmtId is a built-in format or one
+    // listed under numFmts.
+    QHash<int, QString> formatCodes{
+        {0, QStringLiteral("General")}, {1, QStringLiteral("0")}, {2, QStringLiteral("0.00")}};
+    QList<int> styleFormats;
+    QXmlStreamReader styles(zipEntry(path, QStringLiteral("xl/styles.xml")));
+    bool inCellXfs = false;
+    while (!styles.atEnd()) {
+        const auto token = styles.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            if (styles.name() == QLatin1String("numFmt"))
+                formatCodes.insert(styles.attributes().value(QLatin1String("numFmtId")).toInt(),
+                                   styles.attributes().value(QLatin1String("formatCode")).toString());
+            else if (styles.name() == QLatin1String("cellXfs"))
+                inCellXfs = true;
+            else if (inCellXfs && styles.name() == QLatin1String("xf"))
+                styleFormats.append(styles.attributes().value(QLatin1String("numFmtId")).toInt());
+        } else if (token == QXmlStreamReader::EndElement && styles.name() == QLatin1String("cellXfs")) {
+            inCellXfs = false;
+        }
+    }
+    QList<QList<SheetCell>> rows;
+    QXmlStreamReader sheet(zipEntry(path, QStringLiteral("xl/worksheets/sheet1.xml")));
+    int row = -1;
+    int column = -1;
+    SheetCell cell;
+    while (!sheet.atEnd()) {
+        if (sheet.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (sheet.name() == QLatin1String("c")) {
+            const QString ref = sheet.attributes().value(QLatin1String("r")).toString();
+            const QStringView type = sheet.attributes().value(QLatin1String("t"));
+            cell = SheetCell();
+            cell.number = type.isEmpty() || type == QLatin1String("n");
+            cell.format =
+                formatCodes.value(styleFormats.value(sheet.attributes().value(QLatin1String("s")).toInt()),
+                                  QStringLiteral("?"));
+            if (!cell.number)
+                cell.format = QStringLiteral("General");
+            column = 0;
+            qsizetype i = 0;
+            while (i < ref.size() && ref.at(i).isLetter())
+                column = column * 26 + (ref.at(i++).unicode() - 'A' + 1);
+            column -= 1;
+            row = ref.mid(i).toInt() - 1;
+        } else if (sheet.name() == QLatin1String("v") && row >= 0) {
+            const QString value = sheet.readElementText();
+            cell.value = cell.number ? value : shared.value(value.toInt());
+            while (rows.size() <= row)
+                rows.append(QList<SheetCell>());
+            while (rows[row].size() <= column)
+                rows[row].append(SheetCell());
+            rows[row][column] = cell;
+        }
+    }
+    return rows;
+}
+
+// How the spreadsheet shows a cell: a number in its format ("0.000"), with `decimal`.
+QString shown(const SheetCell &cell, const QString &decimal)
+{
+    if (!cell.number)
+        return cell.value;
+    const int decimals = int(cell.format.section(u'.', 1).size());
+    return QString::number(cell.value.toDouble(), 'f', decimals).replace(u'.', decimal);
+}
+
 // The paragraphs outside tables and the table's rows of an OpenDocument text.
 QList<QStringList> readDocument(const QString &path, QStringList *paragraphs)
 {
@@ -233,6 +317,12 @@ private slots:
     void previewAndPrint();
     void spreadsheetExport_data();
     void spreadsheetExport();
+    void spreadsheetNumbers_data();
+    void spreadsheetNumbers();
+    void cellNumbers_data();
+    void cellNumbers();
+    void exportWithoutApplicationSaysWhereItIs_data();
+    void exportWithoutApplicationSaysWhereItIs();
     void documentExport();
     void csvExport_data();
     void csvExport();
@@ -685,9 +775,163 @@ void TestQueryForm::spreadsheetExport()
     QCOMPARE(cells.size(), 6);
     QCOMPARE(cells.at(0).size(), 10); // no key column
     QCOMPARE(cells.at(0).at(5), header);
-    for (int row = 0; row < 5; ++row)
-        QCOMPARE(cells.at(row + 1), gridRow(form, row, 10));
+    // The numbers are numbers, shown with the grid's decimals; the rest is text.
+    const QList<QList<SheetCell>> typed = readTypedSheet(target);
+    for (int row = 0; row < 5; ++row) {
+        QStringList shownRow;
+        for (const SheetCell &cell : typed.at(row + 1))
+            shownRow.append(shown(cell, QStringLiteral(".")));
+        QCOMPARE(shownRow, gridRow(form, row, 10));
+        QStringList kinds;
+        for (const SheetCell &cell : typed.at(row + 1))
+            kinds.append(cell.number ? cell.format : QStringLiteral("text"));
+        QCOMPARE(kinds, (QStringList{"0", "text", "text", "0.000", "text", "0.0000", "0.000", "0.000",
+                                     "0.000", "text"}));
+    }
     QCOMPARE(cells.at(1).at(2), QStringLiteral("CW"));
+    QCOMPARE(typed.at(1).at(5).value, QStringLiteral("2.1"));
+}
+
+// A sum or a chart of an exported column computes: the battery samples' numbers are numbers, also
+// where the system writes them with a comma, and a text that is not a number in a number column
+// stays as it is.
+void TestQueryForm::spreadsheetNumbers_data()
+{
+    QTest::addColumn<QString>("decimal");
+    QTest::newRow("point") << ".";
+    QTest::newRow("comma") << ",";
+}
+
+void TestQueryForm::spreadsheetNumbers()
+{
+    QFETCH(QString, decimal);
+    if (!haveTool("unzip"))
+        QSKIP("unzip is not installed");
+    Records r;
+    r.params->decimalRules().setCurrentDecimal(decimal);
+    const QDate today = QDate::currentDate();
+    const auto text = [&](const char *number) { return QString::fromLatin1(number).replace(u'.', decimal); };
+    r.makeFile(records::batteryTable(), QStringLiteral("Cell"),
+               {{stamp(today, "08:00:00"), text("12.5000"), text("-1.2500"), text("0.00100")},
+                {stamp(today, "08:00:01"), QStringLiteral("n/a"), text("1.0000"), text("12.34567")}});
+    TQueryBattTestForm form(*r.context, *r.data);
+    form.setFileOpener([](const QString &) { return true; });
+    form.Timer1Timer();
+    form.ButtonSaveToXLSClick();
+    QVERIFY(r.errors().isEmpty());
+    const QList<QList<SheetCell>> typed =
+        readTypedSheet(QDir(r.dir->path()).filePath(QStringLiteral("BatteryTest.xls")));
+    QCOMPARE(typed.size(), 3);
+    const auto row = [&](int n) {
+        QStringList out;
+        for (const SheetCell &cell : typed.at(n))
+            out.append(cell.number ? cell.value + u' ' + cell.format : u'"' + cell.value + u'"');
+        return out;
+    };
+    QCOMPARE(row(1), (QStringList{"1 0", u'"' + stamp(today, "08:00:00") + u'"', "12.5 0.0000",
+                                  "-1.25 0.0000", "0.001 0.00000"}));
+    QCOMPARE(row(2), (QStringList{"2 0", u'"' + stamp(today, "08:00:01") + u'"', "\"n/a\"", "1 0.0000",
+                                  "12.34567 0.00000"}));
+}
+
+// The number in a cell: digits with at most one separator (the grid's), and a sign.
+void TestQueryForm::cellNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("decimal");
+    QTest::addColumn<bool>("number");
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::newRow("point") << "12.5000"
+                           << "." << true << 12.5 << 4;
+    QTest::newRow("comma") << "12,5000"
+                           << "," << true << 12.5 << 4;
+    QTest::newRow("whole") << "17"
+                           << "," << true << 17.0 << 0;
+    QTest::newRow("negative") << "-0.250"
+                              << "." << true << -0.25 << 3;
+    QTest::newRow("the other separator") << "12.5000"
+                                         << "," << false << 0.0 << 0;
+    QTest::newRow("thousands and decimals") << "1,234.5"
+                                            << "." << false << 0.0 << 0;
+    QTest::newRow("a separator at the end") << "12."
+                                            << "." << false << 0.0 << 0;
+    QTest::newRow("a separator in front") << ".5"
+                                          << "." << false << 0.0 << 0;
+    QTest::newRow("exponent") << "1E-5"
+                              << "." << false << 0.0 << 0;
+    QTest::newRow("a date") << "2026-01-02 08:00:00"
+                            << "." << false << 0.0 << 0;
+    QTest::newRow("a verdict") << "PASS"
+                               << "." << false << 0.0 << 0;
+    QTest::newRow("blank around") << " 1.5"
+                                  << "." << false << 0.0 << 0;
+    QTest::newRow("a sign alone") << "-"
+                                  << "." << false << 0.0 << 0;
+    QTest::newRow("empty") << ""
+                           << "." << false << 0.0 << 0;
+}
+
+void TestQueryForm::cellNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, decimal);
+    QFETCH(bool, number);
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    double got = 0;
+    int gotDecimals = 0;
+    QCOMPARE(query::cellNumber(text, decimal, &got, &gotDecimals), number);
+    if (number) {
+        QCOMPARE(got, value);
+        QCOMPARE(gotDecimals, decimals);
+    }
+}
+
+// With no application for the file, the operator learns where it was saved, in an information
+// box, not an error: the export itself worked.
+void TestQueryForm::exportWithoutApplicationSaysWhereItIs_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("English") << int(LangEnglish) << "Information"
+                             << "Saved to %1\r\nNo application is set up to open this file.";
+    QTest::newRow("Chinese") << int(LangChinese) << QStringLiteral("提示")
+                             << QStringLiteral("已保存到 %1\r\n没有可以打开此文件的应用程序。");
+}
+
+void TestQueryForm::exportWithoutApplicationSaysWhereItIs()
+{
+    QFETCH(int, language);
+    QFETCH(QString, title);
+    QFETCH(QString, text);
+    Records r;
+    r.session.Language = language;
+    const QDate today = QDate::currentDate();
+    r.makeFile(records::batteryTable(), QStringLiteral("Cell"),
+               {sample(stamp(today, "08:00:00"), "12.5000")});
+    TQueryBattTestForm form(*r.context, *r.data);
+    form.setFileOpener([](const QString &) { return false; });
+    form.Timer1Timer();
+    const struct
+    {
+        void (QueryForm::*click)();
+        const char *name;
+    } exports[] = {{&QueryForm::ButtonSaveToXLSClick, "BatteryTest.xls"},
+                   {&QueryForm::ButtonSaveToDOCClick, "BatteryTest.doc"},
+                   {&QueryForm::ButtonSaveToCSVClick, "BatteryTest.csv"}};
+    for (const auto &e : exports) {
+        r.dialogs.shown.clear();
+        (form.*e.click)();
+        const QString path = QDir(r.dir->path()).absoluteFilePath(QLatin1String(e.name));
+        QVERIFY(QFileInfo(path).isFile());
+        QCOMPARE(r.dialogs.shown.size(), 1);
+        QCOMPARE(r.dialogs.shown.at(0).kind, QStringLiteral("info"));
+        QCOMPARE(r.dialogs.shown.at(0).title, title);
+        QCOMPARE(r.dialogs.shown.at(0).text, text.arg(QDir::toNativeSeparators(path)));
+        QVERIFY(r.errors().isEmpty());
+    }
 }
 
 void TestQueryForm::documentExport()

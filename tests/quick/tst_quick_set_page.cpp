@@ -143,17 +143,28 @@ private slots:
         QTest::addColumn<int>("number");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QStringList>("sent");
-        QTest::newRow("missing section") << iniWith({}) << 1 << "0 A" << QStringList{"ISet 0", "cmd 1"};
+        QTest::addColumn<int>("language");
+        // The line under the knob: its hint, or what was set in place of a value above MAX.
+        QTest::addColumn<QString>("notice");
+        const QString hint =
+            QStringLiteral("Use Mouse wheel , Arrow or Page Up/Down key to change the setting value");
+        QTest::newRow("missing section")
+            << iniWith({}) << 1 << "0 A" << QStringList{"ISet 0", "cmd 1"} << int(LangEnglish) << hint;
         QTest::newRow("comma file on a point system")
             << QStringLiteral("[SystemPara]\nPreSysDecimal=,\nOperationMode=2\nCC_MAX=30\n[HotKeyPara]\nCC_"
                               "HotKey2=2,5\n")
-            << 2 << "2.5 A" << QStringList{"ISet 2.5", "cmd 1"};
+            << 2 << "2.5 A" << QStringList{"ISet 2.5", "cmd 1"} << int(LangEnglish) << hint;
         QTest::newRow("trailing unit") << iniWith("[HotKeyPara]\nCC_HotKey3=12.5V\n") << 3 << "12.5 A"
-                                       << QStringList{"ISet 12.5", "cmd 1"};
-        QTest::newRow("above MAX applied as MAX") << iniWith("[HotKeyPara]\nCV_HotKey8=150\n", 1) << 8
-                                                  << "150 V" << QStringList{"USet 120", "cmd 2"};
+                                       << QStringList{"ISet 12.5", "cmd 1"} << int(LangEnglish) << hint;
+        QTest::newRow("above MAX applied as MAX")
+            << iniWith("[HotKeyPara]\nCV_HotKey8=150\n", 1) << 8 << "150 V"
+            << QStringList{"USet 120", "cmd 2"} << int(LangEnglish)
+            << "150.000 V is above the maximum 120.000 V; 120.000 V set";
+        QTest::newRow("above MAX, Chinese")
+            << iniWith("[HotKeyPara]\nCC_HotKey1=99\n", 2) << 1 << "99 A" << QStringList{"ISet 30", "cmd 1"}
+            << int(LangChinese) << QStringLiteral("99.000 A 超过最大值 30.000 A，已设为 30.000 A");
         QTest::newRow("resistance unit") << iniWith("[HotKeyPara]\nCR_HotKey1=2.2\n", 3) << 1 << "2.2 Oh"
-                                         << QStringList{"RSet 2.2", "cmd 4"};
+                                         << QStringList{"RSet 2.2", "cmd 4"} << int(LangEnglish) << hint;
     }
     void hotKeyClick()
     {
@@ -161,12 +172,16 @@ private slots:
         QFETCH(int, number);
         QFETCH(QString, caption);
         QFETCH(QStringList, sent);
-        QuickHost &h = host(ini);
+        QFETCH(int, language);
+        QFETCH(QString, notice);
+        QuickHost &h = host(ini, language);
+        h.front->ChangeLanguage(language); // as the main window does at its start
         QPushButton *key = h.page->hotKeys().button(number);
         QCOMPARE(key->text(), caption);
         QTest::mouseClick(key, Qt::LeftButton);
         QCOMPARE(requests(2), sent);
         QCOMPARE(quietRequests(200).size(), 2);
+        QCOMPARE(h.find<QLabel>("LabelVCRPNotice")->text(), notice);
     }
 
     void hotKeysFollowTheMode()
