@@ -768,10 +768,10 @@ bool RequestEngine::takeFrame(const answer::Step &step)
         dropFrame(frame, "does not answer the request in flight");
         return false;
     }
-    // Sooner than request and answer can cross the wire, no answer to this request can be here:
-    // it is a copy of an earlier answer that came late.
+    // The same bytes as the last answer, sooner than request and answer can cross the wire: no
+    // answer to this request can be here yet, so it is a copy of the last answer that came late.
     const qint64 elapsedUs = m_inFlight->sent.nsecsElapsed() / 1000;
-    if (elapsedUs < wireTimeUs(int(m_inFlight->frame.size() + frame.size()))) {
+    if (frame == m_lastAnswer && elapsedUs < wireTimeUs(int(m_inFlight->frame.size() + frame.size()))) {
         dropFrame(frame, "came sooner than an answer can");
         return false;
     }
@@ -793,6 +793,7 @@ bool RequestEngine::takeFrame(const answer::Step &step)
         traceAnswer(frame, kind, int(result.decoded));
 
     // Every frame with a good CRC completes the outstanding request, decoded or not.
+    m_lastAnswer = frame;
     const Reply reply = std::move(m_inFlight->reply);
     m_inFlight.reset();
     m_link.pending = rkNone;

@@ -317,6 +317,7 @@ private:
     std::uint64_t m_nextRun = 1;
     std::uint64_t m_resuming = 0; // the sequence running now, if any
     std::uint64_t m_serial = 0;
+    QByteArray m_lastAnswer; // a second copy of it is never the answer to the next request
     bool m_handingBack = false;
     bool m_handedBack = false;
     int m_holdDepth = 0;

@@ -250,7 +250,6 @@ private slots:
         const Crc crc = GetCRC(answer);
         answer.append(char(crc.low));
         answer.append(char(crc.high));
-        QTest::qWait(5); // no answer is complete before request and answer have crossed the wire
         m_engine->CommLoadReceiveData(answer);
         QCOMPARE(m_load.measV, 0.0);
         QCOMPARE(m_load.measI, 1.5);
@@ -260,7 +259,6 @@ private slots:
         const Crc coilCrc = GetCRC(answer);
         answer.append(char(coilCrc.low));
         answer.append(char(coilCrc.high));
-        QTest::qWait(5);
         m_engine->CommLoadReceiveData(answer);
         QVERIFY(m_load.faultOC && m_load.faultOV && m_load.faultOP && m_load.faultOT && m_load.faultRV &&
                 m_load.faultUnreg);
