@@ -276,6 +276,18 @@ Parsed parse(std::string_view line)
         return numberedFault(w, 1, 255, "code");
     if (verb == "delay")
         return delay(w);
+    if (verb == "echo") {
+        const auto on = w.size() == 2 ? onOff(w[1]) : std::nullopt;
+        return on ? Parsed{SetEcho{*on}, {}} : refuse("usage: echo <on|off>");
+    }
+    if (verb == "double") {
+        if (w.size() == 2 && w[1] == "off")
+            return {SetDouble{std::nullopt}, {}};
+        const auto ms = w.size() == 2 ? number(w[1]) : std::nullopt;
+        if (!ms || *ms < 0)
+            return refuse("usage: double <ms >= 0> | double off");
+        return {SetDouble{*ms}, {}};
+    }
     if (verb == "quit")
         return w.size() == 1 ? Parsed{Quit{}, {}} : refuse("usage: quit");
     return refuse("unknown command");

@@ -38,6 +38,10 @@
 //   exception <code> on      refuse every request with this exception         EXCEPTION <code>, then
 //   exception off            (function | 0x80, code, CRC) without acting on   TX <exception frame>
 //                            it; broadcasts stay unanswered; or not any more
+//   echo <on|off>            every request comes back on the line at once,    ECHO <request>
+//                            as an RS-485 adapter that hears itself sends it
+//   double <ms> | double off every answer is sent a second time, <ms> after   TX, then DOUBLE <sent>
+//                            the first (0: both copies in one write)
 //   quit                     end the load (as SIGINT and SIGTERM do)
 //
 // The faults combine: an injected frame goes out even when the answer after it is dropped, a
@@ -131,13 +135,21 @@ struct SetException
 {
     std::optional<int> code; // none: answers again
 };
+struct SetEcho
+{
+    bool on;
+};
+struct SetDouble
+{
+    std::optional<double> ms; // none: each answer once again
+};
 struct Quit
 {
 };
 
 using Command = std::variant<SetSource, SetBattery, ForceReadings, SetModel, SetMode, SetFlag, SetCoil,
                              SetReg, SetSilent, SetDrop, SetCorrupt, SetSplit, SendGarbage, SetDelay,
-                             SendLeftover, SetForeign, InjectFrame, SetException, Quit>;
+                             SendLeftover, SetForeign, InjectFrame, SetException, SetEcho, SetDouble, Quit>;
 
 struct Parsed
 {

@@ -284,6 +284,11 @@ void LoadSim::receivedEvents(const std::vector<RxEvent> &events)
     // A request counts as complete at the time its RX line carries: pacing starts from there.
     for (const RxEvent &e : events) {
         const Us stamp = log(e.good ? "RX" : "RXBAD", hex(e.bytes));
+        if (m_echo) {
+            // The adapter hears its own request: it is on the master's line at once.
+            log("ECHO", hex(e.bytes));
+            writeLine(e.bytes);
+        }
         if (e.good)
             m_requests.push_back({e.bytes, stamp});
     }
@@ -370,6 +375,18 @@ void LoadSim::schedule(const Bytes &answer, Us begin, LogLines lead)
             w.log.emplace_back("TXPART", hex(piece));
         m_readyAt = w.due + silence;
         m_writes.push_back(std::move(w));
+    }
+    if (m_doubleMs) {
+        // The same answer once more: in the same write, or that much later.
+        const Us again = std::llround(*m_doubleMs * 1000);
+        if (again == 0) {
+            m_writes.back().bytes.insert(m_writes.back().bytes.end(), actual.begin(), actual.end());
+            m_writes.back().log.emplace_back("DOUBLE", hex(actual));
+        } else {
+            m_writes.push_back({m_writes.back().due + again, actual, {{"DOUBLE", hex(actual)}}});
+            std::stable_sort(m_writes.begin(), m_writes.end(),
+                             [](const Write &a, const Write &b) { return a.due < b.due; });
+        }
     }
 }
 
@@ -517,6 +534,14 @@ std::string LoadSim::apply(const console::Command &command)
             },
             [&](const SetException &c) {
                 m_exceptionCode = c.code;
+                return ok;
+            },
+            [&](const SetEcho &c) {
+                m_echo = c.on;
+                return ok;
+            },
+            [&](const SetDouble &c) {
+                m_doubleMs = c.ms;
                 return ok;
             },
             [&](const Quit &) {

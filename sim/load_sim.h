@@ -123,6 +123,8 @@ private:
     Bytes m_inject;                      // another slave's frame, sent before the next answer
     std::optional<int> m_foreignAddress; // answers carry this address instead of the load's
     std::optional<int> m_exceptionCode;  // every request is refused with this exception
+    bool m_echo = false;                 // every request comes back at once
+    std::optional<double> m_doubleMs;    // every answer goes out twice, this long apart
     std::uint32_t m_random = 0x2545F491; // fixed seed: a run is repeatable
 };
 

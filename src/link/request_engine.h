@@ -1,37 +1,49 @@
 #pragma once
 // RequestEngine: the only path to the load.
 //
-// It sends one request frame at a time, remembers which answer it expects (LinkState::pending),
-// lets the caller wait for that answer while the event loop keeps running, gathers the bytes the
-// serial port delivers and credits a frame only to the request it answers (slave, function and
-// byte count; a write by its echo), decodes it into LoadState, and gives up on a request after
-// 300 ms (longer when request and answer take longer on the wire). A 10 ms poll keeps LoadState
-// current; two small timers turn the link's health into the TX/RX lamp phases and the
-// commStateChanged signal.
+// A state machine on the GUI thread: idle, awaiting the answer to the one request on the wire, or
+// closing. Requests wait in a queue; one response timer belongs to the request in flight. Every
+// request gets a reply (LinkReply) that finishes with the answer the engine took for it, decoded
+// into LoadState, or fails: no answer in time, an exception answer (at once), the port gone, the
+// close. The engine gathers the bytes the transport delivers and credits a frame only to the
+// request it answers (slave, function and byte count; a write by its echo); bytes that repeat the
+// request just sent are the line's echo, and a frame complete sooner than request and answer can
+// cross the wire is a late copy of an earlier answer: both are skipped. A 10 ms poll keeps
+// LoadState current while nobody else uses the line.
 //
-// Whoever talks to the load holds the line (LinkHold): holds nest, pause the poll and put it back
-// as they found it. An operator action that arrives while another holds the line waits its turn
-// (submit), the latest per target, so nothing the operator did is lost and no two actions' frames
-// mix. Once the close begins, nothing leaves but the frame that hands the load back.
+// A multi-frame action is a LinkSequence: it holds the line from its first frame to its last, with
+// its waits as timed steps. Operator actions enter as sequences through run(): one that arrives
+// while the line is in use waits its turn, the latest per target, so nothing the operator did is
+// lost and no two actions' frames mix. Once the close begins, sequences end at their next step
+// and nothing leaves but the frame that hands the load back.
 //
-// Everything runs on the GUI thread. The engine knows no widgets and no operator texts: the
-// windows connect to its signals directly, so a decoded answer reaches the displays before the
-// next event is handled.
+// The engine knows no widgets and no operator texts: the windows connect to its signals directly,
+// so a decoded answer reaches the displays before the next event is handled.
+//
+// The older waiting operations (SendLoad…(wait), LinkHold, WaitPumping, submit) remain for the
+// callers not yet written as sequences.
 
+#include "link/answer_decoder.h"
 #include "link/frame_trace.h"
+#include "link/link_reply.h"
+#include "link/link_sequence.h"
 #include "link/load_state.h"
+#include "link/transport.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QLoggingCategory>
 #include <QObject>
 #include <QPointer>
-#include <QSerialPort>
 #include <QString>
 #include <QTimer>
 
+#include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 
 // What an operator action changes on the load. While the line is held, the latest action per
 // target waits for its turn; an earlier one for the same target is replaced by it.
@@ -56,13 +68,24 @@ class RequestEngine : public QObject
     Q_OBJECT
 
 public:
+    // On the serial port.
     explicit RequestEngine(LoadState &load, QObject *parent = nullptr);
+    RequestEngine(LoadState &load, std::unique_ptr<Transport> transport, QObject *parent = nullptr);
     ~RequestEngine() override;
+
+    enum class Phase { Idle, Awaiting, Closing };
+    Phase phase() const;
 
     LinkState &linkState() { return m_link; }
     const LinkState &linkState() const { return m_link; }
     LoadState &loadState() { return m_load; }
-    QSerialPort &port() { return m_port; }
+    Transport &transport() { return *m_transport; }
+    // The load answered recently.
+    bool commOk() const { return m_link.commOk; }
+    // The close has begun.
+    bool closing() const { return m_link.closing; }
+    // The answer the engine waits for; rkNone when nothing is on the wire.
+    RequestKind pending() const { return m_link.pending; }
 
     // The slave address: the low byte of the configured value, so any 0..255 is sent as given.
     void setAddress(int address) { m_address = std::uint8_t(address & 0xFF); }
@@ -84,7 +107,24 @@ public:
     // Blocks until every byte handed to the port has left it, or `ms` passed: the frame that hands
     // the load back to its front panel must leave before the program ends.
     bool flushOutput(int ms);
-    bool isPortOpen() const { return m_port.isOpen(); }
+    bool isPortOpen() const { return m_transport->isOpen(); }
+
+    // ---- requests, replies and sequences
+    // A request of `kind` with `frame`, for a sequence to co_await or for send().
+    LinkRequest request(const QByteArray &frame, RequestKind kind, int waitMs) const
+    {
+        return {frame, kind, waitMs};
+    }
+    // Sends `request` when the line is free (no sequence holds it, nothing is on the wire) and
+    // returns its reply at once. With the port closed or the close begun the reply has failed.
+    Reply send(const LinkRequest &request);
+    // Runs `sequence` once the line is free; at once when it is free now. An earlier sequence for
+    // the same target that has not started yet is replaced (the latest action per target wins);
+    // the targets keep the order they were first asked for. A sequence whose `owner` is destroyed
+    // ends at its next step, as every sequence does once the close begins.
+    void run(LinkTarget target, QObject *owner, LinkSequence sequence);
+    // Sequences running or waiting for the line.
+    int sequences() const { return int(m_runs.size()); }
 
     // The link operations. `wait` is the longest time in ms the call waits for the answer while
     // the event loop runs; 0 sends and returns at once. A second request ("then") waits on its own.
@@ -151,7 +191,7 @@ public:
     void beginHold();
     void endHold();
     bool lineHeld() const { return m_holdDepth > 0; }
-    int waitingActions() const { return int(m_queue.size()); }
+    int waitingActions() const { return int(m_waiting.size()); }
     bool txLamp() const { return m_txLamp; }
     bool rxLamp() const { return m_rxLamp; }
 
@@ -185,6 +225,61 @@ signals:
     void waitConditionChanged();
 
 private:
+    friend struct LinkSequence::FinalAwaiter;
+    friend struct LinkSequence::RequestAwaiter;
+    friend struct LinkSequence::PauseAwaiter;
+    struct Request
+    {
+        LinkRequest request;
+        Reply reply;           // none for a poll
+        std::uint64_t run = 0; // the sequence it belongs to; 0 for none
+    };
+    struct InFlight
+    {
+        QByteArray frame;
+        RequestKind kind = rkNone;
+        Reply reply;
+        std::uint64_t run = 0;
+        QElapsedTimer sent;
+        int lineMs = 0;       // the request holds the line this long without an answer
+        bool givenUp = false; // its reply failed by its wait; the line is still its own
+        bool echoSkipped = false;
+        std::uint64_t serial = 0;
+    };
+    struct Run
+    {
+        LinkTarget target;
+        QPointer<QObject> owner;
+        bool owned = false;
+        LinkSequence::Handle root;
+        bool started = false;
+    };
+    struct WaitingAction
+    {
+        LinkTarget target;
+        QPointer<QObject> owner;
+        std::function<void()> action; // an older action that holds the line itself
+        std::uint64_t run = 0;        // or a sequence
+    };
+
+    // Sequences' side: the awaiters call these.
+    void sendFor(std::uint64_t run, const LinkRequest &request, const Reply &reply);
+    void pauseFor(std::uint64_t run, int ms, std::coroutine_handle<> h);
+    void resumeStep(std::uint64_t run, std::coroutine_handle<> h);
+    void sequenceDone(std::uint64_t run, std::exception_ptr error);
+    bool runAlive(const Run &run) const;
+    void endRun(std::uint64_t run);
+
+    void transmit(const QByteArray &frame, RequestKind kind, int waitMs, Reply reply, std::uint64_t run);
+    void finishInFlight(LinkReply::Error error, const QByteArray &answer);
+    void pump();
+    bool lineInUse() const;
+    // True when the frame ended the request in flight (its answer or an exception).
+    bool takeFrame(const answer::Step &step);
+    static int frameLengthAt(const QByteArray &buffer);
+    void dropFrame(const QByteArray &frame, const char *why);
+    void onTransportFailed(const QString &errorText);
+    void failQueued(LinkReply::Error error);
     template <typename Condition> void waitUntil(int ms, Condition done);
     void decode(const QByteArray &frame);
     void traceAnswer(const QByteArray &frame, RequestKind kind, int decoded);
@@ -193,23 +288,16 @@ private:
     void TimerAutoReadVCRPTimer();
     void TimerTXRXTimer();
     void setLamps(bool tx, bool rx);
-    void onPortError(QSerialPort::SerialPortError error);
     void discardWaitingInput();
     int wireTimeMs(int characters) const;
+    qint64 wireTimeUs(int characters) const;
     void scheduleDrain();
     void drainQueue();
-
-    struct WaitingAction
-    {
-        LinkTarget target;
-        QPointer<QObject> owner;
-        std::function<void()> action;
-    };
 
     LoadState &m_load;
     LinkState m_link;
     PollPlan m_pollPlan;
-    QSerialPort m_port;
+    std::unique_ptr<Transport> m_transport;
     QTimer m_timerCommTimeOut;
     QTimer m_timerCommState;
     QTimer m_timerTXRX;
@@ -222,13 +310,21 @@ private:
     QString m_openDeniedDevice;
     QByteArray m_request;  // the request in flight: its answer must fit it
     int m_timeOutMs = 300; // for the request in flight: never shorter than its wire time
+    std::optional<InFlight> m_inFlight;
+    std::deque<Request> m_requests;      // waiting to go, in order
+    std::map<std::uint64_t, Run> m_runs; // sequences running or waiting
+    std::uint64_t m_lineHolder = 0;      // the sequence that holds the line
+    std::uint64_t m_nextRun = 1;
+    std::uint64_t m_resuming = 0; // the sequence running now, if any
+    std::uint64_t m_serial = 0;
+    QByteArray m_lastAnswer; // a second copy of it is never the answer to the next request
     bool m_handingBack = false;
     bool m_handedBack = false;
     int m_holdDepth = 0;
     bool m_pollBeforeHold = false;
     int m_waitLevel = 0;
     bool m_drainScheduled = false;
-    QList<WaitingAction> m_queue;
+    QList<WaitingAction> m_waiting;
     std::unique_ptr<FrameTrace> m_trace; // only when the environment asks for one
 };
 

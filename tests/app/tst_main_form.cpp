@@ -117,7 +117,7 @@ private slots:
             iniFor(sim.path()).replace(QStringLiteral("CommBaud=115200"), QStringLiteral("CommBaud=300")));
         program.window();
         QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
-        QCOMPARE(program.engine->port().baudRate(), 1200);
+        QCOMPARE(program.engine->transport().baudRate(), 1200);
         QVERIFY2(program.iniText().contains("CommBaud=1200"), qPrintable(program.iniText()));
     }
 
@@ -133,7 +133,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(program.dialogs.shown.size(), 1, 3000);
         QCOMPARE(program.dialogs.shown.at(0).text,
                  QStringLiteral("Error opening serial port(%1)!").arg(sim.path()));
-        QVERIFY(!program.engine->port().isOpen());
+        QVERIFY(!program.engine->transport().isOpen());
         QVERIFY(sim.requests().isEmpty());
         QVERIFY2(program.iniText().contains("CommBaud=99999999999\n"), qPrintable(program.iniText()));
     }

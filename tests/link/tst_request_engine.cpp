@@ -3,6 +3,7 @@
 
 #include "link/address_map.h"
 #include "link/frames.h"
+#include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
 
@@ -36,6 +37,25 @@ QString withCrc(int address, const char *body)
 }
 
 using Operation = std::function<void(RequestEngine &)>;
+
+// Sequences for the tests: each step appends to `steps` what it did, so a test sees where a
+// sequence ended. Parameters are copied into the coroutine, so they outlive the caller's scope.
+LinkSequence writeThenPauseThenRead(RequestEngine *e, QStringList *steps, int pauseMs)
+{
+    const Reply write =
+        co_await e->request(frame::writeCommand(e->address(), addr::CmdInputOn), rkWriteAck, 160);
+    *steps << (write->ok() ? "written" : "write failed");
+    co_await LinkPause{pauseMs};
+    *steps << "paused";
+    const Reply read = co_await e->request(frame::readUI(e->address()), rkMeasUI, 200);
+    *steps << (read->ok() ? "read" : "read failed");
+}
+
+LinkSequence oneRead(RequestEngine *e, QStringList *steps, QString name)
+{
+    co_await e->request(frame::readUI(e->address()), rkMeasUI, 200);
+    *steps << name;
+}
 
 } // namespace
 
@@ -523,6 +543,161 @@ private slots:
             QCOMPARE(ran, (QStringList{"own step", "set point 2", "input"}));
             ran.clear();
         }
+    }
+
+    // Every request gets a reply: the answer it took, or why it failed. An exception answer fails
+    // its request at once, and the next request may follow without waiting out the time-out.
+    void everyRequestGetsAReply()
+    {
+        QVERIFY(m_sim->command("readings 12.5 2"));
+        const Reply read = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
+        QSignalSpy readDone(read.get(), &LinkReply::finished);
+        QVERIFY(readDone.wait(2000));
+        QVERIFY(read->ok());
+        QCOMPARE(m_load.measV, 12.5);
+        QCOMPARE(read->answer(), hex(qPrintable(withCrc(kAddress, "03 08 41 48 00 00 40 00 00 00"))));
+
+        QVERIFY(m_sim->command("exception 2 on"));
+        QSignalSpy timeouts(&m_engine->transport(), &Transport::bytesReceived);
+        const Reply refused = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
+        QSignalSpy refusedDone(refused.get(), &LinkReply::finished);
+        QVERIFY(refusedDone.wait(2000));
+        QCOMPARE(refused->error(), LinkReply::Error::Exception);
+        QCOMPARE(refused->exceptionCode(), 2);
+        // Nothing is outstanding any more: the line is free for the next request now.
+        QCOMPARE(m_engine->pending(), rkNone);
+        QCOMPARE(m_engine->phase(), RequestEngine::Phase::Idle);
+
+        QVERIFY(m_sim->command("exception off"));
+        QVERIFY(m_sim->command("silent on"));
+        const Reply silent = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
+        QSignalSpy silentDone(silent.get(), &LinkReply::finished);
+        QVERIFY(silentDone.wait(2000));
+        QCOMPARE(silent->error(), LinkReply::Error::TimeOut);
+
+        m_engine->closePort();
+        const Reply closed = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
+        QVERIFY(!closed->isFinished()); // never inside the caller's own call
+        QTRY_VERIFY(closed->isFinished());
+        QCOMPARE(closed->error(), LinkReply::Error::PortGone);
+    }
+
+    // A sequence holds the line from its first frame to its last: the poll waits, its pause is a
+    // timed step, and an action that arrives meanwhile waits its turn, the latest per target.
+    void sequenceHoldsTheLine()
+    {
+        QStringList steps;
+        m_engine->startPolling();
+        QVERIFY(m_sim->waitForRequests(3, 2000));
+        m_sim->clearLog();
+        m_engine->run(LinkTarget::InputSwitch, this, writeThenPauseThenRead(m_engine.get(), &steps, 200));
+        m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &steps, "set point 1"));
+        m_engine->run(LinkTarget::Trigger, this, oneRead(m_engine.get(), &steps, "trigger"));
+        m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &steps, "set point 2"));
+        QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 5, 3000);
+        QCOMPARE(steps, (QStringList{"written", "paused", "read", "set point 2", "trigger"}));
+        QTRY_COMPARE(m_engine->sequences(), 0);
+        QVERIFY(m_sim->waitForRequests(6, 2000)); // and the poll goes on
+        m_engine->stopPolling();
+        // The first request may be a poll already on the wire; then nothing but the sequence's
+        // frames until its last one.
+        QList<QByteArray> requests = m_sim->requests();
+        const QByteArray input = frame::writeCommand(kAddress, addr::CmdInputOn);
+        const qsizetype first = requests.indexOf(input);
+        QVERIFY(first == 0 || first == 1);
+        const QByteArray ui = frame::readUI(kAddress);
+        QCOMPARE(requests.mid(first, 4), (QList<QByteArray>{input, ui, ui, ui}));
+        // The pause held the line: the read followed the write's answer 200 ms later, no poll between.
+        const QList<SimLine> rx = m_sim->lines(QStringLiteral("RX"));
+        const QList<SimLine> tx = m_sim->lines(QStringLiteral("TX"));
+        QVERIFY(rx.at(first + 1).us - tx.at(first).us >= 200'000);
+    }
+
+    // A sequence whose owner is destroyed, or that runs when the close begins, ends at its next
+    // step: nothing of it runs any more and none of its frames leaves.
+    void sequenceEndsWithItsOwnerOrTheClose_data()
+    {
+        QTest::addColumn<bool>("close");
+        QTest::newRow("owner destroyed") << false;
+        QTest::newRow("close begins") << true;
+    }
+    void sequenceEndsWithItsOwnerOrTheClose()
+    {
+        QFETCH(bool, close);
+        QStringList steps;
+        auto owner = std::make_unique<QObject>();
+        m_sim->clearLog();
+        m_engine->run(LinkTarget::SetPoint, owner.get(), writeThenPauseThenRead(m_engine.get(), &steps, 300));
+        QTRY_COMPARE(steps, QStringList{"written"});
+        // The sequence pauses now, holding the line.
+        if (close)
+            m_engine->setClosing();
+        else
+            owner.reset();
+        QTest::qWait(500);
+        QCOMPARE(steps, QStringList{"written"});
+        QCOMPARE(m_engine->sequences(), 0);
+        QCOMPARE(m_sim->requests(), QList<QByteArray>{frame::writeCommand(kAddress, addr::CmdInputOn)});
+        // With the owner gone the line is free again for others.
+        if (!close) {
+            m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &steps, "next"));
+            QTRY_COMPARE(steps.size(), 2);
+        }
+    }
+
+    // Many adapters hear their own requests: the echo is skipped and each request waits for the
+    // load's own answer, also for a coil write, whose answer repeats the request.
+    void echoIsSkipped()
+    {
+        QVERIFY(m_sim->command("readings 5 1"));
+        QVERIFY(m_sim->command("echo on"));
+        QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
+        QStringList steps;
+        m_engine->run(LinkTarget::SenseSwitch, this, [](RequestEngine *e, QStringList *done) -> LinkSequence {
+            for (const LinkRequest &r :
+                 {e->request(frame::setSenseState(e->address(), true), rkWriteAck, 200),
+                  e->request(frame::writeCommand(e->address(), addr::CmdApplySettings), rkWriteAck, 200),
+                  e->request(frame::readUI(e->address()), rkMeasUI, 200)}) {
+                const Reply reply = co_await LinkRequest(r);
+                *done << (reply->ok() ? "ok" : reply->errorText());
+            }
+        }(m_engine.get(), &steps));
+        QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 3, 3000);
+        QCOMPARE(steps, (QStringList{"ok", "ok", "ok"}));
+        QCOMPARE(accepted.size(), 3);
+        QCOMPARE(m_load.measV, 5.0);
+        // Each request went out only after the load had answered the one before.
+        const QList<SimLine> rx = m_sim->lines(QStringLiteral("RX"));
+        const QList<SimLine> tx = m_sim->lines(QStringLiteral("TX"));
+        QCOMPARE(rx.size(), 3);
+        QVERIFY(rx.at(1).us >= tx.at(0).us);
+        QVERIFY(rx.at(2).us >= tx.at(1).us);
+    }
+
+    // A load that sends its answers twice: two copies in one delivery give one answer; a copy that
+    // comes after its request was answered is never taken for the answer to the next request.
+    void doubledAnswers()
+    {
+        LoadSimProcess slow;
+        QVERIFY(slow.start({"--address", QString::number(kAddress), "--model", "12", "--baud", "1200"}));
+        m_engine->closePort();
+        QVERIFY(m_engine->openPort(slow.path(), 1200, 0));
+        QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
+
+        QVERIFY(slow.command("double 0"));
+        m_engine->SendLoadReadModeAndMODEL(400);
+        QCOMPARE(accepted.size(), 1);
+        QCOMPARE(m_load.modelCode, 12);
+
+        // The copy comes 150 ms late, after the next request went out, sooner than its answer can.
+        QVERIFY(slow.command("double 150"));
+        QVERIFY(slow.command("readings 5 1"));
+        m_engine->SendLoadReadUI(400);
+        QCOMPARE(m_load.measV, 5.0);
+        QVERIFY(slow.command("readings 7 1"));
+        m_engine->SendLoadReadUI(400);
+        QCOMPARE(accepted.size(), 3);
+        QCOMPARE(m_load.measV, 7.0);
     }
 
     // With LOADMON_FRAME_TRACE naming a file, the engine writes what passed on the link: the port,
