@@ -6,9 +6,12 @@
 #include "frame_text.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
+#include "person_click.h"
 #include "program_fixture.h"
 #include "quick/quick_set_page.h"
 #include "quick/voltage_scan_panel.h"
+#include "records/data_module.h"
+#include "records/record_tables.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -72,7 +75,13 @@ private slots:
         Program program(iniFor(sim.path(), language) +
                         QStringLiteral("OperationMode=2\nCV_MAX=120\nCC_MAX=30\nCR_MAX=300\nCW_MAX=1000\n") +
                         runSections());
+        // The automatic test opens its result database before its first step.
+        QString error;
+        QVERIFY2(TDataModule1::writeTemplate(program.dir->filePath(QStringLiteral("testdb.dll")),
+                                             records::testTable(), &error),
+                 qPrintable(error));
         TMainForm &window = program.window();
+        window.show(); // laid out, so that a click lands where a person's would
         QVERIFY(QTest::qWaitFor([&] { return program.engine->isPolling(); }, 5000));
         window.frontPanel().applySetValue(kFrontPanelValue);
 
@@ -101,8 +110,11 @@ private slots:
         const char *button = run == QLatin1String("list")   ? "ButtonProgramRun"
                              : run == QLatin1String("scan") ? "ButtonVoltageRun"
                                                             : "ButtonTestRun";
-        window.SetPageControlShow(run == QLatin1String("list") ? 1 : run == QLatin1String("scan") ? 0 : 2);
-        QTest::mouseClick(window.findChild<QPushButton *>(button), Qt::LeftButton);
+        const char *tab = run == QLatin1String("list")   ? "LabelSelectPage2"
+                          : run == QLatin1String("scan") ? "LabelSelectPage1"
+                                                         : "LabelSelectPage3";
+        personClick(window.findChild<QWidget *>(tab));
+        personClick(window.findChild<QPushButton *>(button));
         QVERIFY(running());
         started = true;
         QVERIFY(QTest::qWaitFor([&] { return steps.contains(2.0); }, 5000));
