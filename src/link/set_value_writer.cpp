@@ -1,6 +1,7 @@
 #include "link/set_value_writer.h"
 
 #include "link/address_map.h"
+#include "link/frames.h"
 #include "link/request_engine.h"
 
 #include <algorithm>
@@ -64,4 +65,51 @@ void SetValueWriter::switchInput(bool on, const std::function<void()> &writeSetP
     if (writeSetPoint)
         writeSetPoint();
     m_load.inputOn = true;
+}
+
+LinkSequence SetValueWriter::writeSteps(int mode, double value, bool enteringCw, bool *confirmed)
+{
+    if (confirmed != nullptr)
+        *confirmed = false;
+    const modes::Mode *m = modes::of(mode);
+    if (m == nullptr)
+        co_return;
+    const double sent = bounded(mode, value);
+    m_load.*(m->setValue) = sent;
+    const std::uint8_t a = m_engine.address();
+    const bool cycleInput = mode == ModeCW && enteringCw && m_load.inputOn;
+    bool ok = true;
+    // 1. With the input on, CW takes a new power only between an input off and an input on.
+    if (cycleInput)
+        ok = (co_await m_engine.request(frame::writeCommand(a, addr::CmdInputOff), rkWriteAck, 160))->ok() &&
+             ok;
+    // 2. The set value into the mode's register, 3. the mode's command.
+    ok = (co_await m_engine.request(frame::writeFloat(a, m->setRegister, float(sent)), rkWriteAck, 160))
+             ->ok() &&
+         ok;
+    ok = (co_await m_engine.request(frame::writeCommand(a, m->command), rkWriteAck, 160))->ok() && ok;
+    // 4. The input back on.
+    if (cycleInput)
+        ok = (co_await m_engine.request(frame::writeCommand(a, addr::CmdInputOn), rkWriteAck, 160))->ok() &&
+             ok;
+    if (confirmed != nullptr)
+        *confirmed = ok;
+}
+
+LinkSequence SetValueWriter::switchInputSteps(bool on, std::function<LinkSequence()> writeSetPoint,
+                                              bool *confirmed)
+{
+    if (confirmed != nullptr)
+        *confirmed = false;
+    const std::uint8_t a = m_engine.address();
+    const Reply command = co_await m_engine.request(
+        frame::writeCommand(a, on ? addr::CmdInputOn : addr::CmdInputOff), rkWriteAck, 200);
+    if (!command->ok())
+        co_return;
+    m_load.inputOn = on;
+    // The load takes up the set value with the input.
+    if (on && writeSetPoint)
+        co_await writeSetPoint();
+    if (confirmed != nullptr)
+        *confirmed = true;
 }

@@ -9,6 +9,7 @@
 // return to the front-panel value and the scan; the list program, the automatic test and the
 // battery test do the same. It sends from inside the caller's hold on the line.
 
+#include "link/link_sequence.h"
 #include "link/load_state.h"
 
 #include <array>
@@ -57,6 +58,14 @@ public:
     // command followed by the set value once more (`writeSetPoint` writes the value the caller
     // shows), which is how the load takes up that value with the input.
     void switchInput(bool on, const std::function<void()> &writeSetPoint);
+
+    // The same writes as steps of a sequence that holds the line. `confirmed`, when given, ends
+    // true only when the load answered every frame; LoadState keeps what the load took.
+    LinkSequence writeSteps(int mode, double value, bool enteringCw = false, bool *confirmed = nullptr);
+    // The input command, then on success `writeSetPoint` (a step of the caller's) for an input
+    // switched on. The input state is stored only when the load answered the command.
+    LinkSequence switchInputSteps(bool on, std::function<LinkSequence()> writeSetPoint,
+                                  bool *confirmed = nullptr);
 
 private:
     RequestEngine &m_engine;
