@@ -389,19 +389,26 @@ void TMainForm::ImageButtonSystemHelpMouseDown(Qt::MouseButton button)
 
 void TMainForm::closeEvent(QCloseEvent *event)
 {
-    event->accept();
-    if (m_closed)
-        return;
-    m_closed = true;
     RequestEngine &engine = m_ctx.engine;
-    engine.setClosing();
-    m_connect->timer().stop();
-    if (QWidget *plot = &m_frontPanel->iPlotCurrent(); plot->isEnabled())
-        plot->setFocus();
-    // Nothing leaves after this frame: a handler the close interrupted sends no more.
-    engine.handBack();
-    engine.stopPolling();
-    writeSectionsForClose();
+    if (!m_closed) {
+        m_closed = true;
+        engine.setClosing();
+        m_connect->timer().stop();
+        if (QWidget *plot = &m_frontPanel->iPlotCurrent(); plot->isEnabled())
+            plot->setFocus();
+        // Nothing leaves after this frame: a sequence the close interrupted sends no more.
+        engine.handBack();
+        engine.stopPolling();
+        writeSectionsForClose();
+    }
+    if (engine.handBackDone()) {
+        event->accept();
+        return;
+    }
+    // An answer is still on its way: the window closes once the hand-back has left after it.
+    event->ignore();
+    connect(&engine, &RequestEngine::handedBack, this, &QWidget::close,
+            Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
 }
 
 void TMainForm::writeSectionsForClose()

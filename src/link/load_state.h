@@ -58,7 +58,6 @@ struct LinkState
     bool commOk = false;  // the load answered recently
     bool pollEnabled = false;
     std::int32_t pollCounter = 0;
-    std::int32_t blinkPhase = 0;
     bool hostBigEndian = false;
 };
 

@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kTimeOutMs = 300;
 constexpr int kNoAnswerMs = 500;
-constexpr int kBlinkMs = 150;
 constexpr int kPollMs = 10;
 constexpr int kHoldWaitMs = 200;
 // What a wait adds to the wire time of request and answer: the load's own time to act.
@@ -52,11 +51,6 @@ RequestEngine::RequestEngine(LoadState &load, std::unique_ptr<Transport> transpo
     m_timerAutoRead.setInterval(kPollMs);
     m_timerAutoRead.setTimerType(Qt::PreciseTimer);
     connect(&m_timerAutoRead, &QTimer::timeout, this, &RequestEngine::TimerAutoReadVCRPTimer);
-
-    m_timerTXRX.setObjectName(QStringLiteral("TimerTXRX"));
-    m_timerTXRX.setInterval(kBlinkMs);
-    connect(&m_timerTXRX, &QTimer::timeout, this, &RequestEngine::TimerTXRXTimer);
-    m_timerTXRX.start();
 
     m_trace = FrameTrace::fromEnvironment();
 }
@@ -114,6 +108,8 @@ void RequestEngine::closePort()
     if (m_inFlight)
         finishInFlight(LinkReply::Error::PortGone, {});
     failQueued(LinkReply::Error::PortGone);
+    if (m_handBack == HandBack::Due)
+        handBackNotNeeded();
 }
 
 void RequestEngine::onTransportFailed(const QString &errorText)
@@ -127,10 +123,11 @@ void RequestEngine::onTransportFailed(const QString &errorText)
     m_link.commOk = false;
     m_timerCommState.stop();
     SetStatusBarComm();
-    setLamps(false, false);
     if (m_inFlight)
         finishInFlight(LinkReply::Error::PortGone, {});
     failQueued(LinkReply::Error::PortGone);
+    if (m_handBack == HandBack::Due)
+        handBackNotNeeded();
     emit portFailed(errorText);
 }
 
@@ -239,7 +236,7 @@ void RequestEngine::SendDataToCommPort(const QByteArray &frame, RequestKind kind
     if (!m_transport->isOpen())
         return;
     // Once the close has begun, the frame that hands the load back is the last one to leave.
-    if (m_link.closing && (!m_handingBack || m_handedBack)) {
+    if (m_link.closing) {
         qCDebug(lcLink).noquote() << "closing, not sent:" << frame.toHex(' ');
         return;
     }
@@ -345,6 +342,8 @@ void RequestEngine::pump()
     for (;;) {
         if (m_link.closing) {
             failQueued(LinkReply::Error::Closing);
+            if (m_handBack == HandBack::Due && !m_inFlight)
+                sendHandBack();
             return;
         }
         // 1. The next request of the sequence that holds the line, or, with the line free, the
@@ -584,16 +583,35 @@ void RequestEngine::setClosing()
 
 void RequestEngine::handBack()
 {
-    if (m_handedBack || !m_transport->isOpen() || !m_link.commOk)
+    if (m_handBack != HandBack::NotAsked)
         return;
-    // An answer still on its way would be taken for the echo of the hand-back.
-    WaitWhileBusy(std::max(kHoldWaitMs, m_timeOutMs));
-    m_handingBack = true;
-    SendLoadSetRemoteState(false, 0);
-    m_handingBack = false;
-    m_handedBack = true;
-    // The port writes from the event loop, which is about to end: push the frame out now.
+    if (!m_transport->isOpen() || !m_link.commOk) {
+        handBackNotNeeded();
+        return;
+    }
+    m_handBack = HandBack::Due;
+    if (!m_inFlight)
+        sendHandBack();
+    // Otherwise pump() sends it once the request in flight is answered or given up.
+}
+
+void RequestEngine::sendHandBack()
+{
+    if (!m_transport->isOpen()) {
+        handBackNotNeeded();
+        return;
+    }
+    m_handBack = HandBack::Sent;
+    transmit(frame::setRemoteState(m_address, false), rkWriteAck, 0, nullptr, 0);
+    // The program may end right after: push the frame out of the port now.
     flushOutput(500);
+    QMetaObject::invokeMethod(this, &RequestEngine::handedBack, Qt::QueuedConnection);
+}
+
+void RequestEngine::handBackNotNeeded()
+{
+    m_handBack = HandBack::NotNeeded;
+    QMetaObject::invokeMethod(this, &RequestEngine::handedBack, Qt::QueuedConnection);
 }
 
 // ---- exclusive use of the line ------------------------------------------------------------------
@@ -885,8 +903,9 @@ void RequestEngine::TimerCommTimeOutTimer()
         m_trace->line("TIMEOUT", QByteArray::number(int(m_inFlight->kind)));
     // No retry: the next poll or the caller's next operation simply sends again. The bytes in
     // the buffer stay until that send empties it.
+    const RequestKind kind = m_inFlight->kind;
     finishInFlight(LinkReply::Error::TimeOut, {});
-    setLamps(false, false);
+    emit requestTimedOut(kind);
     emit waitConditionChanged();
     pump();
 }
@@ -930,26 +949,6 @@ void RequestEngine::TimerAutoReadVCRPTimer()
         transmit(frame::readFaultState(m_address), rkFaultCoils, 0, nullptr, 0);
     else
         transmit(frame::readUI(m_address), rkMeasUI, 0, nullptr, 0);
-}
-
-void RequestEngine::TimerTXRXTimer()
-{
-    m_link.blinkPhase = (m_link.blinkPhase + 1) % 3;
-    if (m_link.blinkPhase == 0) {
-        setLamps(m_transport->isOpen(), m_link.commOk);
-        emit indicatorRefresh();
-    } else if (m_link.blinkPhase == 2) {
-        setLamps(false, false);
-    }
-}
-
-void RequestEngine::setLamps(bool tx, bool rx)
-{
-    if (tx == m_txLamp && rx == m_rxLamp)
-        return;
-    m_txLamp = tx;
-    m_rxLamp = rx;
-    emit lampsChanged(tx, rx);
 }
 
 // ---- status ---------------------------------------------------------------------------------

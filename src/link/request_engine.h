@@ -177,8 +177,11 @@ public:
     // frame leaves any more but the one handBack() sends.
     void setClosing();
     // Sends the frame that returns the load to its front panel, once, when the load is answering,
-    // and pushes it out of the port.
+    // and pushes it out of the port: at once when nothing is on the wire, otherwise as soon as the
+    // answer on its way has come or its time is up (it would be taken for the hand-back's echo).
+    // handedBack() follows when the frame has left, or at once when there is none to send.
     void handBack();
+    bool handBackDone() const { return m_handBack == HandBack::Sent || m_handBack == HandBack::NotNeeded; }
 
     // ---- exclusive use of the line
     // An operator action: runs now when the line is free, otherwise once whoever holds it lets
@@ -192,8 +195,6 @@ public:
     void endHold();
     bool lineHeld() const { return m_holdDepth > 0; }
     int waitingActions() const { return int(m_waiting.size()); }
-    bool txLamp() const { return m_txLamp; }
-    bool rxLamp() const { return m_rxLamp; }
 
 signals:
     // Decoded answers. LoadState is already updated when these are emitted.
@@ -215,11 +216,12 @@ signals:
 
     // The load answers again (true) or has stopped answering (false).
     void commStateChanged(bool ok);
-    void lampsChanged(bool tx, bool rx);
-    // Every 450 ms: the indicator lamps of the front panel follow LoadState.
-    void indicatorRefresh();
+    // A request went unanswered for its whole time-out.
+    void requestTimedOut(RequestKind kind);
     // The open port failed (device gone, read or resource error) and has been closed.
     void portFailed(const QString &errorText);
+    // The hand-back is done: its frame has left the port, or there was nothing to hand back.
+    void handedBack();
 
     // Internal: one of the waits' conditions may have changed.
     void waitConditionChanged();
@@ -286,8 +288,6 @@ private:
     void TimerCommTimeOutTimer();
     void TimerCommStateTimer();
     void TimerAutoReadVCRPTimer();
-    void TimerTXRXTimer();
-    void setLamps(bool tx, bool rx);
     void discardWaitingInput();
     int wireTimeMs(int characters) const;
     qint64 wireTimeUs(int characters) const;
@@ -300,12 +300,9 @@ private:
     std::unique_ptr<Transport> m_transport;
     QTimer m_timerCommTimeOut;
     QTimer m_timerCommState;
-    QTimer m_timerTXRX;
     QTimer m_timerAutoRead;
     std::uint8_t m_address = 1;
     int m_commShown = -1; // what the windows last heard: -1 nothing yet, 0 waiting, 1 answering
-    bool m_txLamp = false;
-    bool m_rxLamp = false;
     QString m_openError;
     QString m_openDeniedDevice;
     QByteArray m_request;  // the request in flight: its answer must fit it
@@ -318,8 +315,10 @@ private:
     std::uint64_t m_resuming = 0; // the sequence running now, if any
     std::uint64_t m_serial = 0;
     QByteArray m_lastAnswer; // a second copy of it is never the answer to the next request
-    bool m_handingBack = false;
-    bool m_handedBack = false;
+    enum class HandBack { NotAsked, Due, Sent, NotNeeded };
+    HandBack m_handBack = HandBack::NotAsked;
+    void sendHandBack();
+    void handBackNotNeeded();
     int m_holdDepth = 0;
     bool m_pollBeforeHold = false;
     int m_waitLevel = 0;

@@ -90,17 +90,33 @@ FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *parent)
         if (inputForcedOff)
             SetImageControlState(ImageOutputState(), false);
     });
-    connect(&engine, &RequestEngine::indicatorRefresh, this, &FrontPanel::refreshIndicators);
     // The displays keep the last readings of a load that stops answering, greyed until it answers.
     connect(&engine, &RequestEngine::commStateChanged, this,
             [this](bool ok) { setReadingsStale(!ok && m_readingsShown); });
     connect(&engine, &RequestEngine::requestSent, this, [this] { ++m_requestsSent; });
     connect(&engine, &RequestEngine::answerAccepted, this, [this] { ++m_requestsAnswered; });
-    connect(&engine, &RequestEngine::lampsChanged, this, &FrontPanel::showLamps);
+    // TX and RX go dark at once when a request goes unanswered or the port fails.
+    connect(&engine, &RequestEngine::requestTimedOut, this, [this] { showLamps(false, false); });
+    connect(&engine, &RequestEngine::portFailed, this, [this] { showLamps(false, false); });
+    m_timerTXRX.setObjectName(QStringLiteral("TimerTXRX"));
+    m_timerTXRX.setInterval(150);
+    connect(&m_timerTXRX, &QTimer::timeout, this, &FrontPanel::TimerTXRXTimer);
+    m_timerTXRX.start();
     ChangeLanguage(m_language);
 }
 
 FrontPanel::~FrontPanel() = default;
+
+void FrontPanel::TimerTXRXTimer()
+{
+    m_blinkPhase = (m_blinkPhase + 1) % 3;
+    if (m_blinkPhase == 0) {
+        showLamps(m_ctx.engine.isPortOpen(), m_ctx.engine.commOk());
+        refreshIndicators();
+    } else if (m_blinkPhase == 2) {
+        showLamps(false, false);
+    }
+}
 
 QFrame *FrontPanel::region(const char *name)
 {

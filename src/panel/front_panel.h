@@ -14,6 +14,7 @@
 
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -138,6 +139,9 @@ private:
     void showReadings(double v, double i, double r, double p);
     void setReadingsStale(bool stale);
     void refreshIndicators();
+    // Every 150 ms: TX and RX light for two beats in three while the port is open and the load
+    // answers, and the indicator lamps follow LoadState at each first beat.
+    void TimerTXRXTimer();
     void showLamps(bool tx, bool rx);
     void showPlotWindow(int source);
     TrendPlot *makeTrendPlot(QWidget *parent, const QString &name, bool vrp);
@@ -197,6 +201,8 @@ private:
     QLabel *m_keypadUnit = nullptr;
     QPushButton *m_keypadButtons[13] = {};
     SwitchImage *m_switches[5] = {};
+    QTimer m_timerTXRX;
+    int m_blinkPhase = 0;
     TrendPlot *m_plotCurrent = nullptr;
     TrendPlot *m_plotVRP = nullptr;
     TDisplayPlotForm *m_plotWindow = nullptr;
