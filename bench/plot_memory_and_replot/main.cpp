@@ -41,11 +41,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +57,14 @@
 #include <vector>
 
 namespace {
+
+// The bench's own wait: the event loop runs for `ms`, the engine's timers and the port with it.
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 // One measured reading of the load, as the link reports it.
 struct Sample
@@ -252,7 +262,7 @@ void measureCpuShare(int seconds)
     program.window().show();
     RequestEngine &engine = program.engine();
     for (int i = 0; i < 100 && !engine.isPolling(); ++i)
-        engine.WaitPumping(50);
+        runEventsFor(50);
     if (!engine.isPolling()) {
         std::fprintf(stderr, "the main window did not connect to loadsim\n");
         return;
@@ -262,7 +272,7 @@ void measureCpuShare(int seconds)
     QElapsedTimer wall;
     wall.start();
     const double cpuBefore = threadCpuSeconds();
-    engine.WaitPumping(seconds * 1000);
+    runEventsFor(seconds * 1000);
     const double cpu = threadCpuSeconds() - cpuBefore;
     const double elapsed = double(wall.nsecsElapsed()) / 1e9;
     std::printf("gui_cpu_share_115200_percent=%.1f\n", 100.0 * cpu / elapsed);

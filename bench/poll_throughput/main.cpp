@@ -12,12 +12,21 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 #include <cstdio>
 
 namespace {
+
+// The bench's own wait: the event loop runs for `ms`, the engine's timers and the port with it.
+void runEventsFor(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 
 double wireLimitPerSecond(int baud)
 {
@@ -51,11 +60,11 @@ bool measure(const QString &loadsim, int baud, int seconds)
 
     // Let the first answer settle the link before counting.
     engine.startPolling();
-    engine.WaitPumping(300);
+    runEventsFor(300);
     answers = 0;
     QElapsedTimer clock;
     clock.start();
-    engine.WaitPumping(seconds * 1000);
+    runEventsFor(seconds * 1000);
     const double elapsed = double(clock.nsecsElapsed()) / 1e9;
     engine.stopPolling();
     engine.closePort();

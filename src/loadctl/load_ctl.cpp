@@ -1,9 +1,10 @@
 #include "load_ctl.h"
 
 #include "common/language.h"
-#include "link/connect_exchange.h"
+#include "link/frames.h"
 #include "link/port_discovery.h"
 
+#include <QEventLoop>
 #include <QSocketNotifier>
 #include <cstdio>
 #include <unistd.h>
@@ -31,14 +32,6 @@ LoadCtl::LoadCtl(const CommandLine &commandLine, int signalFd)
         sys.CC_MAX = cc;
         sys.CV_MAX = cv;
         sys.CW_MAX = cw;
-    });
-    connect(&m_engine, &RequestEngine::requestSent, this, [this](const QByteArray &, RequestKind kind) {
-        if (kind == rkWriteAck)
-            ++m_writesSent;
-    });
-    connect(&m_engine, &RequestEngine::answerAccepted, this, [this](const QByteArray &, RequestKind kind) {
-        if (kind == rkWriteAck)
-            ++m_writesAnswered;
     });
 }
 
@@ -105,6 +98,82 @@ int LoadCtl::dispatch()
     return battery();
 }
 
+namespace {
+
+constexpr int kSettleMs = 100;
+constexpr int kAnswerMs = 200;
+
+// `steps`, and at their end the word that they ran through.
+LinkSequence throughout(LinkSequence steps, bool *ended, QEventLoop *loop)
+{
+    co_await std::move(steps);
+    *ended = true;
+    loop->quit();
+}
+
+} // namespace
+
+Reply LoadCtl::ask(const LinkRequest &request)
+{
+    const Reply reply = m_engine.send(request);
+    if (!reply->isFinished()) {
+        QEventLoop loop;
+        connect(reply.get(), &LinkReply::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return reply;
+}
+
+bool LoadCtl::runToEnd(LinkTarget target, LinkSequence steps)
+{
+    if (m_engine.closing())
+        return false;
+    bool ended = false;
+    QEventLoop loop;
+    // The close ends a sequence at its next step without a word: the second interrupt begins it.
+    connect(this, &LoadCtl::interrupted, &loop, [&] {
+        if (m_engine.closing())
+            loop.quit();
+    });
+    connect(&m_engine, &RequestEngine::actionFailed, &loop, &QEventLoop::quit);
+    m_engine.run(target, this, throughout(std::move(steps), &ended, &loop));
+    if (!ended && !m_engine.closing())
+        loop.exec();
+    return ended;
+}
+
+LinkSequence LoadCtl::connectSteps(bool *answered)
+{
+    *answered = false;
+    const std::uint8_t a = m_engine.address();
+    // A load that is slow to answer the first time is asked again, as the program's connect
+    // asks every second; three attempts take about a second and a half.
+    for (int attempt = 0; attempt < 3 && !*answered; ++attempt) {
+        // 1. The line settles, 2. the mode and model, asked again when no model came.
+        co_await LinkPause{kSettleMs};
+        *answered = (co_await m_engine.request(frame::readModeAndModel(a), rkModeModel, kAnswerMs))->ok();
+        if (m_load.modelCode < 0)
+            *answered =
+                (co_await m_engine.request(frame::readModeAndModel(a), rkModeModel, kAnswerMs))->ok() ||
+                *answered;
+    }
+    if (!*answered)
+        co_return;
+    // 3. The maxima, the preset set values, the remote, lock and sense coils and the input.
+    QList<LinkRequest> settings;
+    settings << m_engine.request(frame::readVCPMax(a), rkMaxLimits, kAnswerMs)
+             << m_engine.request(frame::readPreSetVCRP(a), rkPresets, kAnswerMs)
+             << m_engine.request(frame::readRemoteRWLockSenseState(a), rkControlCoils, kAnswerMs)
+             << m_engine.request(frame::readOutputState(a), rkInputCoil, kAnswerMs);
+    co_await askAll(std::move(settings));
+}
+
+LinkSequence LoadCtl::askAll(QList<LinkRequest> requests)
+{
+    for (const LinkRequest &r : requests)
+        co_await LinkRequest(r);
+}
+
 bool LoadCtl::connectLoad()
 {
     m_engine.setAddress(m_address);
@@ -112,20 +181,14 @@ bool LoadCtl::connectLoad()
         fail(text(u"无法打开串口 %1：%2", u"cannot open %1: %2").arg(m_port, m_engine.openError()));
         return false;
     }
-    // A load that is slow to answer the first time is asked again, as the program's connect
-    // asks every second; three attempts take about a second and a half.
     bool answered = false;
-    for (int attempt = 0; attempt < 3 && !answered && !m_engine.linkState().closing; ++attempt)
-        answered = connect_exchange::readModeAndModel(m_engine);
-    if (!answered || m_engine.linkState().closing) {
-        if (!m_engine.linkState().closing)
-            fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
+    if (!runToEnd(LinkTarget::Connect, connectSteps(&answered)))
+        return false; // the close began
+    if (!answered) {
+        fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
         return false;
     }
-    connect_exchange::readSettings(m_engine);
-    if (m_engine.linkState().closing)
-        return false;
-    if (!m_engine.linkState().commOk) {
+    if (!m_engine.commOk()) {
         fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
         return false;
     }
@@ -137,7 +200,7 @@ void LoadCtl::takeLoad()
     // A load already under PC control (`loadctl remote on`) was not taken here and stays so.
     if (m_load.remote)
         return;
-    connect_exchange::takeLoad(m_engine);
+    ask(m_engine.request(frame::setRemoteState(m_engine.address(), true), rkWriteAck, kAnswerMs));
     m_load.remote = true;
     m_took = true;
 }
@@ -149,14 +212,6 @@ void LoadCtl::finish()
         m_engine.handBack();
     m_engine.stopPolling();
     m_engine.closePort();
-}
-
-bool LoadCtl::writesAnswered()
-{
-    const bool all = m_writesAnswered >= m_writesSent;
-    m_writesSent = 0;
-    m_writesAnswered = 0;
-    return all;
 }
 
 QString LoadCtl::text(const char16_t *chinese, const char16_t *english) const

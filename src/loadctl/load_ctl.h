@@ -50,8 +50,23 @@ private:
     void takeLoad();
     // The close: nothing more is sent but the hand-back, when this run took the load.
     void finish();
-    // The writes since the last call all answered.
-    bool writesAnswered();
+
+    // A command-line tool may block in its own code: these wait in an event loop of their own.
+    // Sends one request and returns its reply once it finished (answered, or failed).
+    Reply ask(const LinkRequest &request);
+    // Runs `steps` as one sequence that holds the line, and returns once it returned: true, or
+    // false when the close ended it first.
+    bool runToEnd(LinkTarget target, LinkSequence steps);
+
+    // The connect exchange, one sequence: the line settles and the load is asked its mode and
+    // model, up to three times; then what status and the writers use is read. `answered`: the
+    // load answered the first part.
+    LinkSequence connectSteps(bool *answered);
+    // The requests one after the other, each with its own wait.
+    LinkSequence askAll(QList<LinkRequest> requests);
+    // A list row's write, unless the run was stopped before the line was free; `began` tells.
+    LinkSequence listStep(const bool *stopped, int mode, double value, bool enteringCw, bool *began,
+                          bool *confirmed);
 
     QString text(const char16_t *chinese, const char16_t *english) const;
     void fail(const QString &message) const;
@@ -75,6 +90,4 @@ private:
     int m_address = 1;
     bool m_took = false;
     int m_interrupts = 0;
-    int m_writesSent = 0;
-    int m_writesAnswered = 0;
 };

@@ -4,7 +4,7 @@
 
 #include "discharge/discharge_run.h"
 #include "link/address_map.h"
-#include "link/connect_exchange.h"
+#include "link/frames.h"
 #include "link/model_limits.h"
 #include "link/port_discovery.h"
 #include "listrun/list_run.h"
@@ -74,9 +74,10 @@ int LoadCtl::status()
 {
     if (!connectLoad())
         return LoadFailed;
-    m_engine.SendLoadReadOVOCOPOTRVUNREGState(200);
-    m_engine.SendLoadReadUI(200);
-    if (!m_engine.linkState().commOk || m_engine.linkState().closing) {
+    const std::uint8_t a = m_engine.address();
+    runToEnd(LinkTarget::Connect, askAll({m_engine.request(frame::readFaultState(a), rkFaultCoils, 200),
+                                          m_engine.request(frame::readUI(a), rkMeasUI, 200)}));
+    if (!m_engine.commOk() || m_engine.closing()) {
         fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
         return LoadFailed;
     }
@@ -172,13 +173,10 @@ int LoadCtl::set()
         return BadUsage;
     }
     takeLoad();
-    writesAnswered();
-    {
-        LinkHold hold(m_engine);
-        m_writer.write(mode, value, mode == ModeCW && m_load.operationMode != ModeCW);
-        m_load.operationMode = std::uint8_t(mode);
-    }
-    if (!writesAnswered()) {
+    bool confirmed = false;
+    runToEnd(LinkTarget::SetPoint,
+             m_writer.writeSteps(mode, value, mode == ModeCW && m_load.operationMode != ModeCW, &confirmed));
+    if (!confirmed) {
         fail(text(u"负载没有确认 %1 的写入（%2）", u"the load did not confirm the write of %1 (%2)")
                  .arg(name, portText()));
         return LoadFailed;
@@ -197,15 +195,19 @@ int LoadCtl::input()
     if (!connectLoad())
         return LoadFailed;
     takeLoad();
-    writesAnswered();
-    {
-        LinkHold hold(m_engine);
-        // The load takes up the mode's set value with the input: the one it reported.
-        const int mode = m_load.operationMode;
-        m_writer.switchInput(word == QLatin1String("on"),
-                             [this, mode] { m_writer.write(mode, m_load.*(modes::of(mode)->setValue)); });
-    }
-    if (!writesAnswered()) {
+    // The load takes up the mode's set value with the input: the one it reported.
+    const int mode = m_load.operationMode;
+    bool switched = false;
+    bool setPointWritten = true;
+    runToEnd(LinkTarget::InputSwitch, m_writer.switchInputSteps(
+                                          word == QLatin1String("on"),
+                                          [this, mode, &setPointWritten] {
+                                              return m_writer.writeSteps(mode,
+                                                                         m_load.*(modes::of(mode)->setValue),
+                                                                         false, &setPointWritten);
+                                          },
+                                          &switched));
+    if (!switched || !setPointWritten) {
         fail(text(u"负载没有确认输入开关（%1）", u"the load did not confirm the input switch (%1)")
                  .arg(portText()));
         return LoadFailed;
@@ -231,9 +233,9 @@ int LoadCtl::remote()
         print(QStringLiteral("remote off"));
         return Done;
     }
-    writesAnswered();
-    connect_exchange::takeLoad(m_engine);
-    if (!writesAnswered()) {
+    const Reply taken =
+        ask(m_engine.request(frame::setRemoteState(m_engine.address(), true), rkWriteAck, 200));
+    if (!taken->ok()) {
         fail(
             text(u"负载没有确认远程控制（%1）", u"the load did not confirm PC control (%1)").arg(portText()));
         return LoadFailed;
@@ -263,7 +265,7 @@ int LoadCtl::log()
     if (!connectLoad())
         return LoadFailed;
     takeLoad();
-    m_engine.SendLoadReadUI(200);
+    ask(m_engine.request(frame::readUI(m_engine.address()), rkMeasUI, 200));
     m_engine.startPolling();
 
     sink.write(QStringLiteral("time,seconds,voltage_V,current_A,resistance_ohm,power_W"));
@@ -321,7 +323,7 @@ int LoadCtl::log()
         std::fprintf(stderr, "\n");
         std::fflush(stderr);
     }
-    if (lost && !m_engine.linkState().commOk) {
+    if (lost && !m_engine.commOk()) {
         fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
         return LoadFailed;
     }
@@ -420,16 +422,15 @@ int LoadCtl::runList()
         if (turn.step == 1 && current > last)
             ++pass;
         const Row &row = rows.at(turn.step - 1);
-        writesAnswered();
         const qint64 startMs = runClock.elapsed();
-        {
-            LinkHold hold(m_engine);
-            if (stopped)
-                return;
-            m_writer.write(mode, row.value, std::exchange(enteringCw, false));
-            m_load.operationMode = std::uint8_t(mode);
-        }
-        if (!writesAnswered()) {
+        bool began = false;
+        bool confirmed = false;
+        runToEnd(LinkTarget::SetPoint, listStep(&stopped, mode, row.value, enteringCw, &began, &confirmed));
+        // Stopped before the line was free: nothing was written.
+        if (!began || (stopped && !confirmed))
+            return;
+        enteringCw = false;
+        if (!confirmed) {
             fail(text(u"负载没有确认第 %1 步的写入（%2）",
                       u"the load did not confirm the write of step %1 (%2)")
                      .arg(turn.step)
@@ -480,6 +481,18 @@ int LoadCtl::runList()
         return LoadFailed;
     }
     return failed ? LoadFailed : Done;
+}
+
+LinkSequence LoadCtl::listStep(const bool *stopped, int mode, double value, bool enteringCw, bool *began,
+                               bool *confirmed)
+{
+    // Read when the line is free: an interrupt that came while the poll had it stops the run here.
+    if (*stopped)
+        co_return;
+    *began = true;
+    co_await m_writer.writeSteps(mode, value, enteringCw, confirmed);
+    if (*confirmed)
+        m_load.operationMode = std::uint8_t(mode);
 }
 
 int LoadCtl::battery()
@@ -546,7 +559,7 @@ int LoadCtl::battery()
         return BadUsage;
     }
     takeLoad();
-    m_engine.SendLoadReadUI(200);
+    ask(m_engine.request(frame::readUI(m_engine.address()), rkMeasUI, 200));
     m_engine.startPolling();
 
     DischargeRun run(m_engine, [this] { return m_params.systemPara().CC_MAX; });
@@ -559,12 +572,27 @@ int LoadCtl::battery()
         loop.quit();
     });
     connect(&run, &DischargeRun::ended, &loop, &QEventLoop::quit);
-    writesAnswered();
-    if (!run.start()) {
+    // The start's frames are the run's own; until it reports the load's confirmation itself, each
+    // write it sends is matched with its answer here.
+    int unanswered = 0;
+    const auto sent = connect(&m_engine, &RequestEngine::requestSent, this,
+                              [&unanswered](const QByteArray &, RequestKind kind) {
+                                  if (kind == rkWriteAck)
+                                      ++unanswered;
+                              });
+    const auto answered = connect(&m_engine, &RequestEngine::answerAccepted, this,
+                                  [&unanswered](const QByteArray &, RequestKind kind) {
+                                      if (kind == rkWriteAck)
+                                          --unanswered;
+                                  });
+    const bool started = run.start();
+    disconnect(sent);
+    disconnect(answered);
+    if (!started) {
         fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
         return LoadFailed;
     }
-    if (!writesAnswered()) {
+    if (unanswered > 0) {
         // A load that refused the start may still be discharging: its input goes off.
         run.stop(EndReason::StoppedByOperator);
         fail(
@@ -591,8 +619,8 @@ int LoadCtl::battery()
         run.stop(EndReason::StoppedByOperator);
     // The capacity at the end, as the load counted it.
     m_engine.stopPolling();
-    if (!m_engine.linkState().closing && m_engine.linkState().commOk)
-        m_engine.SendLoadReadBatteryCapacity(200);
+    if (!m_engine.closing() && m_engine.commOk())
+        ask(m_engine.request(frame::readBatteryCapacity(m_engine.address()), rkBattCapacity, 200));
     writeSample();
     const EndReason reason = run.endReason();
     print(QStringLiteral("end reason: %1 (%2)").arg(endReasonText(reason, m_language), endReasonKey(reason)));

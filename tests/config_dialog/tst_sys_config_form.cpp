@@ -343,7 +343,7 @@ private slots:
         form.findChild<IntegerInput *>(QStringLiteral("SpinEditLoadAddress"))->setValue(7);
         QTest::mouseClick(form.findChild<QPushButton *>(QStringLiteral("ButtonOk")), Qt::LeftButton);
         QVERIFY(connected.wait(5000));
-        QVERIFY(host.engine->linkState().commOk);
+        QVERIFY(host.engine->commOk());
         QCOMPARE(quint8(sim.requests().last().at(0)), quint8(7));
         QVERIFY(host.iniText().contains(QStringLiteral("LoadAddress=7")));
     }

@@ -36,7 +36,8 @@ QString withCrc(int address, const char *body)
     return QString::fromLatin1(f.toHex(' ').toUpper());
 }
 
-using Operation = std::function<void(RequestEngine &)>;
+// The requests of one operation, sent one after the other as one sequence.
+using Operation = std::function<QList<LinkRequest>(RequestEngine &)>;
 
 // Sequences for the tests: each step appends to `steps` what it did, so a test sees where a
 // sequence ended. Parameters are copied into the coroutine, so they outlive the caller's scope.
@@ -57,6 +58,16 @@ LinkSequence oneRead(RequestEngine *e, QStringList *steps, QString name)
     *steps << name;
 }
 
+// The requests one after the other, each with its own wait; `replies` collects how each ended.
+LinkSequence inTurn(QList<LinkRequest> requests, QList<Reply> *replies)
+{
+    for (const LinkRequest &r : requests) {
+        const Reply reply = co_await LinkRequest(r);
+        if (replies != nullptr)
+            *replies << reply;
+    }
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Operation)
@@ -74,12 +85,38 @@ class TestRequestEngine : public QObject
     QStringList requestsOf(const Operation &operation, int count)
     {
         m_sim->clearLog();
-        operation(*m_engine);
+        runToEnd(operation(*m_engine));
         if (!m_sim->waitForRequests(count, 2000))
             return {QStringLiteral("only %1 requests").arg(m_sim->requests().size())};
-        m_engine->WaitWhileBusy(500);
         return hexList(m_sim->requests());
     }
+
+    // One request outside any sequence; returns once its reply finished.
+    Reply ask(RequestEngine &engine, const QByteArray &frame, RequestKind kind, int waitMs)
+    {
+        const Reply reply = engine.send(engine.request(frame, kind, waitMs));
+        if (!reply->isFinished()) {
+            QSignalSpy done(reply.get(), &LinkReply::finished);
+            done.wait(5000);
+        }
+        return reply;
+    }
+    Reply ask(const QByteArray &frame, RequestKind kind, int waitMs)
+    {
+        return ask(*m_engine, frame, kind, waitMs);
+    }
+
+    // The requests as one sequence that holds the line; returns once it returned.
+    QList<Reply> runToEnd(const QList<LinkRequest> &requests)
+    {
+        QList<Reply> replies;
+        m_engine->run(LinkTarget::SetPoint, this, inTurn(requests, &replies));
+        QTest::qWaitFor([this] { return m_engine->sequences() == 0; }, 5000);
+        return replies;
+    }
+
+    // What the engine has gathered and not yet taken as an answer.
+    QByteArray gathered() const { return std::as_const(*m_engine).linkState().rxBuffer; }
 
 private slots:
     void init()
@@ -108,26 +145,49 @@ private slots:
                 frames << withCrc(kAddress, b);
             QTest::newRow(name) << op << frames;
         };
-        row("remote on", [](RequestEngine &e) { e.SendLoadSetRemoteState(true, 200); }, {"05 05 00 FF 00"});
-        row("local allowed", [](RequestEngine &e) { e.SendLoadSetRWLockState(true, 200); },
+        using R = RequestEngine;
+        const auto write = [](RequestEngine &e, const QByteArray &frame, int waitMs) {
+            return e.request(frame, rkWriteAck, waitMs);
+        };
+        row("remote on", [=](R &e) { return QList{write(e, frame::setRemoteState(e.address(), true), 200)}; },
+            {"05 05 00 FF 00"});
+        row("local allowed",
+            [=](R &e) { return QList{write(e, frame::setRWLockState(e.address(), true), 200)}; },
             {"05 05 01 00 00"});
-        row("trigger", [](RequestEngine &e) { e.SendLoadSetTriggerState(true, 160); }, {"05 05 02 FF 00"});
-        row("remote sense, then apply", [](RequestEngine &e) { e.SendLoadSetSenseState(true, 200, 200); },
+        row("trigger", [=](R &e) { return QList{write(e, frame::setTriggerState(e.address(), true), 160)}; },
+            {"05 05 02 FF 00"});
+        row("remote sense, then apply",
+            [=](R &e) {
+                return QList{write(e, frame::setSenseState(e.address(), true), 200),
+                             write(e, frame::writeCommand(e.address(), addr::CmdApplySettings), 200)};
+            },
             {"05 05 03 FF 00", "10 0A 00 00 01 02 00 29"});
-        row("input on", [](RequestEngine &e) { e.SendLoadWriteCMD(addr::CmdInputOn, 200); },
+        row("input on",
+            [=](R &e) { return QList{write(e, frame::writeCommand(e.address(), addr::CmdInputOn), 200)}; },
             {"10 0A 00 00 01 02 00 2A"});
         row("CC 1.5 A, then its command",
-            [](RequestEngine &e) { e.SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdCC, 1.5, 160, 160); },
+            [=](R &e) {
+                return QList{write(e, frame::writeFloat(e.address(), addr::RegISet, 1.5f), 160),
+                             write(e, frame::writeCommand(e.address(), addr::CmdCC), 160)};
+            },
             {"10 0A 01 00 02 04 3F C0 00 00", "10 0A 00 00 01 02 00 01"});
-        row("register only with command 0",
-            [](RequestEngine &e) { e.SendLoadWriteXRAMFloat(addr::RegUSet, 0, 12.5, 160, 160); },
+        row("register only",
+            [=](R &e) { return QList{write(e, frame::writeFloat(e.address(), addr::RegUSet, 12.5f), 160)}; },
             {"10 0A 03 00 02 04 41 48 00 00"});
-        row("maxima, then apply", [](RequestEngine &e) { e.SendLoadSetVCPMAX(200, 200, 150, 30, 200); },
+        row("maxima, then apply",
+            [=](R &e) {
+                return QList{write(e, frame::setVCPMax(e.address(), 150, 30, 200), 200),
+                             write(e, frame::writeCommand(e.address(), addr::CmdApplySettings), 200)};
+            },
             {"10 0A 34 00 06 0C 41 F0 00 00 43 16 00 00 43 48 00 00", "10 0A 00 00 01 02 00 29"});
-        row("battery parameters", [](RequestEngine &e) { e.SendLoadSetBatteryVoltageCapacity(160, 12, 0); },
+        row("battery parameters",
+            [=](R &e) { return QList{write(e, frame::setBatteryVoltageCapacity(e.address(), 12, 0), 160)}; },
             {"10 0A 2E 00 04 08 41 40 00 00 00 00 00 00"});
         row("dynamic, then start",
-            [](RequestEngine &e) { e.SendLoadSetDynamicModePara(3, 160, 1, 2, 3, 4, 5, 6, 160); },
+            [=](R &e) {
+                return QList{write(e, frame::setDynamicModePara(e.address(), 3, 1, 2, 3, 4, 5, 6), 160),
+                             write(e, frame::writeCommand(e.address(), addr::CmdDynamic), 160)};
+            },
             {"10 0A 21 00 0D 1A 3F 80 00 00 40 80 00 00 40 00 00 00 40 A0 00 00 40 40 00 00 40 C0 00 00 00 "
              "00",
              "10 0A 00 00 01 02 00 19"});
@@ -140,8 +200,8 @@ private slots:
         QCOMPARE(requestsOf(operation, int(frames.size())), frames);
         // Each request waited for its own echo: both were answered, nothing is outstanding.
         QCOMPARE(accepted.size(), frames.size());
-        QCOMPARE(m_engine->linkState().pending, rkNone);
-        QVERIFY(m_engine->linkState().commOk);
+        QCOMPARE(m_engine->pending(), rkNone);
+        QVERIFY(m_engine->commOk());
     }
 
     void decodesEveryAnswer()
@@ -158,13 +218,13 @@ private slots:
         RequestEngine &e = *m_engine;
 
         QSignalSpy model(&e, &RequestEngine::modeModelDecoded);
-        e.SendLoadReadModeAndMODEL(200);
+        ask(frame::readModeAndModel(kAddress), rkModeModel, 200);
         QCOMPARE(model.size(), 1);
         QCOMPARE(model.at(0).at(0).toInt(), 12);
         QCOMPARE(m_load.modelCode, 12);
 
         QSignalSpy meas(&e, &RequestEngine::measurementsDecoded);
-        e.SendLoadReadUI(200);
+        ask(frame::readUI(kAddress), rkMeasUI, 200);
         QCOMPARE(meas.size(), 1);
         QCOMPARE(m_load.measV, 12.5);
         QCOMPARE(m_load.measI, 2.0);
@@ -172,30 +232,30 @@ private slots:
         QCOMPARE(m_load.measR, 6.25);
 
         QSignalSpy maxima(&e, &RequestEngine::maximaDecoded);
-        e.SendLoadReadVCPMAX(200);
+        ask(frame::readVCPMax(kAddress), rkMaxLimits, 200);
         QCOMPARE(maxima.size(), 1);
         QCOMPARE(maxima.at(0).at(0).toDouble(), 500.0); // current
         QCOMPARE(maxima.at(0).at(1).toDouble(), 150.0); // voltage
         QCOMPARE(maxima.at(0).at(2).toDouble(), 3600.0);
 
-        e.SendLoadReadPreSetVCRP(200);
+        ask(frame::readPreSetVCRP(kAddress), rkPresets, 200);
         QCOMPARE(m_load.setValueCC, 1.5);
         QCOMPARE(m_load.setValueCV, 10.0);
         QCOMPARE(m_load.setValueCW, 20.0);
         QCOMPARE(m_load.setValueCR, 4.0);
 
         m_load.remote = true;
-        e.SendLoadReadRemoteRWLockSenseState(200);
+        ask(frame::readRemoteRWLockSenseState(kAddress), rkControlCoils, 200);
         QCOMPARE(m_load.remote, false);
         QCOMPARE(m_load.localAllowed, false);
         QCOMPARE(m_load.remoteSense, true);
 
-        e.SendLoadWriteCMD(addr::CmdInputOn, 200);
-        e.SendLoadReadOutputState(200);
+        ask(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 200);
+        ask(frame::readOutputState(kAddress), rkInputCoil, 200);
         QCOMPARE(m_load.inputOn, true);
 
         QSignalSpy faults(&e, &RequestEngine::faultsDecoded);
-        e.SendLoadReadOVOCOPOTRVUNREGState(200);
+        ask(frame::readFaultState(kAddress), rkFaultCoils, 200);
         QCOMPARE(faults.size(), 1);
         QCOMPARE(faults.at(0).at(0).toBool(), false);
         QVERIFY(m_load.faultOT && m_load.faultRV);
@@ -203,14 +263,14 @@ private slots:
         QCOMPARE(m_load.inputOn, true);
         // Over-voltage switches the input off, on the load and in LoadState.
         QVERIFY(m_sim->command("flag ov on"));
-        e.SendLoadReadOVOCOPOTRVUNREGState(200);
+        ask(frame::readFaultState(kAddress), rkFaultCoils, 200);
         QCOMPARE(faults.size(), 2);
         QCOMPARE(faults.at(1).at(0).toBool(), true);
         QCOMPARE(m_load.inputOn, false);
 
         QVERIFY(m_sim->command("reg 0A30 0.125"));
         QSignalSpy capacity(&e, &RequestEngine::capacityDecoded);
-        e.SendLoadReadBatteryCapacity(200);
+        ask(frame::readBatteryCapacity(kAddress), rkBattCapacity, 200);
         QCOMPARE(capacity.size(), 1);
         QCOMPARE(m_load.battCapacity, 0.125);
     }
@@ -235,7 +295,7 @@ private slots:
         m_load.operationMode = ModeCR;
         m_load.shortActive = !shortActive;
         QVERIFY(m_sim->command("mode " + wireMode));
-        m_engine->SendLoadReadModeAndMODEL(200);
+        ask(frame::readModeAndModel(kAddress), rkModeModel, 200);
         QCOMPARE(int(m_load.operationMode), mode);
         QCOMPARE(m_load.shortActive, shortActive);
     }
@@ -245,7 +305,7 @@ private slots:
     {
         // The load stays quiet; the answers are handed in as if they had come from it.
         QVERIFY(m_sim->command("silent on"));
-        m_engine->SendLoadReadUI(0);
+        m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
         QByteArray answer = hex("09 03 08 FF FF FF FF 3F C0 00 00");
         const Crc crc = GetCRC(answer);
         answer.append(char(crc.low));
@@ -254,7 +314,7 @@ private slots:
         QCOMPARE(m_load.measV, 0.0);
         QCOMPARE(m_load.measI, 1.5);
 
-        m_engine->SendLoadReadOVOCOPOTRVUNREGState(0);
+        m_engine->send(m_engine->request(frame::readFaultState(kAddress), rkFaultCoils, 0));
         answer = hex("09 01 01 FF");
         const Crc coilCrc = GetCRC(answer);
         answer.append(char(coilCrc.low));
@@ -278,7 +338,7 @@ private slots:
         QFETCH(QString, current);
         QFETCH(double, resistance);
         QVERIFY(m_sim->command("readings 10 " + current));
-        m_engine->SendLoadReadUI(200);
+        ask(frame::readUI(kAddress), rkMeasUI, 200);
         QCOMPARE(m_load.measR, resistance);
     }
 
@@ -315,10 +375,10 @@ private slots:
         QVERIFY(m_sim->command("readings 5 1"));
         QVERIFY(m_sim->command("split 4 3"));
         QSignalSpy meas(m_engine.get(), &RequestEngine::measurementsDecoded);
-        m_engine->SendLoadReadUI(300);
+        ask(frame::readUI(kAddress), rkMeasUI, 300);
         QCOMPARE(meas.size(), 1);
         QCOMPARE(m_load.measV, 5.0);
-        QVERIFY(m_engine->linkState().rxBuffer.isEmpty());
+        QVERIFY(gathered().isEmpty());
     }
 
     void garbageBeforeAnswerTimesOut()
@@ -327,13 +387,13 @@ private slots:
         QVERIFY(m_sim->command("garbage 55 AA"));
         QSignalSpy meas(m_engine.get(), &RequestEngine::measurementsDecoded);
         m_sim->clearLog();
-        m_engine->SendLoadReadUI(0);
-        QCOMPARE(m_engine->linkState().pending, rkMeasUI);
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->linkState().pending, rkNone, 2000);
+        m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
+        QCOMPARE(m_engine->pending(), rkMeasUI);
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->pending(), rkNone, 2000);
         QCOMPARE(meas.size(), 0);
         // The garbage and the answer behind it stay until the next send empties the buffer.
-        QVERIFY(m_engine->linkState().rxBuffer.startsWith(hex("55 AA")));
-        m_engine->SendLoadReadUI(300);
+        QVERIFY(gathered().startsWith(hex("55 AA")));
+        ask(frame::readUI(kAddress), rkMeasUI, 300);
         QCOMPARE(meas.size(), 1);
         QCOMPARE(m_load.measV, 7.0);
         // The second request could only follow the first one's 300 ms time-out.
@@ -346,44 +406,55 @@ private slots:
     void commWaitingCountsFromTheFirstUnansweredSend()
     {
         QSignalSpy state(m_engine.get(), &RequestEngine::commStateChanged);
-        m_engine->SendLoadReadUI(200);
-        QVERIFY(m_engine->linkState().commOk);
+        ask(frame::readUI(kAddress), rkMeasUI, 200);
+        QVERIFY(m_engine->commOk());
         QCOMPARE(state.size(), 1);
         QCOMPARE(state.at(0).at(0).toBool(), true);
         QVERIFY(m_sim->command("silent on"));
         RequestKind pendingAtChange = rkNone;
         connect(m_engine.get(), &RequestEngine::commStateChanged, this,
-                [&] { pendingAtChange = m_engine->linkState().pending; });
-        m_engine->SendLoadReadUI(0);
-        m_engine->WaitPumping(320); // the first request times out
-        m_engine->SendLoadReadUI(0);
+                [&] { pendingAtChange = m_engine->pending(); });
+        m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
+        QTest::qWait(320); // the first request times out
+        m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
         QVERIFY(state.wait(3000));
         QCOMPARE(state.last().at(0).toBool(), false);
-        QVERIFY(!m_engine->linkState().commOk);
+        QVERIFY(!m_engine->commOk());
         // 500 ms after the first send, not after the second: the second request, which times out
         // 300 ms after it went out, is still outstanding when the link is marked silent.
         QCOMPARE(pendingAtChange, rkMeasUI);
     }
 
-    // A wait of 0 and any send on a closed port return without running the event loop at all.
-    void waitsOfZeroAndClosedPortsReturnAtOnce()
+    // A send returns at once, without running the event loop; on a closed port nothing is sent
+    // and its reply, and a sequence's, fails later, never inside the caller's own call.
+    void sendsReturnAtOnceAndClosedPortsSendNothing()
     {
         QVERIFY(m_sim->command("silent on"));
         bool eventLoopRan = false;
         QTimer::singleShot(0, this, [&] { eventLoopRan = true; });
-        m_engine->SendLoadReadUI(0);
-        m_engine->WaitForReply(0);
-        m_engine->WaitWhileBusy(0);
-        m_engine->WaitPumping(0);
-        QCOMPARE(m_engine->linkState().pending, rkMeasUI);
+        const Reply first = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
+        QCOMPARE(m_engine->pending(), rkMeasUI);
+        QVERIFY(!first->isFinished());
         QVERIFY(!eventLoopRan);
         m_engine->closePort();
+        QCOMPARE(first->error(), LinkReply::Error::PortGone);
         m_sim->clearLog();
-        m_engine->SendLoadReadUI(200);
-        m_engine->SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdCC, 1, 160, 160);
+        const Reply read = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
+        QList<Reply> written;
+        m_engine->run(
+            LinkTarget::SetPoint, this,
+            inTurn({m_engine->request(frame::writeFloat(kAddress, addr::RegISet, 1), rkWriteAck, 160),
+                    m_engine->request(frame::writeCommand(kAddress, addr::CmdCC), rkWriteAck, 160)},
+                   &written));
+        QVERIFY(!read->isFinished());
         QVERIFY(!eventLoopRan);
-        m_engine->WaitPumping(100);
+        QTRY_COMPARE(m_engine->sequences(), 0);
         QVERIFY(eventLoopRan);
+        QCOMPARE(read->error(), LinkReply::Error::PortGone);
+        QCOMPARE(written.size(), 2);
+        for (const Reply &r : written)
+            QCOMPARE(r->error(), LinkReply::Error::PortGone);
+        QTest::qWait(100);
         QVERIFY(m_sim->requests().isEmpty());
     }
 
@@ -395,10 +466,10 @@ private slots:
         QSignalSpy presets(m_engine.get(), &RequestEngine::presetsDecoded);
         QSignalSpy maxima(m_engine.get(), &RequestEngine::maximaDecoded);
         QVERIFY(m_sim->command("delay 380"));
-        m_engine->SendLoadReadPreSetVCRP(0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->linkState().pending, rkNone, 1000); // given up
+        m_engine->send(m_engine->request(frame::readPreSetVCRP(kAddress), rkPresets, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->pending(), rkNone, 1000); // given up
         QVERIFY(m_sim->command("delay 0"));
-        m_engine->SendLoadReadVCPMAX(600);
+        m_engine->send(m_engine->request(frame::readVCPMax(kAddress), rkMaxLimits, 600));
         QTRY_COMPARE_WITH_TIMEOUT(maxima.size(), 1, 2000);
         QCOMPARE(presets.size(), 0);
         QCOMPARE(m_load.setValueCC, 0.0);
@@ -423,14 +494,15 @@ private slots:
         QVERIFY(m_sim->command("readings 10 1"));
         for (const QString &command : commands)
             QVERIFY2(m_sim->command(command), qPrintable(m_sim->lastError()));
-        m_engine->WaitPumping(20);
+        QTest::qWait(20);
         QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
-        m_engine->SendLoadReadUI(200);
-        m_engine->WaitPumping(150);
+        const Reply reply = ask(frame::readUI(kAddress), rkMeasUI, 200);
+        QTest::qWait(150);
+        QVERIFY(!reply->ok());
         QCOMPARE(accepted.size(), 0);
         QCOMPARE(m_load.measV, 0.0);
-        QVERIFY(!m_engine->linkState().commOk);
-        QCOMPARE(m_engine->linkState().pending, rkNone); // ended by its time-out
+        QVERIFY(!m_engine->commOk());
+        QCOMPARE(m_engine->pending(), rkNone); // ended by its time-out
     }
 
     // A frame of another slave is no answer: a load at 9 answering late while we already ask
@@ -438,16 +510,16 @@ private slots:
     void anotherSlavesFrameIsNoAnswer()
     {
         QVERIFY(m_sim->command("delay 380"));
-        m_engine->SendLoadReadModeAndMODEL(0);
-        QTRY_COMPARE_WITH_TIMEOUT(m_engine->linkState().pending, rkNone, 1000);
-        QVERIFY(!m_engine->linkState().commOk);
+        m_engine->send(m_engine->request(frame::readModeAndModel(kAddress), rkModeModel, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->pending(), rkNone, 1000);
+        QVERIFY(!m_engine->commOk());
         m_engine->setAddress(44);
         QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
-        m_engine->SendLoadReadModeAndMODEL(200);
-        m_engine->WaitPumping(300);
+        ask(frame::readModeAndModel(44), rkModeModel, 200);
+        QTest::qWait(300);
         QCOMPARE(m_sim->answers().size(), 1); // the late one, to slave 9
         QCOMPARE(accepted.size(), 0);
-        QVERIFY(!m_engine->linkState().commOk);
+        QVERIFY(!m_engine->commOk());
         QCOMPARE(m_load.modelCode, -1);
     }
 
@@ -462,14 +534,17 @@ private slots:
         QVERIFY(m_engine->openPort(slow.path(), 1200, 0));
         QSignalSpy maxima(m_engine.get(), &RequestEngine::maximaDecoded);
         QSignalSpy presets(m_engine.get(), &RequestEngine::presetsDecoded);
-        m_engine->SendLoadReadVCPMAX(200);
+        ask(frame::readVCPMax(kAddress), rkMaxLimits, 200);
         QCOMPARE(maxima.size(), 1);
-        m_engine->SendLoadReadPreSetVCRP(200);
+        ask(frame::readPreSetVCRP(kAddress), rkPresets, 200);
         QCOMPARE(presets.size(), 1);
         QCOMPARE(m_load.setValueCC, 2.5);
-        m_engine->SendLoadSetDynamicModePara(0, 160, 1, 2, 3, 4, 5, 6, 160); // 35 bytes and the echo
-        QCOMPARE(m_engine->linkState().pending, rkNone);
-        QVERIFY(m_engine->linkState().commOk);
+        // 35 bytes and the echo
+        runToEnd(
+            {m_engine->request(frame::setDynamicModePara(kAddress, 0, 1, 2, 3, 4, 5, 6), rkWriteAck, 160),
+             m_engine->request(frame::writeCommand(kAddress, addr::CmdDynamic), rkWriteAck, 160)});
+        QCOMPARE(m_engine->pending(), rkNone);
+        QVERIFY(m_engine->commOk());
     }
 
     // One line, one program: the device is locked under its real name, so opening it again by
@@ -493,56 +568,107 @@ private slots:
     // Once the close has begun nothing leaves but the hand-back, and that only once.
     void nothingFollowsTheHandBack()
     {
-        m_engine->SendLoadReadUI(200);
-        QVERIFY(m_engine->linkState().commOk);
+        ask(frame::readUI(kAddress), rkMeasUI, 200);
+        QVERIFY(m_engine->commOk());
         m_sim->clearLog();
         m_engine->setClosing();
-        m_engine->SendLoadWriteCMD(addr::CmdInputOn, 200);
+        const Reply write = m_engine->send(
+            m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 200));
         m_engine->handBack();
-        m_engine->SendLoadSetRemoteState(true, 200);
+        m_engine->send(m_engine->request(frame::setRemoteState(kAddress, true), rkWriteAck, 200));
         m_engine->handBack();
-        m_engine->submit(LinkTarget::SetPoint, this, [this] { m_engine->SendLoadReadUI(0); });
-        m_engine->WaitPumping(100); // ends at once: closing
+        QStringList steps;
+        m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &steps, "after the close"));
         QVERIFY(m_sim->waitForRequests(1, 2000));
         QTest::qWait(100);
         QCOMPARE(hexList(m_sim->requests()), QStringList{withCrc(kAddress, "05 05 00 00 00")});
+        QCOMPARE(write->error(), LinkReply::Error::Closing);
+        QCOMPARE(steps, QStringList());
     }
 
-    // Holds nest and put the poll back as they found it; an action that arrives during a
-    // holder's wait waits its turn, the latest per target, in the order the targets came.
-    void holdsNestAndActionsWaitTheirTurn()
+    // The close fails at once the request on the wire and every request and sequence waiting for
+    // the line, with Closing; of them nothing leaves, only the hand-back once the answer on its way
+    // is in.
+    void theCloseFailsWhatWaits()
     {
-        LinkState &link = m_engine->linkState();
-        QStringList ran;
+        ask(frame::readUI(kAddress), rkMeasUI, 200);
+        QVERIFY(m_engine->commOk());
+        m_sim->clearLog();
+        QVERIFY(m_sim->command("delay 50"));
+        const Reply onTheWire = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
+        const Reply queued = m_engine->send(
+            m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 200));
+        QStringList steps;
+        m_engine->run(LinkTarget::SetPoint, this, writeThenPauseThenRead(m_engine.get(), &steps, 0));
+        QVERIFY(!onTheWire->isFinished());
+        QVERIFY(!queued->isFinished());
+        QCOMPARE(m_engine->sequences(), 1);
+        m_engine->setClosing();
+        QCOMPARE(onTheWire->error(), LinkReply::Error::Closing);
+        QCOMPARE(queued->error(), LinkReply::Error::Closing);
+        QCOMPARE(m_engine->sequences(), 0);
+        m_engine->handBack();
+        QVERIFY(m_sim->waitForRequests(2, 2000));
+        QTest::qWait(100);
+        QCOMPARE(steps, QStringList());
+        QCOMPARE(hexList(m_sim->requests()),
+                 (QStringList{withCrc(kAddress, "03 0B 00 00 04"), withCrc(kAddress, "05 05 00 00 00")}));
+    }
+
+    // A sequence holds the line; actions that arrive while it waits are not run inside it but wait
+    // their turn, the latest per target, in the order the targets came; one whose owner is gone by
+    // its turn is dropped; once the line is free the poll goes on.
+    void actionsWaitTheirTurnLatestPerTarget()
+    {
         for (const bool polling : {true, false}) {
-            link.pollEnabled = polling;
-            m_engine->beginHold();
-            m_engine->beginHold();
-            QVERIFY(!link.pollEnabled);
-            // The holder's own step runs at once.
-            m_engine->submit(LinkTarget::InputSwitch, this, [&] { ran << "own step"; });
-            QTimer::singleShot(0, this, [&] {
-                m_engine->submit(LinkTarget::SetPoint, this, [&] { ran << "set point 1"; });
-                m_engine->submit(LinkTarget::InputSwitch, this, [&] { ran << "input"; });
-                // An action whose window is gone by its turn is dropped.
-                auto *gone = new QObject;
-                m_engine->submit(LinkTarget::Trigger, gone, [&] { ran << "gone"; });
-                delete gone;
-                m_engine->submit(LinkTarget::SetPoint, this, [&] {
-                    ran << "set point 2";
-                    m_engine->SendLoadReadUI(200); // an action talks to the load in its own hold
-                });
-            });
-            m_engine->WaitPumping(50);
-            m_engine->endHold();
-            QVERIFY(!link.pollEnabled);
-            QCOMPARE(m_engine->waitingActions(), 3);
-            m_engine->endHold();
-            QCOMPARE(link.pollEnabled, polling);
-            QTRY_COMPARE(m_engine->waitingActions(), 0);
-            QCOMPARE(ran, (QStringList{"own step", "set point 2", "input"}));
-            ran.clear();
+            QStringList ran;
+            if (polling)
+                m_engine->startPolling();
+            m_engine->run(LinkTarget::InputSwitch, this, writeThenPauseThenRead(m_engine.get(), &ran, 50));
+            QTRY_COMPARE(ran, QStringList{"written"});
+            // The sequence pauses, holding the line: these arrive now.
+            m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &ran, "set point 1"));
+            m_engine->run(LinkTarget::InputSwitch, this, oneRead(m_engine.get(), &ran, "input"));
+            auto *gone = new QObject;
+            m_engine->run(LinkTarget::Trigger, gone, oneRead(m_engine.get(), &ran, "gone"));
+            delete gone;
+            m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &ran, "set point 2"));
+            QCOMPARE(ran, QStringList{"written"});
+            QCOMPARE(m_engine->sequences(), 4);
+            QTRY_COMPARE(m_engine->sequences(), 0);
+            QCOMPARE(ran, (QStringList{"written", "paused", "read", "set point 2", "input"}));
+            m_sim->clearLog();
+            if (polling) {
+                QVERIFY(m_sim->waitForRequests(3, 2000));
+                m_engine->stopPolling();
+                QTest::qWait(50);
+            } else {
+                QTest::qWait(100);
+                QVERIFY(m_sim->requests().isEmpty());
+            }
         }
+    }
+
+    // A request the load refuses fails at once with the exception, not after its wait: the
+    // sequence's next frame follows the exception answer straight away.
+    void anExceptionEndsTheRequestAtOnce()
+    {
+        QVERIFY(m_sim->command("exception 2 on"));
+        m_sim->clearLog();
+        const QList<Reply> replies =
+            runToEnd({m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 160),
+                      m_engine->request(frame::readUI(kAddress), rkMeasUI, 160)});
+        QCOMPARE(replies.size(), 2);
+        for (const Reply &r : replies) {
+            QCOMPARE(r->error(), LinkReply::Error::Exception);
+            QCOMPARE(r->exceptionCode(), 2);
+        }
+        const QList<SimLine> rx = m_sim->lines(QStringLiteral("RX"));
+        const QList<SimLine> tx = m_sim->lines(QStringLiteral("TX"));
+        QCOMPARE(rx.size(), 2);
+        QVERIFY(!tx.isEmpty());
+        // Not after the write's 160 ms wait.
+        QVERIFY2(rx.at(1).us - tx.at(0).us < 160'000, qPrintable(QString::number(rx.at(1).us - tx.at(0).us)));
     }
 
     // Every request gets a reply: the answer it took, or why it failed. An exception answer fails
@@ -685,17 +811,17 @@ private slots:
         QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
 
         QVERIFY(slow.command("double 0"));
-        m_engine->SendLoadReadModeAndMODEL(400);
+        ask(frame::readModeAndModel(kAddress), rkModeModel, 400);
         QCOMPARE(accepted.size(), 1);
         QCOMPARE(m_load.modelCode, 12);
 
         // The copy comes 150 ms late, after the next request went out, sooner than its answer can.
         QVERIFY(slow.command("double 150"));
         QVERIFY(slow.command("readings 5 1"));
-        m_engine->SendLoadReadUI(400);
+        ask(frame::readUI(kAddress), rkMeasUI, 400);
         QCOMPARE(m_load.measV, 5.0);
         QVERIFY(slow.command("readings 7 1"));
-        m_engine->SendLoadReadUI(400);
+        ask(frame::readUI(kAddress), rkMeasUI, 400);
         QCOMPARE(accepted.size(), 3);
         QCOMPARE(m_load.measV, 7.0);
     }
@@ -717,11 +843,11 @@ private slots:
         QVERIFY(m_sim->command("readings 10 1"));
         QVERIFY(traced->openPort(m_sim->path(), 115200, 0));
         QSignalSpy accepted(traced.get(), &RequestEngine::answerAccepted);
-        traced->SendLoadReadUI(200);
+        ask(*traced, frame::readUI(kAddress), rkMeasUI, 200);
         QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, 2000);
         const QString other = withCrc(44, "03 08 41 A0 00 00 40 00 00 00"); // slave 44: 20 V, 2 A
         QVERIFY(m_sim->command(QStringLiteral("inject ") + other.chopped(6)));
-        traced->SendLoadReadUI(200);
+        ask(*traced, frame::readUI(kAddress), rkMeasUI, 200);
         QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, 2000);
         traced->closePort();
 
@@ -761,12 +887,12 @@ private slots:
     {
         QSignalSpy failed(m_engine.get(), &RequestEngine::portFailed);
         m_engine->startPolling();
-        m_engine->WaitPumping(100);
+        QTest::qWait(100);
         m_sim.reset(); // the other end of the pseudo-terminal goes away
         QTRY_VERIFY_WITH_TIMEOUT(!m_engine->isPortOpen(), 2000);
         QCOMPARE(failed.size(), 1);
         // No error storm: the port stays closed and quiet, the poll sends nothing.
-        m_engine->WaitPumping(300);
+        QTest::qWait(300);
         QCOMPARE(failed.size(), 1);
         QVERIFY(!m_engine->isPortOpen());
     }

@@ -7,6 +7,7 @@
 
 #include "common/language.h"
 #include "common/main_shell.h"
+#include "link/frames.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "program_objects.h"
@@ -15,6 +16,7 @@
 
 #include <QFile>
 #include <QFrame>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <memory>
@@ -74,8 +76,12 @@ public:
     {
         if (!engine->openPort(path, 115200, 0))
             return false;
-        engine->SendLoadReadModeAndMODEL(300);
-        return engine->linkState().commOk;
+        const Reply reply =
+            engine->send(engine->request(frame::readModeAndModel(engine->address()), rkModeModel, 300));
+        QSignalSpy done(reply.get(), &LinkReply::finished);
+        if (!reply->isFinished())
+            done.wait(2000);
+        return engine->commOk();
     }
 
     template <typename T = QWidget> T *find(const char *name) const
