@@ -11,6 +11,8 @@
 #include "config/ini_section_writer.h"
 #include "config/parameter_file.h"
 #include "link/address_map.h"
+#include "link/frames.h"
+#include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
 #include "listrun/list_run.h"
@@ -130,6 +132,14 @@ AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &fr
     buildSetPanel();
     buildRunPanel();
 
+    m_finish = new QTimer(this);
+    m_finish->setSingleShot(true);
+    m_finish->setTimerType(Qt::PreciseTimer);
+    connect(m_finish, &QTimer::timeout, this, [this] {
+        // The program is closing: nothing is measured, stored or announced any more.
+        if (m_finishStep && !m_ctx.engine.closing())
+            std::exchange(m_finishStep, {})();
+    });
     connect(&m_session, &RunSession::step, this, &AutoTestPage::TimerTestTimer);
     connect(&m_session, &RunSession::stopRequested, this, &AutoTestPage::ButtonTestStopClick);
     // Units and maxima of the batch fields follow the operator's maxima, read anew at a mode change.
@@ -712,23 +722,36 @@ void AutoTestPage::setLoadToStep(int step, int pollMs, std::function<void()> the
 {
     const int mode = modeOfText(m_model->cell(step, ColMode));
     const double value = number(m_model->cell(step, ColSet));
-    const int run = m_runNumber;
-    // A setting that finds the line held by someone else goes out when it is free; a front-panel
-    // write asked for meanwhile (Stop) replaces it or follows it, never precedes it.
-    m_ctx.engine.submit(LinkTarget::SetPoint, this, [this, mode, value, pollMs, run, then = std::move(then)] {
-        {
-            RequestEngine &engine = m_ctx.engine;
-            LinkHold hold(engine);
-            if (mode == 0)
-                engine.SendLoadWriteCMD(addr::CmdShort, 160);
-            else
-                m_ctx.writer.write(mode, value);
-            if (pollMs >= 0)
-                engine.delayNextPoll(pollMs);
-        }
-        if (run == m_runNumber && m_session.running())
-            then();
-    });
+    // A setting that finds the line in use goes out when it is free; a front-panel write asked for
+    // meanwhile (Stop) replaces it or follows it, never precedes it.
+    m_ctx.engine.run(LinkTarget::SetPoint, this,
+                     stepSetting(mode, value, pollMs, m_runNumber, std::move(then)));
+}
+
+LinkSequence AutoTestPage::stepSetting(int mode, double value, int pollMs, int run,
+                                       std::function<void()> then)
+{
+    RequestEngine &engine = m_ctx.engine;
+    // 1. The line is ours: a run or step stopped while the setting waited for it sets nothing.
+    if (run != m_runNumber || !m_session.running())
+        co_return;
+    // 2. SHORT is its command alone; a mode is its set value and its command.
+    if (mode == 0)
+        co_await engine.request(frame::writeCommand(engine.address(), addr::CmdShort), rkWriteAck, 160);
+    else
+        co_await m_ctx.writer.writeSteps(mode, value);
+    // 3. The next poll comes when the reading at the end of the hold is due.
+    if (pollMs >= 0)
+        engine.delayNextPoll(pollMs);
+    // 4. The run goes on, unless Stop came while the setting went out.
+    if (run == m_runNumber && m_session.running())
+        then();
+}
+
+void AutoTestPage::finishIn(int ms, std::function<void()> finish)
+{
+    m_finishStep = std::move(finish);
+    m_finish->start(ms);
 }
 
 bool AutoTestPage::measureStep(int step)
@@ -754,7 +777,6 @@ void AutoTestPage::ButtonTestRunClick()
     m_stopButtonPanel->show();
     m_step->setEnabled(false);
     enableRecordControls(false);
-    m_tickBusy = false;
     m_allPassed = true;
     m_running = true;
     // The poll goes on reading the protection flags: a trip ends the run (RunSession).
@@ -765,19 +787,16 @@ void AutoTestPage::ButtonTestRunClick()
 
 void AutoTestPage::TimerTestTimer()
 {
-    if (m_tickBusy)
-        return; // the clock stays armed and asks again after its interval
-    if (!m_running) {
-        m_session.timer().stop();
+    // The clock rests while the step is set: the setting arms it for the step's hold.
+    m_session.timer().stop();
+    if (!m_running)
         return;
-    }
     const int k = m_runStep;
     const int n = m_model->stepCount();
     if (k > n) {
         finishRun();
         return;
     }
-    m_tickBusy = true;
     if (k > 1 && !measureStep(k - 1))
         m_allPassed = false;
     // The step just measured stays in view above the one now set.
@@ -787,7 +806,6 @@ void AutoTestPage::TimerTestTimer()
         m_session.progress(double(k) / double(n));
         m_runStep = k + 1;
         m_session.nextStepIn(holdMs);
-        m_tickBusy = false;
     });
 }
 
@@ -796,11 +814,7 @@ void AutoTestPage::finishRun()
     m_session.timer().stop();
     m_running = false;
     m_session.progress(1.0);
-    const int run = m_runNumber;
-    QTimer::singleShot(kLastMeasureMs, this, [this, run] {
-        if (run == m_runNumber && m_session.running() && !m_ctx.engine.linkState().closing)
-            completeRun();
-    });
+    finishIn(kLastMeasureMs, [this] { completeRun(); });
 }
 
 void AutoTestPage::completeRun()
@@ -842,12 +856,8 @@ void AutoTestPage::ButtonTestStepClick()
     const double typed = number(m_model->cell(s, ColSet));
     // The record keeps the value the load was sent.
     const double sent = mode == 0 ? typed : m_ctx.writer.bounded(mode, typed);
-    const int run = m_runNumber;
-    setLoadToStep(s, -1, [this, s, sent, holdMs, run] {
-        QTimer::singleShot(holdMs, this, [this, s, sent, holdMs, run] {
-            if (run == m_runNumber && m_session.running() && !m_ctx.engine.linkState().closing)
-                finishSingleStep(s, sent, holdMs);
-        });
+    setLoadToStep(s, -1, [this, s, sent, holdMs] {
+        finishIn(holdMs, [this, s, sent, holdMs] { finishSingleStep(s, sent, holdMs); });
     });
 }
 
@@ -867,9 +877,9 @@ void AutoTestPage::finishSingleStep(int s, double setValue, int holdMs)
 void AutoTestPage::ButtonTestStopClick()
 {
     const bool wasBusy = m_session.running();
-    ++m_runNumber;
+    m_finish->stop();
+    m_finishStep = {};
     m_running = false;
-    m_tickBusy = false;
     m_session.end();
     m_stopButtonPanel->hide();
     m_runButtonPanel->show();

@@ -11,10 +11,11 @@
 // controls, the database name, the schemes and the records. While a run or step goes on every
 // function group of the main window is locked but the run panel.
 //
-// A step's setting goes out through the set-value writer while the page holds the line; a Stop
-// pressed while a step is being set lets that setting finish, and the front panel's write follows
-// it, so the load always ends at what the front panel shows. The poll reads no protection flags
-// during a run, so that every poll is a fresh reading.
+// A step's setting is one sequence on the line (its frames, then the next poll brought forward);
+// it goes out when the line is free and sets nothing when the run has ended by then. A Stop pressed
+// while a step is being set lets that setting finish, and the front panel's write follows it, so
+// the load always ends at what the front panel shows. The step clock rests while a step is set and
+// is armed for the step's hold once its setting is through.
 //
 // The set-up lives in section TestPara of syscfg.ini and of scheme files (*.Gng); results go to
 // Test/<database name>.mdb through the data module.
@@ -30,6 +31,7 @@
 #include <functional>
 
 class FrontPanel;
+class LinkSequence;
 class MainShell;
 class NumericInput;
 class ProgramRunGauge;
@@ -126,9 +128,12 @@ private:
     void enableRecordControls(bool enabled);
     void showRow(int step, int topStep);
 
-    // Sets the load to `step` while holding the line; `pollMs` >= 0 brings the next poll forward.
-    // `then` follows unless the run or step has ended meanwhile.
+    // Sets the load to `step` once the line is free; `pollMs` >= 0 brings the next poll forward.
+    // `then` follows the setting unless the run or step has ended meanwhile.
     void setLoadToStep(int step, int pollMs, std::function<void()> then);
+    LinkSequence stepSetting(int mode, double value, int pollMs, int run, std::function<void()> then);
+    // `finish` runs `ms` from now unless Stop comes first.
+    void finishIn(int ms, std::function<void()> finish);
     // Columns 4 and 8 of `step` from the load's readings; true when it passed.
     bool measureStep(int step);
     // The result database can be opened under the page's name; otherwise the operator is told.
@@ -190,13 +195,15 @@ private:
     QPushButton *m_saveScheme = nullptr;
     QPushButton *m_report = nullptr;
     RunSession m_session;
+    // The end of a run (its last measurement) or of a single step (its hold); Stop cancels it.
+    QTimer *m_finish = nullptr;
+    std::function<void()> m_finishStep;
 
-    // The engine: autoTestRunning, testRunStep, testAllPassed, and the page's guard against a tick
-    // inside a tick (WriteGuard).
+    // The engine: autoTestRunning, testRunStep, testAllPassed.
     bool m_running = false;
     int m_runStep = 1;
     bool m_allPassed = true;
-    bool m_tickBusy = false;
-    // Tells a continuation whether the run or step it belongs to is still the one going on.
+    // Counts the runs and single steps: a step's setting that is still on the line when its run
+    // was stopped and another begun belongs to the old one and does not go on with the new.
     int m_runNumber = 0;
 };

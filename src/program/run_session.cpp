@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
+#include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "panel/link_texts.h"
 #include "program/program_run_gauge.h"
@@ -86,13 +87,17 @@ void RunSession::watchProtection()
     m_timer.stop();
     // The reason is the flags that tripped, whatever the load reports by the time the run ends.
     const LoadState tripped = m_ctx.load;
-    // Out of the receive handler first; then the run ends once whoever holds the line lets go.
+    // Out of the receive handler first; then the run ends at its turn on the line.
     QMetaObject::invokeMethod(
-        this,
-        [this, tripped] {
-            m_ctx.engine.submit(LinkTarget::RunEnd, this, [this, tripped] { stopForProtection(tripped); });
-        },
+        this, [this, tripped] { m_ctx.engine.run(LinkTarget::RunEnd, this, endForProtection(tripped)); },
         Qt::QueuedConnection);
+}
+
+LinkSequence RunSession::endForProtection(LoadState tripped)
+{
+    // The step written before the trip was seen has had its turn: the run ends here.
+    stopForProtection(tripped);
+    co_return;
 }
 
 void RunSession::stopForProtection(const LoadState &tripped)

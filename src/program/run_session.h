@@ -8,13 +8,15 @@
 // page gives it (TimerVoltageScan, TimerProgramRun, TimerTest) and its timeout is the step.
 //
 // A protection of the load that trips while the run goes on (the poll reads the flags) ends it:
-// the clock stops at once, the page's Stop runs as soon as the line is free, so no step is written
-// after it, and the operator is told why the run ended.
+// the clock stops at once, the page's Stop runs at the turn of a sequence of its own on the line,
+// after the step being written, so no step is written after it, and the operator is told why the
+// run ended.
 
 #include <QList>
 #include <QObject>
 #include <QTimer>
 
+class LinkSequence;
 class MainShell;
 class ProgramRunGauge;
 class QWidget;
@@ -60,6 +62,7 @@ signals:
 
 private:
     void watchProtection();
+    LinkSequence endForProtection(LoadState tripped);
     void stopForProtection(const LoadState &tripped);
 
     AppContext &m_ctx;

@@ -377,7 +377,7 @@ private slots:
             if (stopped || line.kind != QLatin1String("RX") || writes().size() < 3)
                 return;
             stopped = true;
-            heldWhenStopped = m_program->engine->lineHeld();
+            heldWhenStopped = m_program->engine->sequences() > 0;
             button("ButtonTestStop")->click();
         });
         QVERIFY(QTest::qWaitFor([&] { return stopped; }, 3000));
@@ -387,6 +387,54 @@ private slots:
         QCOMPARE(writeTexts(), (QStringList{"ISet 5", "cmd 1", "ISet 5", "cmd 1", "ISet 1", "cmd 1"}));
         QVERIFY(!page().TimerTest().isActive());
         QVERIFY(m_program->dialogs.shown.isEmpty());
+    }
+
+    // The load answers every request late, so each setting takes longer than the steps' holds:
+    // every step is set once, in order, and its hold counts from the end of its setting. No tick
+    // of the step clock runs while a setting waits for its answers.
+    void lateAnswersSetEachStepOnce()
+    {
+        start(testPara({{"CC", "2", "C", "3", "2", "0.1"},
+                        {"CC", "3", "C", "3", "2", "0.1"},
+                        {"CC", "4", "C", "3", "2", "0.1"}}));
+        QVERIFY(m_sim->command(QStringLiteral("delay 100")));
+        button("ButtonTestRun")->click();
+        QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 15000));
+        QVERIFY(waitIdle(3000));
+        QVERIFY(m_sim->waitFor([this] { return writes().size() >= 10; }, 3000));
+        QTest::qWait(400);
+        const QList<Write> w = writes();
+        QCOMPARE(writeTexts(), (QStringList{"ISet 2", "cmd 1", "ISet 2", "cmd 1", "ISet 3", "cmd 1", "ISet 4",
+                                            "cmd 1", "ISet 1", "cmd 1"}));
+        // From a step's command (answered 100 ms late) to the next step: the answer, then the hold.
+        for (int i = 3; i < 8; i += 2)
+            QVERIFY2(w[i + 1].us - w[i].us >= 200'000 - kClockRoundingUs,
+                     qPrintable(QString::number(w[i + 1].us - w[i].us)));
+        QCOMPARE(column(autotest::ColPass), (QStringList{"Pass", "Pass", "Pass"}));
+    }
+
+    // The page goes away while a step's set value waits for its answer: the step's command never
+    // leaves, nothing of the page runs any more, and the load hears nothing but the poll.
+    void pageGoneInsideAStepsSetting()
+    {
+        start(testPara({{"CC", "5", "C", "6", "4", "0.3"}, {"CC", "7", "C", "8", "6", "0.3"}}));
+        button("ButtonTestRun")->click();
+        QVERIFY(m_sim->waitFor([this] { return writes().size() >= 2; }, 3000));
+        QVERIFY(m_sim->command(QStringLiteral("delay 150 2")));
+        bool gone = false;
+        QObject watch;
+        connect(m_sim.get(), &LoadSimProcess::lineReceived, &watch, [&](const SimLine &line) {
+            if (gone || line.kind != QLatin1String("RX") || writes().size() < 3)
+                return;
+            gone = true;
+            QVERIFY(m_program->engine->sequences() > 0);
+            delete &page();
+        });
+        QVERIFY(QTest::qWaitFor([&] { return gone; }, 3000));
+        QTest::qWait(1000);
+        QCOMPARE(writeTexts(), (QStringList{"ISet 5", "cmd 1", "ISet 5"}));
+        QCOMPARE(m_program->engine->sequences(), 0);
+        QVERIFY(m_program->engine->isPolling());
     }
 
     // A single step holds at least 300 ms, stores one record with the mode in upper case and the

@@ -4,6 +4,8 @@
 // four lists through syscfg.ini and parameter sets, on point and comma systems.
 
 #include "frame_text.h"
+#include "link/link_sequence.h"
+#include "link/request_engine.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
 #include "person_click.h"
@@ -47,6 +49,13 @@ struct SetWrite
     qint64 us;
     double value;
 };
+
+// Another function's action: it holds the line for `ms` and then lets go.
+LinkSequence holdTheLine(int ms, bool *done)
+{
+    co_await LinkPause{ms};
+    *done = true;
+}
 
 } // namespace
 
@@ -499,11 +508,10 @@ private slots:
         chooseRunOption(2);
         const qint64 mark = markLog();
         button("ButtonProgramRun")->click();
-        {
-            // Another function holds the line while the first step comes due.
-            LinkHold hold(*m_program->engine);
-            m_program->engine->WaitPumping(700);
-        }
+        // Another function holds the line while the first step comes due.
+        bool held = false;
+        m_program->engine->run(LinkTarget::Dynamic, nullptr, holdTheLine(700, &held));
+        QVERIFY(QTest::qWaitFor([&] { return held; }, 2000));
         QVERIFY(waitForSetWrites(3, 5000));
         QTRY_VERIFY(idle());
         const QList<SetWrite> writes = setWrites();

@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(program.dialogs.shown.last().text, reason);
 
         // Longer than any step's hold: no step follows the end, only the front panel's own value.
-        program.engine->WaitPumping(1000);
+        QTest::qWait(1000);
         for (double value : afterEnd)
             QCOMPARE(value, kFrontPanelValue);
         QVERIFY(!running());
