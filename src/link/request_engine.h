@@ -86,6 +86,10 @@ public:
     bool closing() const { return m_link.closing; }
     // The answer the engine waits for; rkNone when nothing is on the wire.
     RequestKind pending() const { return m_link.pending; }
+    // The bytes gathered for the request in flight that do not make its answer yet.
+    QByteArray gathered() const { return m_link.rxBuffer; }
+    // The poll may use the line (it pauses while a sequence holds it).
+    bool pollEnabled() const { return m_link.pollEnabled; }
 
     // The slave address: the low byte of the configured value, so any 0..255 is sent as given.
     void setAddress(int address) { m_address = std::uint8_t(address & 0xFF); }

@@ -267,7 +267,7 @@ private slots:
         TMainForm &window = program.window();
         QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
         QVERIFY(sim.command("silent on"));
-        QTRY_VERIFY_WITH_TIMEOUT(!program.engine->linkState().commOk, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!program.engine->commOk(), 3000);
         const qsizetype before = sim.requests().size();
         window.close();
         QTest::qWait(300);
@@ -396,7 +396,7 @@ private slots:
             if (++sent == closeAt)
                 QTimer::singleShot(0, &window, [&] { window.close(); });
         });
-        QTRY_VERIFY_WITH_TIMEOUT(program.engine->linkState().closing, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->closing(), 5000);
         QTest::qWait(1500); // a retry would come after a second
         QStringList received;
         for (const QByteArray &f : sim.requests())

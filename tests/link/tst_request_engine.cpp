@@ -6,6 +6,7 @@
 #include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
+#include "model_transport.h"
 
 #include <QFileInfo>
 #include <QSignalSpy>
@@ -77,18 +78,22 @@ class TestRequestEngine : public QObject
     Q_OBJECT
 
     static constexpr int kAddress = 9;
+    // The load at the other end: loadsim on a pseudo-terminal, or, with LOADMON_ENGINE_TRANSPORT=model,
+    // its model in this process as the engine's transport; the table tests run on both.
+    const bool m_inProcess = qEnvironmentVariable("LOADMON_ENGINE_TRANSPORT") == QLatin1String("model");
     std::unique_ptr<LoadSimProcess> m_sim;
+    ModelTransport *m_model = nullptr; // the engine's
     LoadState m_load;
     std::unique_ptr<RequestEngine> m_engine;
 
     // Sends and waits until the load has logged `count` further requests.
     QStringList requestsOf(const Operation &operation, int count)
     {
-        m_sim->clearLog();
+        clearLoadLog();
         runToEnd(operation(*m_engine));
-        if (!m_sim->waitForRequests(count, 2000))
-            return {QStringLiteral("only %1 requests").arg(m_sim->requests().size())};
-        return hexList(m_sim->requests());
+        if (!waitForLoadRequests(count, 2000))
+            return {QStringLiteral("only %1 requests").arg(loadRequests().size())};
+        return hexList(loadRequests());
     }
 
     // One request outside any sequence; returns once its reply finished.
@@ -115,13 +120,42 @@ class TestRequestEngine : public QObject
         return replies;
     }
 
+    QList<QByteArray> loadRequests() const { return m_model ? m_model->requests() : m_sim->requests(); }
+    void clearLoadLog()
+    {
+        if (m_model)
+            m_model->clearLog();
+        else
+            m_sim->clearLog();
+    }
+    bool waitForLoadRequests(int n, int timeoutMs)
+    {
+        if (!m_model)
+            return m_sim->waitForRequests(n, timeoutMs);
+        return QTest::qWaitFor([&] { return m_model->requests().size() >= n; }, timeoutMs);
+    }
+    bool loadCommand(const QString &line) { return m_model ? m_model->command(line) : m_sim->command(line); }
+
     // What the engine has gathered and not yet taken as an answer.
-    QByteArray gathered() const { return std::as_const(*m_engine).linkState().rxBuffer; }
+    QByteArray gathered() const { return m_engine->gathered(); }
 
 private slots:
     void init()
     {
         m_load = LoadState();
+        if (m_inProcess) {
+            static const QList<QByteArray> tables = {
+                "operationsSendTheirFrames", "decodesEveryAnswer",  "modeCodes",
+                "allOnesFloatReadsZero",     "resistanceThreshold", "pollPattern"};
+            if (!tables.contains(QByteArray(QTest::currentTestFunction())))
+                QSKIP("the faults of the line are loadsim's: on the pseudo-terminal only");
+            auto model = std::make_unique<ModelTransport>(kAddress, 12);
+            m_model = model.get();
+            m_engine = std::make_unique<RequestEngine>(m_load, std::move(model));
+            m_engine->setAddress(kAddress);
+            QVERIFY(m_engine->openPort(QStringLiteral("model"), 115200, 0));
+            return;
+        }
         m_sim = std::make_unique<LoadSimProcess>();
         QVERIFY(m_sim->start({"--address", QString::number(kAddress), "--model", "12", "--baud", "115200"}));
         m_engine = std::make_unique<RequestEngine>(m_load);
@@ -131,6 +165,7 @@ private slots:
 
     void cleanup()
     {
+        m_model = nullptr;
         m_engine.reset();
         m_sim.reset();
     }
@@ -206,15 +241,15 @@ private slots:
 
     void decodesEveryAnswer()
     {
-        QVERIFY(m_sim->command("readings 12.5 2"));
-        QVERIFY(m_sim->command("reg 0A01 1.5"));
-        QVERIFY(m_sim->command("reg 0A03 10"));
-        QVERIFY(m_sim->command("reg 0A05 20"));
-        QVERIFY(m_sim->command("reg 0A07 4"));
-        QVERIFY(m_sim->command("coil 0501 on"));
-        QVERIFY(m_sim->command("coil 0503 on"));
-        QVERIFY(m_sim->command("flag ot on"));
-        QVERIFY(m_sim->command("flag rv on"));
+        QVERIFY(loadCommand("readings 12.5 2"));
+        QVERIFY(loadCommand("reg 0A01 1.5"));
+        QVERIFY(loadCommand("reg 0A03 10"));
+        QVERIFY(loadCommand("reg 0A05 20"));
+        QVERIFY(loadCommand("reg 0A07 4"));
+        QVERIFY(loadCommand("coil 0501 on"));
+        QVERIFY(loadCommand("coil 0503 on"));
+        QVERIFY(loadCommand("flag ot on"));
+        QVERIFY(loadCommand("flag rv on"));
         RequestEngine &e = *m_engine;
 
         QSignalSpy model(&e, &RequestEngine::modeModelDecoded);
@@ -262,13 +297,13 @@ private slots:
         QVERIFY(!m_load.faultOC && !m_load.faultOV && !m_load.faultOP && !m_load.faultUnreg);
         QCOMPARE(m_load.inputOn, true);
         // Over-voltage switches the input off, on the load and in LoadState.
-        QVERIFY(m_sim->command("flag ov on"));
+        QVERIFY(loadCommand("flag ov on"));
         ask(frame::readFaultState(kAddress), rkFaultCoils, 200);
         QCOMPARE(faults.size(), 2);
         QCOMPARE(faults.at(1).at(0).toBool(), true);
         QCOMPARE(m_load.inputOn, false);
 
-        QVERIFY(m_sim->command("reg 0A30 0.125"));
+        QVERIFY(loadCommand("reg 0A30 0.125"));
         QSignalSpy capacity(&e, &RequestEngine::capacityDecoded);
         ask(frame::readBatteryCapacity(kAddress), rkBattCapacity, 200);
         QCOMPARE(capacity.size(), 1);
@@ -294,7 +329,7 @@ private slots:
         QFETCH(bool, shortActive);
         m_load.operationMode = ModeCR;
         m_load.shortActive = !shortActive;
-        QVERIFY(m_sim->command("mode " + wireMode));
+        QVERIFY(loadCommand("mode " + wireMode));
         ask(frame::readModeAndModel(kAddress), rkModeModel, 200);
         QCOMPARE(int(m_load.operationMode), mode);
         QCOMPARE(m_load.shortActive, shortActive);
@@ -304,7 +339,7 @@ private slots:
     void allOnesFloatReadsZero()
     {
         // The load stays quiet; the answers are handed in as if they had come from it.
-        QVERIFY(m_sim->command("silent on"));
+        QVERIFY(loadCommand("silent on"));
         m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
         QByteArray answer = hex("09 03 08 FF FF FF FF 3F C0 00 00");
         const Crc crc = GetCRC(answer);
@@ -337,7 +372,7 @@ private slots:
     {
         QFETCH(QString, current);
         QFETCH(double, resistance);
-        QVERIFY(m_sim->command("readings 10 " + current));
+        QVERIFY(loadCommand("readings 10 " + current));
         ask(frame::readUI(kAddress), rkMeasUI, 200);
         QCOMPARE(m_load.measR, resistance);
     }
@@ -357,23 +392,23 @@ private slots:
         QFETCH(bool, autoTest);
         QFETCH(QString, pattern);
         m_engine->setPollPlan({battery, !autoTest});
-        m_sim->clearLog();
+        clearLoadLog();
         m_engine->startPolling();
-        QVERIFY(m_sim->waitForRequests(int(pattern.size()), 5000));
+        QVERIFY(waitForLoadRequests(int(pattern.size()), 5000));
         m_engine->stopPolling();
         QString seen;
         const QString ui = withCrc(kAddress, "03 0B 00 00 04");
         const QString flags = withCrc(kAddress, "01 05 20 00 06");
         const QString capacity = withCrc(kAddress, "03 0A 30 00 02");
-        for (const QString &f : hexList(m_sim->requests().mid(0, pattern.size())))
+        for (const QString &f : hexList(loadRequests().mid(0, pattern.size())))
             seen += f == ui ? 'U' : f == flags ? 'F' : f == capacity ? 'C' : '?';
         QCOMPARE(seen, pattern);
     }
 
     void answerInPiecesIsDecodedOnce()
     {
-        QVERIFY(m_sim->command("readings 5 1"));
-        QVERIFY(m_sim->command("split 4 3"));
+        QVERIFY(loadCommand("readings 5 1"));
+        QVERIFY(loadCommand("split 4 3"));
         QSignalSpy meas(m_engine.get(), &RequestEngine::measurementsDecoded);
         ask(frame::readUI(kAddress), rkMeasUI, 300);
         QCOMPARE(meas.size(), 1);
@@ -383,10 +418,10 @@ private slots:
 
     void garbageBeforeAnswerTimesOut()
     {
-        QVERIFY(m_sim->command("readings 7 1"));
-        QVERIFY(m_sim->command("garbage 55 AA"));
+        QVERIFY(loadCommand("readings 7 1"));
+        QVERIFY(loadCommand("garbage 55 AA"));
         QSignalSpy meas(m_engine.get(), &RequestEngine::measurementsDecoded);
-        m_sim->clearLog();
+        clearLoadLog();
         m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
         QCOMPARE(m_engine->pending(), rkMeasUI);
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->pending(), rkNone, 2000);
@@ -410,7 +445,7 @@ private slots:
         QVERIFY(m_engine->commOk());
         QCOMPARE(state.size(), 1);
         QCOMPARE(state.at(0).at(0).toBool(), true);
-        QVERIFY(m_sim->command("silent on"));
+        QVERIFY(loadCommand("silent on"));
         RequestKind pendingAtChange = rkNone;
         connect(m_engine.get(), &RequestEngine::commStateChanged, this,
                 [&] { pendingAtChange = m_engine->pending(); });
@@ -429,7 +464,7 @@ private slots:
     // and its reply, and a sequence's, fails later, never inside the caller's own call.
     void sendsReturnAtOnceAndClosedPortsSendNothing()
     {
-        QVERIFY(m_sim->command("silent on"));
+        QVERIFY(loadCommand("silent on"));
         bool eventLoopRan = false;
         QTimer::singleShot(0, this, [&] { eventLoopRan = true; });
         const Reply first = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 0));
@@ -438,7 +473,7 @@ private slots:
         QVERIFY(!eventLoopRan);
         m_engine->closePort();
         QCOMPARE(first->error(), LinkReply::Error::PortGone);
-        m_sim->clearLog();
+        clearLoadLog();
         const Reply read = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
         QList<Reply> written;
         m_engine->run(
@@ -455,20 +490,20 @@ private slots:
         for (const Reply &r : written)
             QCOMPARE(r->error(), LinkReply::Error::PortGone);
         QTest::qWait(100);
-        QVERIFY(m_sim->requests().isEmpty());
+        QVERIFY(loadRequests().isEmpty());
     }
 
     // An answer that comes after its request was given up is never credited to the next one: the
     // set values arriving while the maxima are asked for are dropped, the maxima decoded.
     void lateAnswerIsNeverDecoded()
     {
-        QVERIFY(m_sim->command("reg 0A01 2.5"));
+        QVERIFY(loadCommand("reg 0A01 2.5"));
         QSignalSpy presets(m_engine.get(), &RequestEngine::presetsDecoded);
         QSignalSpy maxima(m_engine.get(), &RequestEngine::maximaDecoded);
-        QVERIFY(m_sim->command("delay 380"));
+        QVERIFY(loadCommand("delay 380"));
         m_engine->send(m_engine->request(frame::readPreSetVCRP(kAddress), rkPresets, 0));
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->pending(), rkNone, 1000); // given up
-        QVERIFY(m_sim->command("delay 0"));
+        QVERIFY(loadCommand("delay 0"));
         m_engine->send(m_engine->request(frame::readVCPMax(kAddress), rkMaxLimits, 600));
         QTRY_COMPARE_WITH_TIMEOUT(maxima.size(), 1, 2000);
         QCOMPARE(presets.size(), 0);
@@ -491,9 +526,9 @@ private slots:
     void framesThatAnswerSomethingElse()
     {
         QFETCH(QStringList, commands);
-        QVERIFY(m_sim->command("readings 10 1"));
+        QVERIFY(loadCommand("readings 10 1"));
         for (const QString &command : commands)
-            QVERIFY2(m_sim->command(command), qPrintable(m_sim->lastError()));
+            QVERIFY2(loadCommand(command), qPrintable(m_sim->lastError()));
         QTest::qWait(20);
         QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
         const Reply reply = ask(frame::readUI(kAddress), rkMeasUI, 200);
@@ -509,7 +544,7 @@ private slots:
     // slave 44 does not make the link "Comm Sucessful".
     void anotherSlavesFrameIsNoAnswer()
     {
-        QVERIFY(m_sim->command("delay 380"));
+        QVERIFY(loadCommand("delay 380"));
         m_engine->send(m_engine->request(frame::readModeAndModel(kAddress), rkModeModel, 0));
         QTRY_COMPARE_WITH_TIMEOUT(m_engine->pending(), rkNone, 1000);
         QVERIFY(!m_engine->commOk());
@@ -570,7 +605,7 @@ private slots:
     {
         ask(frame::readUI(kAddress), rkMeasUI, 200);
         QVERIFY(m_engine->commOk());
-        m_sim->clearLog();
+        clearLoadLog();
         m_engine->setClosing();
         const Reply write = m_engine->send(
             m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 200));
@@ -579,9 +614,9 @@ private slots:
         m_engine->handBack();
         QStringList steps;
         m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &steps, "after the close"));
-        QVERIFY(m_sim->waitForRequests(1, 2000));
+        QVERIFY(waitForLoadRequests(1, 2000));
         QTest::qWait(100);
-        QCOMPARE(hexList(m_sim->requests()), QStringList{withCrc(kAddress, "05 05 00 00 00")});
+        QCOMPARE(hexList(loadRequests()), QStringList{withCrc(kAddress, "05 05 00 00 00")});
         QCOMPARE(write->error(), LinkReply::Error::Closing);
         QCOMPARE(steps, QStringList());
     }
@@ -593,8 +628,8 @@ private slots:
     {
         ask(frame::readUI(kAddress), rkMeasUI, 200);
         QVERIFY(m_engine->commOk());
-        m_sim->clearLog();
-        QVERIFY(m_sim->command("delay 50"));
+        clearLoadLog();
+        QVERIFY(loadCommand("delay 50"));
         const Reply onTheWire = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
         const Reply queued = m_engine->send(
             m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 200));
@@ -607,11 +642,20 @@ private slots:
         QCOMPARE(onTheWire->error(), LinkReply::Error::Closing);
         QCOMPARE(queued->error(), LinkReply::Error::Closing);
         QCOMPARE(m_engine->sequences(), 0);
+        // The hand-back does not wait inside itself for the answer on its way: nothing else runs
+        // meanwhile, and it follows that answer once it is in.
+        bool eventRan = false;
+        QTimer::singleShot(0, this, [&] { eventRan = true; });
+        QSignalSpy handedBack(m_engine.get(), &RequestEngine::handedBack);
         m_engine->handBack();
-        QVERIFY(m_sim->waitForRequests(2, 2000));
+        QVERIFY(!eventRan);
+        QVERIFY(!m_engine->handBackDone());
+        QVERIFY(handedBack.wait(2000));
+        QVERIFY(m_engine->handBackDone());
+        QVERIFY(waitForLoadRequests(2, 2000));
         QTest::qWait(100);
         QCOMPARE(steps, QStringList());
-        QCOMPARE(hexList(m_sim->requests()),
+        QCOMPARE(hexList(loadRequests()),
                  (QStringList{withCrc(kAddress, "03 0B 00 00 04"), withCrc(kAddress, "05 05 00 00 00")}));
     }
 
@@ -637,14 +681,14 @@ private slots:
             QCOMPARE(m_engine->sequences(), 4);
             QTRY_COMPARE(m_engine->sequences(), 0);
             QCOMPARE(ran, (QStringList{"written", "paused", "read", "set point 2", "input"}));
-            m_sim->clearLog();
+            clearLoadLog();
             if (polling) {
-                QVERIFY(m_sim->waitForRequests(3, 2000));
+                QVERIFY(waitForLoadRequests(3, 2000));
                 m_engine->stopPolling();
                 QTest::qWait(50);
             } else {
                 QTest::qWait(100);
-                QVERIFY(m_sim->requests().isEmpty());
+                QVERIFY(loadRequests().isEmpty());
             }
         }
     }
@@ -653,8 +697,8 @@ private slots:
     // sequence's next frame follows the exception answer straight away.
     void anExceptionEndsTheRequestAtOnce()
     {
-        QVERIFY(m_sim->command("exception 2 on"));
-        m_sim->clearLog();
+        QVERIFY(loadCommand("exception 2 on"));
+        clearLoadLog();
         const QList<Reply> replies =
             runToEnd({m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 160),
                       m_engine->request(frame::readUI(kAddress), rkMeasUI, 160)});
@@ -675,7 +719,7 @@ private slots:
     // its request at once, and the next request may follow without waiting out the time-out.
     void everyRequestGetsAReply()
     {
-        QVERIFY(m_sim->command("readings 12.5 2"));
+        QVERIFY(loadCommand("readings 12.5 2"));
         const Reply read = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
         QSignalSpy readDone(read.get(), &LinkReply::finished);
         QVERIFY(readDone.wait(2000));
@@ -683,7 +727,7 @@ private slots:
         QCOMPARE(m_load.measV, 12.5);
         QCOMPARE(read->answer(), hex(qPrintable(withCrc(kAddress, "03 08 41 48 00 00 40 00 00 00"))));
 
-        QVERIFY(m_sim->command("exception 2 on"));
+        QVERIFY(loadCommand("exception 2 on"));
         QSignalSpy timeouts(&m_engine->transport(), &Transport::bytesReceived);
         const Reply refused = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
         QSignalSpy refusedDone(refused.get(), &LinkReply::finished);
@@ -694,8 +738,8 @@ private slots:
         QCOMPARE(m_engine->pending(), rkNone);
         QCOMPARE(m_engine->phase(), RequestEngine::Phase::Idle);
 
-        QVERIFY(m_sim->command("exception off"));
-        QVERIFY(m_sim->command("silent on"));
+        QVERIFY(loadCommand("exception off"));
+        QVERIFY(loadCommand("silent on"));
         const Reply silent = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
         QSignalSpy silentDone(silent.get(), &LinkReply::finished);
         QVERIFY(silentDone.wait(2000));
@@ -714,8 +758,8 @@ private slots:
     {
         QStringList steps;
         m_engine->startPolling();
-        QVERIFY(m_sim->waitForRequests(3, 2000));
-        m_sim->clearLog();
+        QVERIFY(waitForLoadRequests(3, 2000));
+        clearLoadLog();
         m_engine->run(LinkTarget::InputSwitch, this, writeThenPauseThenRead(m_engine.get(), &steps, 200));
         m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &steps, "set point 1"));
         m_engine->run(LinkTarget::Trigger, this, oneRead(m_engine.get(), &steps, "trigger"));
@@ -723,11 +767,11 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 5, 3000);
         QCOMPARE(steps, (QStringList{"written", "paused", "read", "set point 2", "trigger"}));
         QTRY_COMPARE(m_engine->sequences(), 0);
-        QVERIFY(m_sim->waitForRequests(6, 2000)); // and the poll goes on
+        QVERIFY(waitForLoadRequests(6, 2000)); // and the poll goes on
         m_engine->stopPolling();
         // The first request may be a poll already on the wire; then nothing but the sequence's
         // frames until its last one.
-        QList<QByteArray> requests = m_sim->requests();
+        QList<QByteArray> requests = loadRequests();
         const QByteArray input = frame::writeCommand(kAddress, addr::CmdInputOn);
         const qsizetype first = requests.indexOf(input);
         QVERIFY(first == 0 || first == 1);
@@ -752,7 +796,7 @@ private slots:
         QFETCH(bool, close);
         QStringList steps;
         auto owner = std::make_unique<QObject>();
-        m_sim->clearLog();
+        clearLoadLog();
         m_engine->run(LinkTarget::SetPoint, owner.get(), writeThenPauseThenRead(m_engine.get(), &steps, 300));
         QTRY_COMPARE(steps, QStringList{"written"});
         // The sequence pauses now, holding the line.
@@ -763,7 +807,7 @@ private slots:
         QTest::qWait(500);
         QCOMPARE(steps, QStringList{"written"});
         QCOMPARE(m_engine->sequences(), 0);
-        QCOMPARE(m_sim->requests(), QList<QByteArray>{frame::writeCommand(kAddress, addr::CmdInputOn)});
+        QCOMPARE(loadRequests(), QList<QByteArray>{frame::writeCommand(kAddress, addr::CmdInputOn)});
         // With the owner gone the line is free again for others.
         if (!close) {
             m_engine->run(LinkTarget::SetPoint, this, oneRead(m_engine.get(), &steps, "next"));
@@ -775,8 +819,8 @@ private slots:
     // load's own answer, also for a coil write, whose answer repeats the request.
     void echoIsSkipped()
     {
-        QVERIFY(m_sim->command("readings 5 1"));
-        QVERIFY(m_sim->command("echo on"));
+        QVERIFY(loadCommand("readings 5 1"));
+        QVERIFY(loadCommand("echo on"));
         QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
         QStringList steps;
         m_engine->run(LinkTarget::SenseSwitch, this, [](RequestEngine *e, QStringList *done) -> LinkSequence {
@@ -840,13 +884,13 @@ private slots:
         QVERIFY(!FrameTrace::fromEnvironment());
         traced->setAddress(kAddress);
         m_engine->closePort();
-        QVERIFY(m_sim->command("readings 10 1"));
+        QVERIFY(loadCommand("readings 10 1"));
         QVERIFY(traced->openPort(m_sim->path(), 115200, 0));
         QSignalSpy accepted(traced.get(), &RequestEngine::answerAccepted);
         ask(*traced, frame::readUI(kAddress), rkMeasUI, 200);
         QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 1, 2000);
         const QString other = withCrc(44, "03 08 41 A0 00 00 40 00 00 00"); // slave 44: 20 V, 2 A
-        QVERIFY(m_sim->command(QStringLiteral("inject ") + other.chopped(6)));
+        QVERIFY(loadCommand(QStringLiteral("inject ") + other.chopped(6)));
         ask(*traced, frame::readUI(kAddress), rkMeasUI, 200);
         QTRY_COMPARE_WITH_TIMEOUT(accepted.size(), 2, 2000);
         traced->closePort();

@@ -286,12 +286,12 @@ private slots:
         QuickHost &h = host(ini, language);
         h.load.inputOn = inputOn;
         h.dialogs.yesNoAnswers = {yes};
-        const bool polling = h.engine->linkState().pollEnabled;
+        const bool polling = h.engine->pollEnabled();
         QTest::mouseClick(button("ButtonDynamic1"), Qt::LeftButton);
         QCOMPARE(requests(int(sent.size())), sent);
         QCOMPARE(quietRequests(200).size(), sent.size());
         // The start leaves the poll as it found it.
-        QCOMPARE(h.engine->linkState().pollEnabled, polling);
+        QCOMPARE(h.engine->pollEnabled(), polling);
 
         if (!inputOn) {
             QCOMPARE(h.dialogs.shown.size(), 1);

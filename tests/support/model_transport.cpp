@@ -1,5 +1,6 @@
 #include "model_transport.h"
 
+#include "console_command.h"
 #include "rtu_frame_reader.h"
 
 #include <QTimer>
@@ -80,4 +81,30 @@ void ModelTransport::write(const QByteArray &bytes)
         if (m_open && session == m_session)
             emit bytesReceived(out);
     });
+}
+
+bool ModelTransport::command(const QString &line)
+{
+    using namespace loadsim::console;
+    const Parsed parsed = parse(line.toStdString());
+    if (!parsed.command)
+        return false;
+    const Command &c = *parsed.command;
+    if (const auto *r = std::get_if<ForceReadings>(&c))
+        m_model.forceReadings(r->reading);
+    else if (const auto *m = std::get_if<SetModel>(&c))
+        m_model.setModelCode(m->code);
+    else if (const auto *m = std::get_if<SetMode>(&c))
+        m_model.setModeCode(m->code);
+    else if (const auto *f = std::get_if<SetFlag>(&c))
+        m_model.setFlag(f->flag, f->on);
+    else if (const auto *k = std::get_if<SetCoil>(&c))
+        return m_model.setCoil(k->address, k->on);
+    else if (const auto *g = std::get_if<SetReg>(&c))
+        return m_model.setFloat(g->address, g->value);
+    else if (const auto *s = std::get_if<SetSilent>(&c))
+        m_silent = s->on;
+    else
+        return false;
+    return true;
 }

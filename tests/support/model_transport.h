@@ -42,6 +42,10 @@ public:
     void clearLog();
     // The load hears nothing while silent.
     void setSilent(bool silent) { m_silent = silent; }
+    // One of loadsim's bench commands that act on the load itself ("readings 12 3", "mode 1",
+    // "reg 0A30 0.125", "coil 0501 on", "flag ov on", "silent on"); the faults of the line are
+    // loadsim's alone. False for a line refused or not taken here.
+    bool command(const QString &line);
     // The line breaks as a pulled adapter would: the transport closes and says so.
     void fail(const QString &errorText);
 
