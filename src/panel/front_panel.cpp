@@ -94,8 +94,6 @@ FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *parent)
     // The displays keep the last readings of a load that stops answering, greyed until it answers.
     connect(&engine, &RequestEngine::commStateChanged, this,
             [this](bool ok) { setReadingsStale(!ok && m_readingsShown); });
-    connect(&engine, &RequestEngine::requestSent, this, [this] { ++m_requestsSent; });
-    connect(&engine, &RequestEngine::answerAccepted, this, [this] { ++m_requestsAnswered; });
     connect(&engine, &RequestEngine::lampsChanged, this, &FrontPanel::showLamps);
     ChangeLanguage(m_language);
 }
