@@ -242,15 +242,22 @@ void DynamicPanel::RadioButtonDynamicOption1Click()
 
 void DynamicPanel::ButtonDynamicTriggerClick()
 {
-    m_ctx.engine.run(LinkTarget::Trigger, this, triggerSteps());
+    // The lamp answers the press at once (the lamp refresh puts it out again). Every press is a
+    // trigger of its own: presses that come while the line is in use are counted, not merged,
+    // and go out one after the other once it is free.
+    if (Led *lamp = m_front.iLedTrigger())
+        lamp->setActive(true);
+    if (m_triggersToSend++ == 0)
+        m_ctx.engine.run(LinkTarget::Trigger, this, triggerSteps());
 }
 
 LinkSequence DynamicPanel::triggerSteps()
 {
     RequestEngine &engine = m_ctx.engine;
-    if (Led *lamp = m_front.iLedTrigger())
-        lamp->setActive(true); // the lamp refresh puts it out again
-    co_await engine.request(frame::setTriggerState(engine.address(), true), rkWriteAck, 160);
+    while (m_triggersToSend > 0) {
+        --m_triggersToSend;
+        co_await engine.request(frame::setTriggerState(engine.address(), true), rkWriteAck, 160);
+    }
 }
 
 void DynamicPanel::ButtonDynamicStopClick()

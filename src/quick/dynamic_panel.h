@@ -77,4 +77,6 @@ private:
     DynamicPresets m_presets;
     int m_presetIndex = 1;
     int m_runningPreset = 0;
+    // Trigger presses not sent yet.
+    int m_triggersToSend = 0;
 };

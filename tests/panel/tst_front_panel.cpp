@@ -260,9 +260,13 @@ private slots:
         b.panel().SetLoadOperationMode(ModeCV);
         Knob *knob = b.find<Knob>("iKnobVCRP");
         knob->setPosition(10);
+        // Five presses, each once the one before has gone out (presses that come while a write
+        // holds the line are one write, of the latest position).
         const QStringList five = b.writes([&] {
-            for (int i = 0; i < 5; ++i)
+            for (int i = 0; i < 5; ++i) {
                 QTest::keyClick(knob, Qt::Key_Up);
+                b.idle(500);
+            }
         });
         QCOMPARE(knob->position(), 10.025);
         QCOMPARE(five.size(), 10); // five writes of the voltage and CV

@@ -530,8 +530,8 @@ private slots:
                 QTest::mouseClick(button("ButtonVoltagePause"), Qt::LeftButton);
             });
         QTest::mouseClick(button("ButtonVoltageRun"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, 2000); // the Run click returns before the load has the write
         disconnect(pauseAtFirstRequest);
-        QVERIFY(pressed);
         QVERIFY(panel.paused());
         QCOMPARE(requests(2), (QStringList{"ISet 0", "cmd 1"}));
         QCOMPARE(quietRequests(1700).size(), 2); // held past the delay
