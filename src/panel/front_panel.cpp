@@ -93,8 +93,6 @@ FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *parent)
     // The displays keep the last readings of a load that stops answering, greyed until it answers.
     connect(&engine, &RequestEngine::commStateChanged, this,
             [this](bool ok) { setReadingsStale(!ok && m_readingsShown); });
-    connect(&engine, &RequestEngine::requestSent, this, [this] { ++m_requestsSent; });
-    connect(&engine, &RequestEngine::answerAccepted, this, [this] { ++m_requestsAnswered; });
     // TX and RX go dark at once when a request goes unanswered or the port fails.
     connect(&engine, &RequestEngine::requestTimedOut, this, [this] { showLamps(false, false); });
     connect(&engine, &RequestEngine::portFailed, this, [this] { showLamps(false, false); });

@@ -78,14 +78,21 @@ public:
 
     // ---- set-value entry
     Knob &knob() const { return *m_knob; }
-    // The one set-value write: the knob position becomes the mode's set value and goes to the load
-    // with the mode command. While another action holds the line it goes out once the line is free.
+    // The one set-value write as an operator action: the knob position becomes the mode's set
+    // value and goes to the load with the mode command once the line is free. A later one that
+    // comes before then replaces it, so what goes out is what the window shows at its turn.
     void iKnobVCRPPositionChangeFinished();
-    // Puts `value` on the knob (clamped into 0..MAX) and writes it.
+    // Puts `value` on the knob (clamped into 0..MAX) and writes it as an operator action.
     void applySetValue(double value);
-    // Puts `value` on the knob and writes it now, without waiting for a turn on the line: for an
-    // action that already has its turn (submitted to the request engine) and must know that the
-    // value has gone out when this returns, as a run step that times its hold from the write.
+    // The same write as steps of a caller's sequence, on the caller's hold of the line:
+    //     co_await m_front.applySetValueSteps(value);
+    // The value has gone out (and been answered or not) when the co_await returns. `confirmed`,
+    // when given, ends true only when the load answered every frame.
+    LinkSequence applySetValueSteps(double value, bool *confirmed = nullptr);
+    // The write of what the knob shows under the current mode, as steps of a caller's sequence.
+    LinkSequence writeSetPointSteps(bool *confirmed = nullptr);
+    // The older form for a caller that holds the line itself and has not become a sequence yet:
+    // writes at once and returns when the value has gone out. Goes with the old hold.
     void applySetValueNow(double value);
     QString KeypadEntry() const { return m_keypadEntry; }
     void keypadButtonClick(int number); // ButtonCustomSetValue1Click .. 12
@@ -150,21 +157,20 @@ private:
     double modeSetValue(int mode) const;
     // The knob, the two displays and the keypad show the mode's unit.
     void showModeUnit(int mode);
-    void writeSetPoint();
-    // A switch's action, run when the line is free, with the switch held still meanwhile. The
-    // action tells whether the load answered its writes; when it did not, the switches show again
-    // what the load has and the operator is told that switch `index` did not reach position `on`.
-    void switchAction(LinkTarget target, int index, bool on, std::function<bool()> action);
-    // The requests sent and answered so far, to tell whether an action's writes were answered.
-    struct RequestCount
-    {
-        quint64 sent = 0;
-        quint64 answered = 0;
-    };
-    RequestCount requestCount() const { return {m_requestsSent, m_requestsAnswered}; }
-    // Waits for the answer or the time-out of the request in flight, then: at least one request
-    // went out since `mark` and the load answered every one.
-    bool answeredSince(const RequestCount &mark);
+    // Reads the mode and knob for a write and shows the value about to go out; returns the value.
+    double takeSetPoint(int mode);
+    // A switch's action as a sequence, run when the line is free, with the switch held still
+    // meanwhile. `steps` sets `answered` when the load answered its writes; when it did not, the
+    // switches show again what the load has and, once the sequence has ended, the operator is told
+    // that switch `index` did not reach position `on`.
+    void switchAction(LinkTarget target, int index, bool on,
+                      std::function<LinkSequence(bool *answered)> steps);
+    LinkSequence switchSteps(int index, bool on, std::function<LinkSequence(bool *answered)> steps);
+    LinkSequence remoteSteps(bool on, bool *answered);
+    LinkSequence inputSteps(bool on, bool *answered);
+    LinkSequence shortSteps(bool on, bool *answered);
+    LinkSequence lockSteps(bool allowed, bool *answered);
+    LinkSequence senseSteps(bool remote, bool *answered);
     void showKeypadValue(double value);
     // A value entered for the current mode: above its maximum, the notice line under the knob says
     // that the maximum was set instead, until a later write sets something else.
@@ -220,8 +226,6 @@ private:
     double m_keypadValueShown = 0;
     bool m_readingsShown = false;
     bool m_readingsStale = false;
-    quint64 m_requestsSent = 0;
-    quint64 m_requestsAnswered = 0;
     // Every answer's readings, once, for both trend plots and the plot window.
     std::shared_ptr<SampleStore> m_samples;
 };

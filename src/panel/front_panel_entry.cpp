@@ -123,26 +123,31 @@ void FrontPanel::ImageOperationModeCWClick()
 
 void FrontPanel::iKnobVCRPPositionChangeFinished()
 {
-    // While another write holds the line this one waits its turn; a later change replaces it, so
+    // While another action holds the line this one waits its turn; a later change replaces it, so
     // what finally goes out is what the window shows then.
-    m_ctx.engine.submit(LinkTarget::SetPoint, this, [this] { writeSetPoint(); });
+    m_ctx.engine.run(LinkTarget::SetPoint, this, writeSetPointSteps());
 }
 
-void FrontPanel::writeSetPoint()
+double FrontPanel::takeSetPoint(int mode)
 {
-    RequestEngine &engine = m_ctx.engine;
-    LinkHold hold(engine);
-    // Read after the wait for the line: a mode click or a knob turn inside it is what goes out.
     m_keypadEntry.clear();
     const double value = m_knob->position();
-    const int mode = operationMode();
     if (m_limitNotice.shown && (mode != m_limitNotice.mode || value != m_limitNotice.maximum)) {
         m_limitNotice.shown = false;
         showNotice();
     }
     m_setValue->setValue(value);
     showKeypadValue(value);
-    m_ctx.writer.write(mode, value, std::exchange(m_cwEntryPending, false));
+    return value;
+}
+
+LinkSequence FrontPanel::writeSetPointSteps(bool *confirmed)
+{
+    // Read at the sequence's turn: a mode click or a knob turn while it waited for the line is
+    // what goes out.
+    const int mode = operationMode();
+    const double value = takeSetPoint(mode);
+    co_await m_ctx.writer.writeSteps(mode, value, std::exchange(m_cwEntryPending, false), confirmed);
 }
 
 void FrontPanel::applySetValue(double value)
@@ -152,11 +157,21 @@ void FrontPanel::applySetValue(double value)
     iKnobVCRPPositionChangeFinished();
 }
 
+LinkSequence FrontPanel::applySetValueSteps(double value, bool *confirmed)
+{
+    noteEnteredValue(value);
+    m_knob->setPosition(value);
+    co_await writeSetPointSteps(confirmed);
+}
+
 void FrontPanel::applySetValueNow(double value)
 {
     noteEnteredValue(value);
     m_knob->setPosition(value);
-    writeSetPoint();
+    LinkHold hold(m_ctx.engine);
+    const int mode = operationMode();
+    const double sent = takeSetPoint(mode);
+    m_ctx.writer.write(mode, sent, std::exchange(m_cwEntryPending, false));
 }
 
 void FrontPanel::noteEnteredValue(double value)

@@ -4,6 +4,7 @@
 
 #include "common/dialogs.h"
 #include "link/address_map.h"
+#include "link/frames.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
@@ -12,7 +13,6 @@
 #include "widgets/led.h"
 #include "widgets/switch_image.h"
 
-#include <QScopeGuard>
 #include <QTimer>
 #include <QWidget>
 
@@ -34,43 +34,41 @@ void FrontPanel::showSwitchStates()
 
 namespace {
 
-// Long enough for any request's answer or time-out: the wait ends with the one that comes.
-constexpr int kAnswerOrTimeOutMs = 2000;
+// A request whose reply waits for its answer or the line's own time-out, whichever comes: the
+// last write of a switch, whose answer alone decides what the window keeps.
+constexpr int kAnswerOrTimeOut = 0;
 
 } // namespace
-
-bool FrontPanel::answeredSince(const RequestCount &mark)
-{
-    m_ctx.engine.WaitWhileBusy(kAnswerOrTimeOutMs);
-    const quint64 sent = m_requestsSent - mark.sent;
-    return sent > 0 && m_requestsAnswered - mark.answered == sent;
-}
 
 // Every switch: what it is to do is decided at the click, from the state the window shows; it
 // goes out when the line is free, with the poll paused, and the picture changes as its request
 // leaves. A second click before then replaces the first. The state is stored only when the load
 // answered: a write it did not answer puts the picture back to what the load has.
-void FrontPanel::switchAction(LinkTarget target, int index, bool on, std::function<bool()> action)
+void FrontPanel::switchAction(LinkTarget target, int index, bool on,
+                              std::function<LinkSequence(bool *answered)> steps)
+{
+    m_ctx.engine.run(target, this, switchSteps(index, on, std::move(steps)));
+}
+
+LinkSequence FrontPanel::switchSteps(int index, bool on, std::function<LinkSequence(bool *answered)> steps)
 {
     SwitchImage *image = m_switches[index];
-    m_ctx.engine.submit(target, this, [this, image, index, on, action = std::move(action)] {
-        bool answered = false;
-        {
-            image->setEnabled(false);
-            const auto enable = qScopeGuard([image] { image->setEnabled(true); });
-            LinkHold hold(m_ctx.engine);
-            answered = action();
-        }
-        if (answered)
-            return;
-        showSwitchStates();
-        // Told once the line is free again, not from inside the action's turn.
-        const PanelTexts &texts = panelTexts(m_language);
-        const QString label = on ? texts.switchOn[index] : texts.switchOff[index];
-        QTimer::singleShot(0, this, [this, label] {
-            m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
-                                      switchNotConfirmedText(label, m_language));
-        });
+    // 1. The switch is held still while its writes are on the line.
+    image->setEnabled(false);
+    // 2. The writes, which store the state the load answered.
+    bool answered = false;
+    co_await steps(&answered);
+    image->setEnabled(true);
+    if (answered)
+        co_return;
+    // 3. Not answered: the switches show what the load has, and the operator is told once the
+    //    sequence has ended and the line is free again.
+    showSwitchStates();
+    const PanelTexts &texts = panelTexts(m_language);
+    const QString label = on ? texts.switchOn[index] : texts.switchOff[index];
+    QTimer::singleShot(0, this, [this, label] {
+        m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
+                                  switchNotConfirmedText(label, m_language));
     });
 }
 
@@ -79,15 +77,20 @@ void FrontPanel::ImageRemoteStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool on = !m_ctx.load.remote;
-    switchAction(LinkTarget::RemoteSwitch, 0, on, [this, on] {
-        const RequestCount mark = requestCount();
-        SetImageControlState(ImageRemoteState(), on);
-        m_ctx.engine.SendLoadSetRemoteState(on, 200);
-        if (!answeredSince(mark))
-            return false;
-        m_ctx.load.remote = on;
-        return true;
-    });
+    switchAction(LinkTarget::RemoteSwitch, 0, on,
+                 [this, on](bool *answered) { return remoteSteps(on, answered); });
+}
+
+LinkSequence FrontPanel::remoteSteps(bool on, bool *answered)
+{
+    RequestEngine &engine = m_ctx.engine;
+    SetImageControlState(ImageRemoteState(), on);
+    const Reply coil =
+        co_await engine.request(frame::setRemoteState(engine.address(), on), rkWriteAck, kAnswerOrTimeOut);
+    if (!coil->ok())
+        co_return;
+    m_ctx.load.remote = on;
+    *answered = true;
 }
 
 void FrontPanel::ImageOutputStateMouseDown(Qt::MouseButton button)
@@ -95,23 +98,25 @@ void FrontPanel::ImageOutputStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool on = !m_ctx.load.inputOn;
-    switchAction(LinkTarget::InputSwitch, 1, on, [this, on] {
-        const RequestCount mark = requestCount();
-        const bool before = m_ctx.load.inputOn;
-        SetImageControlState(ImageOutputState(), on);
-        // The input command's answer decides; the set value follows only an input the load took.
-        bool answered = false;
-        m_ctx.writer.switchInput(on, [this, &mark, &answered] {
-            answered = answeredSince(mark);
-            if (answered)
-                writeSetPoint();
-        });
-        if (!on)
-            answered = answeredSince(mark);
-        if (!answered)
-            m_ctx.load.inputOn = before;
-        return answered;
-    });
+    switchAction(LinkTarget::InputSwitch, 1, on,
+                 [this, on](bool *answered) { return inputSteps(on, answered); });
+}
+
+LinkSequence FrontPanel::inputSteps(bool on, bool *answered)
+{
+    RequestEngine &engine = m_ctx.engine;
+    SetImageControlState(ImageOutputState(), on);
+    // 1. The input command; its answer decides.
+    const Reply command = co_await engine.request(
+        frame::writeCommand(engine.address(), on ? addr::CmdInputOn : addr::CmdInputOff), rkWriteAck,
+        kAnswerOrTimeOut);
+    if (!command->ok())
+        co_return;
+    m_ctx.load.inputOn = on;
+    *answered = true;
+    // 2. An input the load took on takes up the set value the window shows.
+    if (on)
+        co_await writeSetPointSteps();
 }
 
 void FrontPanel::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
@@ -119,20 +124,27 @@ void FrontPanel::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool on = !m_ctx.load.shortActive;
-    switchAction(LinkTarget::ShortSwitch, 2, on, [this, on] {
-        const RequestCount mark = requestCount();
-        SetImageControlState(ImageShortCircuitState(), on);
-        if (on) {
-            m_ctx.engine.SendLoadWriteCMD(addr::CmdShort, 200);
-        } else {
-            // No command ends a short: the mode's set value and command again do.
-            writeSetPoint();
-        }
-        if (!answeredSince(mark))
-            return false;
-        m_ctx.load.shortActive = on;
-        return true;
-    });
+    switchAction(LinkTarget::ShortSwitch, 2, on,
+                 [this, on](bool *answered) { return shortSteps(on, answered); });
+}
+
+LinkSequence FrontPanel::shortSteps(bool on, bool *answered)
+{
+    RequestEngine &engine = m_ctx.engine;
+    SetImageControlState(ImageShortCircuitState(), on);
+    bool ok = false;
+    if (on) {
+        const Reply command = co_await engine.request(frame::writeCommand(engine.address(), addr::CmdShort),
+                                                      rkWriteAck, kAnswerOrTimeOut);
+        ok = command->ok();
+    } else {
+        // No command ends a short: the mode's set value and command again do.
+        co_await writeSetPointSteps(&ok);
+    }
+    if (!ok)
+        co_return;
+    m_ctx.load.shortActive = on;
+    *answered = true;
 }
 
 void FrontPanel::ImageRWLockStateMouseDown(Qt::MouseButton button)
@@ -146,15 +158,20 @@ void FrontPanel::ImageRWLockStateMouseDown(Qt::MouseButton button)
         return;
     }
     const bool allowed = !m_ctx.load.localAllowed;
-    switchAction(LinkTarget::LockSwitch, 3, allowed, [this, allowed] {
-        const RequestCount mark = requestCount();
-        SetImageControlState(ImageRWLockState(), allowed);
-        m_ctx.engine.SendLoadSetRWLockState(allowed, 200);
-        if (!answeredSince(mark))
-            return false;
-        m_ctx.load.localAllowed = allowed;
-        return true;
-    });
+    switchAction(LinkTarget::LockSwitch, 3, allowed,
+                 [this, allowed](bool *answered) { return lockSteps(allowed, answered); });
+}
+
+LinkSequence FrontPanel::lockSteps(bool allowed, bool *answered)
+{
+    RequestEngine &engine = m_ctx.engine;
+    SetImageControlState(ImageRWLockState(), allowed);
+    const Reply coil = co_await engine.request(frame::setRWLockState(engine.address(), allowed), rkWriteAck,
+                                               kAnswerOrTimeOut);
+    if (!coil->ok())
+        co_return;
+    m_ctx.load.localAllowed = allowed;
+    *answered = true;
 }
 
 void FrontPanel::ImageSenseStateMouseDown(Qt::MouseButton button)
@@ -162,24 +179,32 @@ void FrontPanel::ImageSenseStateMouseDown(Qt::MouseButton button)
     if (button != Qt::LeftButton)
         return;
     const bool remote = !m_ctx.load.remoteSense;
-    switchAction(LinkTarget::SenseSwitch, 4, remote, [this, remote] {
-        const RequestCount mark = requestCount();
-        SetImageControlState(ImageSenseState(), remote);
-        m_ctx.engine.SendLoadSetSenseState(remote, 200, 200);
-        if (!answeredSince(mark))
-            return false;
-        m_ctx.load.remoteSense = remote;
-        // The load drops its input when the sense changes.
-        m_ctx.load.inputOn = false;
-        SetImageControlState(ImageOutputState(), false);
-        return true;
-    });
+    switchAction(LinkTarget::SenseSwitch, 4, remote,
+                 [this, remote](bool *answered) { return senseSteps(remote, answered); });
+}
+
+LinkSequence FrontPanel::senseSteps(bool remote, bool *answered)
+{
+    RequestEngine &engine = m_ctx.engine;
+    const std::uint8_t a = engine.address();
+    SetImageControlState(ImageSenseState(), remote);
+    // 1. The sense coil, 2. the command that makes the load apply it.
+    const Reply coil = co_await engine.request(frame::setSenseState(a, remote), rkWriteAck, 200);
+    const Reply apply =
+        co_await engine.request(frame::writeCommand(a, addr::CmdApplySettings), rkWriteAck, kAnswerOrTimeOut);
+    if (!coil->ok() || !apply->ok())
+        co_return;
+    m_ctx.load.remoteSense = remote;
+    // The load drops its input when the sense changes.
+    m_ctx.load.inputOn = false;
+    SetImageControlState(ImageOutputState(), false);
+    *answered = true;
 }
 
 void FrontPanel::refreshIndicators()
 {
     const LoadState &load = m_ctx.load;
-    const bool modeLampsDark = load.shortActive || load.faultUnreg || !m_ctx.engine.linkState().commOk;
+    const bool modeLampsDark = load.shortActive || load.faultUnreg || !m_ctx.engine.commOk();
     const Lamp modeLamps[] = {LampCV, LampCC, LampCR, LampCW};
     for (int i = 0; i < 4; ++i)
         m_leds[modeLamps[i]]->setActive(!modeLampsDark && load.inputOn && load.operationMode == i + 1);

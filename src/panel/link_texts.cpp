@@ -35,7 +35,7 @@ QString commStatusText(bool ok, int language, bool stale)
 
 bool MessageDlgCommFailed(const RequestEngine &engine, Dialogs &dialogs, int language)
 {
-    if (engine.linkState().commOk)
+    if (engine.commOk())
         return false;
     dialogs.showError(tr2(language, u"错误", u"Error"),
                       tr2(language, u"通讯失败，请排除故障后再试！",

@@ -6,6 +6,7 @@
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "link/address_map.h"
+#include "link/frames.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
@@ -22,7 +23,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScopeGuard>
 #include <QVBoxLayout>
 
 namespace {
@@ -159,13 +159,12 @@ void DynamicPanel::SetLabelDynamicPosition()
 
 void DynamicPanel::SetLoadDynamicMode(int number)
 {
-    // A second click while the first start still waits for the load would start twice.
-    if (m_starting || m_runningPreset != 0)
+    if (m_runningPreset != 0)
         return;
     RequestEngine &engine = m_ctx.engine;
     if (MessageDlgCommFailed(engine, m_ctx.dialogs, m_ctx.session.Language))
         return;
-    // The question comes before the line is taken: nothing waits on the line behind a dialog.
+    // The question comes before the start is queued: nothing waits on the line behind a dialog.
     const bool switchInputOn = !m_ctx.load.inputOn;
     if (switchInputOn) {
         const QuickSetTexts &texts = quickSetTexts(m_ctx.session.Language);
@@ -173,28 +172,37 @@ void DynamicPanel::SetLoadDynamicMode(int number)
         if (!yes)
             return;
     }
-    m_starting = true;
-    engine.submit(LinkTarget::Dynamic, this,
-                  [this, number, switchInputOn] { startDynamic(number, switchInputOn); });
+    // The presets and the option are taken from the operator at once: what starts is this preset
+    // with the option shown now, and no second start can follow it.
+    for (QFrame *frame : m_presetPanels)
+        frame->setEnabled(false);
+    m_optionPanel->setEnabled(false);
+    engine.run(LinkTarget::Dynamic, this, startSteps(number, switchInputOn));
 }
 
-void DynamicPanel::startDynamic(int number, bool switchInputOn)
+LinkSequence DynamicPanel::startSteps(int number, bool switchInputOn)
 {
-    const auto started = qScopeGuard([this] { m_starting = false; });
     RequestEngine &engine = m_ctx.engine;
-    {
-        LinkHold hold(engine);
-        if (switchInputOn && !m_ctx.load.inputOn) {
-            engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
+    const std::uint8_t a = engine.address();
+    // 1. The input on, when the operator agreed to it and it is still off; the window shows it
+    //    once the load answered.
+    if (switchInputOn && !m_ctx.load.inputOn) {
+        const Reply input =
+            co_await engine.request(frame::writeCommand(a, addr::CmdInputOn), rkWriteAck, 200);
+        if (input->ok()) {
             m_ctx.load.inputOn = true;
             m_front.SetImageControlState(m_front.ImageOutputState(), true);
         }
-        m_shell.LockFormControls(false, {m_panel});
-        const DynamicPreset &p = m_presets.preset(number);
-        // The values go out as stored, also a level above CC_MAX read from the file.
-        engine.SendLoadSetDynamicModePara(m_presets.DynamicTrigger, 160, p.LevelA, p.WidthA, p.Rising,
-                                          p.LevelB, p.WidthB, p.Falling, 160);
     }
+    m_shell.LockFormControls(false, {m_panel});
+    // 2. The preset, its values as stored (also a level above CC_MAX read from the file), 3. the
+    //    command that starts the dynamic mode.
+    const DynamicPreset &p = m_presets.preset(number);
+    co_await engine.request(frame::setDynamicModePara(a, m_presets.DynamicTrigger, float(p.LevelA),
+                                                      float(p.WidthA), float(p.Rising), float(p.LevelB),
+                                                      float(p.WidthB), float(p.Falling)),
+                            rkWriteAck, 160);
+    co_await engine.request(frame::writeCommand(a, addr::CmdDynamic), rkWriteAck, 160);
 
     m_runningPreset = number;
     m_stop->setEnabled(true);
@@ -202,9 +210,6 @@ void DynamicPanel::startDynamic(int number, bool switchInputOn)
         lamp->setActive(true);
     m_triggerPanel->setVisible(m_presets.DynamicTrigger == 1 || m_presets.DynamicTrigger == 2);
     m_presetButtons[number - 1]->hide();
-    for (QFrame *frame : m_presetPanels)
-        frame->setEnabled(false);
-    m_optionPanel->setEnabled(false);
 }
 
 void DynamicPanel::ButtonDynamicMouseDown(int number, Qt::MouseButton button)
@@ -237,12 +242,22 @@ void DynamicPanel::RadioButtonDynamicOption1Click()
 
 void DynamicPanel::ButtonDynamicTriggerClick()
 {
-    m_ctx.engine.submit(LinkTarget::Trigger, this, [this] {
-        if (Led *lamp = m_front.iLedTrigger())
-            lamp->setActive(true); // the lamp refresh puts it out again
-        LinkHold hold(m_ctx.engine);
-        m_ctx.engine.SendLoadSetTriggerState(true, 160);
-    });
+    // The lamp answers the press at once (the lamp refresh puts it out again). Every press is a
+    // trigger of its own: presses that come while the line is in use are counted, not merged,
+    // and go out one after the other once it is free.
+    if (Led *lamp = m_front.iLedTrigger())
+        lamp->setActive(true);
+    if (m_triggersToSend++ == 0)
+        m_ctx.engine.run(LinkTarget::Trigger, this, triggerSteps());
+}
+
+LinkSequence DynamicPanel::triggerSteps()
+{
+    RequestEngine &engine = m_ctx.engine;
+    while (m_triggersToSend > 0) {
+        --m_triggersToSend;
+        co_await engine.request(frame::setTriggerState(engine.address(), true), rkWriteAck, 160);
+    }
 }
 
 void DynamicPanel::ButtonDynamicStopClick()

@@ -9,6 +9,7 @@
 // everything outside this group locked, the started preset shows its running mark, Stop enabled,
 // Trigger shown for the pulse and toggle options. Only Stop leads back to idle.
 
+#include "link/link_sequence.h"
 #include "quick/dynamic_presets.h"
 
 #include <QObject>
@@ -53,7 +54,8 @@ public:
 
 private:
     void buildPreset(int index, QWidget *parent);
-    void startDynamic(int number, bool switchInputOn);
+    LinkSequence startSteps(int number, bool switchInputOn);
+    LinkSequence triggerSteps();
 
     AppContext &m_ctx;
     MainShell &m_shell;
@@ -75,5 +77,6 @@ private:
     DynamicPresets m_presets;
     int m_presetIndex = 1;
     int m_runningPreset = 0;
-    bool m_starting = false;
+    // Trigger presses not sent yet.
+    int m_triggersToSend = 0;
 };

@@ -72,14 +72,21 @@ struct Bench
     {
         return program->window().findChild<T *>(name);
     }
+    // Until nothing is on the wire and no sequence runs or waits, or `ms` passed.
+    bool idle(int ms)
+    {
+        RequestEngine &engine = *program->engine;
+        return QTest::qWaitFor(
+            [&] { return engine.pending() == rkNone && engine.sequences() == 0 && !engine.lineHeld(); }, ms);
+    }
     // Clears the load's log, runs `action`, and gives what the load received by then.
     QStringList writes(const std::function<void()> &action)
     {
-        program->engine->WaitWhileBusy(200);
+        idle(200);
         sim.clearLog();
         action();
-        program->engine->WaitWhileBusy(200);
-        program->engine->WaitPumping(60);
+        idle(200);
+        QTest::qWait(60);
         return writesOf(sim);
     }
     void press(const char *name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
@@ -106,10 +113,11 @@ struct Bench
     bool settle()
     {
         RequestEngine &engine = *program->engine;
-        const bool quiet =
-            QTest::qWaitFor([&] { return !engine.lineHeld() && engine.waitingActions() == 0; }, 10000);
-        engine.WaitWhileBusy(500);
-        engine.WaitPumping(100);
+        const bool quiet = QTest::qWaitFor(
+            [&] { return !engine.lineHeld() && engine.waitingActions() == 0 && engine.sequences() == 0; },
+            10000);
+        idle(500);
+        QTest::qWait(100);
         return quiet;
     }
     void leftPress(const char *name) { QTest::mousePress(find(name), Qt::LeftButton); }
@@ -252,9 +260,13 @@ private slots:
         b.panel().SetLoadOperationMode(ModeCV);
         Knob *knob = b.find<Knob>("iKnobVCRP");
         knob->setPosition(10);
+        // Five presses, each once the one before has gone out (presses that come while a write
+        // holds the line are one write, of the latest position).
         const QStringList five = b.writes([&] {
-            for (int i = 0; i < 5; ++i)
+            for (int i = 0; i < 5; ++i) {
                 QTest::keyClick(knob, Qt::Key_Up);
+                b.idle(500);
+            }
         });
         QCOMPARE(knob->position(), 10.025);
         QCOMPARE(five.size(), 10); // five writes of the voltage and CV
@@ -414,6 +426,42 @@ private slots:
         QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value(), 50.0);
     }
 
+    // The set-value write returns to the event loop while its answer is on its way: a switch
+    // clicked then is handled after the write's call has returned, not inside it, waits for the
+    // line without touching its picture or the state, and its frame follows the write's last one.
+    void switchClickDuringAWriteFollowsIt()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        QVERIFY(b.sim.command("delay 40"));
+        RequestEngine &engine = *b.program->engine;
+        auto *remote = b.find<SwitchImage>("ImageRemoteState");
+        bool writeReturned = false;
+        bool clickedInsideTheWrite = true;
+        bool pictureAtTheClick = false;
+        b.whenSent([](const QByteArray &f) { return f.startsWith(hex("01 10 0A 01")); },
+                   [&] {
+                       clickedInsideTheWrite = !writeReturned;
+                       b.leftPress("ImageRemoteState");
+                       pictureAtTheClick = remote->isOn();
+                   });
+        const QStringList sent = b.writes([&] {
+            b.panel().SetLoadOperationMode(ModeCC);
+            b.panel().applySetValue(2);
+            writeReturned = true;
+            // Returned before the load answered: the write's sequence is still there.
+            QCOMPARE(engine.sequences(), 1);
+            QVERIFY(b.settle());
+        });
+        QCOMPARE(sent,
+                 (QStringList{floatWrite("0A 01", "40 00 00 00"), command(1), withCrc("01 05 05 00 00 00")}));
+        QVERIFY(!clickedInsideTheWrite);
+        QVERIFY(pictureAtTheClick); // PC control still shown while the switch waited for the line
+        QVERIFY(!remote->isOn());
+        QVERIFY(!b.program->load.remote);
+        QVERIFY(b.program->dialogs.shown.isEmpty());
+    }
+
     // A mode click while the set-value write still waits for the line (a poll is outstanding):
     // the write reads knob and mode after that wait, so no value goes out under another mode's
     // register.
@@ -564,7 +612,7 @@ private slots:
         const LoadState loadBefore = b.program->load;
 
         QVERIFY(b.sim.command("silent on"));
-        QTRY_VERIFY_WITH_TIMEOUT(!b.program->engine->linkState().commOk, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!b.program->engine->commOk(), 3000);
         QCOMPARE(b.writes([&] {
             b.leftPress(switchName.constData());
             QVERIFY(b.settle());
@@ -583,7 +631,7 @@ private slots:
         QCOMPARE(b.program->dialogs.shown.at(0).text, told);
 
         QVERIFY(b.sim.command("silent off"));
-        QTRY_VERIFY_WITH_TIMEOUT(b.program->engine->linkState().commOk, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(b.program->engine->commOk(), 3000);
         const QStringList sent = b.writes([&] {
             b.leftPress(switchName.constData());
             QVERIFY(b.settle());

@@ -2,6 +2,8 @@
 // the controls' names, asserting the frames the load received and what reached syscfg.ini.
 
 #include "frame_text.h"
+#include "link/address_map.h"
+#include "link/frames.h"
 #include "loadsim_process.h"
 #include "quick/dynamic_panel.h"
 #include "quick/hot_key_panel.h"
@@ -100,7 +102,8 @@ class TestQuickSetPage : public QObject
                 qFatal("the simulated load did not come up");
             // The load reported its own mode; the file's mode is the one under test.
             m_host->front->SetLoadOperationMode(m_host->params->systemPara().OperationMode);
-            m_host->engine->WaitWhileBusy(300);
+            RequestEngine &engine = *m_host->engine;
+            QTest::qWaitFor([&] { return engine.pending() == rkNone && engine.sequences() == 0; }, 300);
             m_sim->clearLog();
         }
         return *m_host;
@@ -350,6 +353,33 @@ private slots:
         QVERIFY(h.find("PanelHotKeyMain")->isEnabled());
     }
 
+    // The page closed while the start waits for the input command's answer: the start ends there.
+    // Nothing more goes to the load and nothing of the page runs (no lock, no running state).
+    void dynamicStartEndsWithThePage()
+    {
+        QuickHost &h = host(iniWith(kPreset1.arg(0)));
+        h.load.inputOn = false;
+        h.dialogs.yesNoAnswers = {true};
+        QVERIFY(m_sim->command("delay 60"));
+        auto *armed = new QObject(h.engine.get());
+        connect(h.engine.get(), &RequestEngine::requestSent, armed, [&h, armed](const QByteArray &f) {
+            if (f != frame::writeCommand(1, addr::CmdInputOn))
+                return;
+            delete armed;
+            QTimer::singleShot(0, [&h] {
+                delete h.page;
+                h.page = nullptr;
+            });
+        });
+        QTest::mouseClick(button("ButtonDynamic1"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(h.page == nullptr, 2000);
+        QCOMPARE(quietRequests(400), QStringList{"cmd 42"});
+        QCOMPARE(h.engine->sequences(), 0);
+        QVERIFY(h.locks.isEmpty());
+        QVERIFY(!h.front->iLedTran()->isActive());
+        QVERIFY(!h.front->ImageOutputState()->isOn());
+    }
+
     void dynamicNeedsTheLink()
     {
         QuickHost &h = host(iniWith(kPreset1.arg(0)), LangEnglish, false);
@@ -500,8 +530,8 @@ private slots:
                 QTest::mouseClick(button("ButtonVoltagePause"), Qt::LeftButton);
             });
         QTest::mouseClick(button("ButtonVoltageRun"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(pressed, 2000); // the Run click returns before the load has the write
         disconnect(pauseAtFirstRequest);
-        QVERIFY(pressed);
         QVERIFY(panel.paused());
         QCOMPARE(requests(2), (QStringList{"ISet 0", "cmd 1"}));
         QCOMPARE(quietRequests(1700).size(), 2); // held past the delay
