@@ -91,9 +91,6 @@ public:
     LinkSequence applySetValueSteps(double value, bool *confirmed = nullptr);
     // The write of what the knob shows under the current mode, as steps of a caller's sequence.
     LinkSequence writeSetPointSteps(bool *confirmed = nullptr);
-    // The older form for a caller that holds the line itself and has not become a sequence yet:
-    // writes at once and returns when the value has gone out. Goes with the old hold.
-    void applySetValueNow(double value);
     QString KeypadEntry() const { return m_keypadEntry; }
     void keypadButtonClick(int number); // ButtonCustomSetValue1Click .. 12
     void ButtonCustomSetValueAffirmClick();

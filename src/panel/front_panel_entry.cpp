@@ -164,16 +164,6 @@ LinkSequence FrontPanel::applySetValueSteps(double value, bool *confirmed)
     co_await writeSetPointSteps(confirmed);
 }
 
-void FrontPanel::applySetValueNow(double value)
-{
-    noteEnteredValue(value);
-    m_knob->setPosition(value);
-    LinkHold hold(m_ctx.engine);
-    const int mode = operationMode();
-    const double sent = takeSetPoint(mode);
-    m_ctx.writer.write(mode, sent, std::exchange(m_cwEntryPending, false));
-}
-
 void FrontPanel::noteEnteredValue(double value)
 {
     // The knob holds the value within the maximum, as it always has; the operator is told so.

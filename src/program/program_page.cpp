@@ -447,13 +447,17 @@ void ProgramPage::applyStep(double value, std::function<void()> then)
 {
     // A write that finds the line held by someone else goes out when it is free, and only then is
     // the next step's clock armed.
-    const int run = m_runNumber;
-    m_ctx.engine.submit(LinkTarget::SetPoint, this, [this, value, run, then = std::move(then)] {
-        m_stepStartMs = m_runClock.elapsed();
-        m_front.applySetValueNow(value);
-        if (run == m_runNumber && m_session.running())
-            then();
-    });
+    m_ctx.engine.run(LinkTarget::SetPoint, this, stepWrite(value, m_runNumber, std::move(then)));
+}
+
+LinkSequence ProgramPage::stepWrite(double value, int run, std::function<void()> then)
+{
+    // 1. The step's clock starts as its write leaves, 2. the value goes out with the mode's
+    //    command, 3. the step of this run goes on; a run stopped meanwhile does not.
+    m_stepStartMs = m_runClock.elapsed();
+    co_await m_front.applySetValueSteps(value);
+    if (run == m_runNumber && m_session.running())
+        then();
 }
 
 void ProgramPage::ButtonProgramRunClick()

@@ -12,6 +12,7 @@
 // The lists live in section ProgramPara of syscfg.ini: read at start and when a parameter set is
 // opened, written at every mode change, at close and before a parameter set is saved.
 
+#include "link/link_sequence.h"
 #include "listrun/list_run.h"
 #include "program/program_lists.h"
 #include "program/run_session.h"
@@ -106,6 +107,7 @@ private:
     // as soon as the line is free. `then` follows the write, unless the run has ended meanwhile;
     // m_stepStartMs holds when the write went out.
     void applyStep(double value, std::function<void()> then);
+    LinkSequence stepWrite(double value, int run, std::function<void()> then);
     int holdMsOf(int step) const;
 
     AppContext &m_ctx;

@@ -484,7 +484,7 @@ private slots:
             connect(m_sim.get(), &LoadSimProcess::lineReceived, this, [&](const SimLine &line) {
                 if (line.kind == QLatin1String("RX") && frame_text::describe(line.bytes).startsWith("ISet") &&
                     button("ButtonProgramStop")->isEnabled()) {
-                    stoppedInsideWrite = m_program->engine->lineHeld();
+                    stoppedInsideWrite = m_program->engine->sequences() > 0;
                     button("ButtonProgramStop")->click();
                 }
             });
