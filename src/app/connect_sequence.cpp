@@ -7,8 +7,6 @@
 #include "link/port_discovery.h"
 #include "link/request_engine.h"
 
-#include <QScopeGuard>
-
 namespace {
 
 // A port that failed under us (the load's device went away) is tried again this often: an open of
@@ -37,19 +35,7 @@ void ConnectSequence::schedule(int delayMs)
 void ConnectSequence::TimerSetCommParaTimer()
 {
     m_timerSetCommPara.stop();
-    // The sequence waits with the event loop running, so its own timer (armed by the
-    // configuration dialog or a failed port meanwhile) can come round inside it: run once the
-    // current attempt is through.
-    if (m_running) {
-        schedule(100);
-        return;
-    }
-    // An operator action that holds the line finishes first; its frames and ours never mix.
-    m_engine.submit(LinkTarget::Connect, this, [this] {
-        m_running = true;
-        const auto done = qScopeGuard([this] { m_running = false; });
-        InitCommPara();
-    });
+    InitCommPara();
 }
 
 void ConnectSequence::onPortFailed()
@@ -64,44 +50,40 @@ void ConnectSequence::onPortFailed()
 
 void ConnectSequence::InitCommPara()
 {
-    SystemPara &sys = m_params.systemPara();
-    LinkState &link = m_engine.linkState();
-    if (link.closing)
-        return;
+    // An operator action that holds the line finishes first, and an attempt asked for while one
+    // runs (the configuration dialog's, a failed port's) follows it: their frames never mix.
+    m_engine.run(LinkTarget::Connect, this, attempt());
+}
 
+LinkSequence ConnectSequence::attempt()
+{
+    SystemPara &sys = m_params.systemPara();
     m_engine.closePort();
     if (sys.CommBaud < 1200)
         sys.CommBaud = 1200;
     const QString portName = portNameOf(sys.CommPort);
     // Every frame of this attempt goes to the address the settings name now.
     m_engine.setAddress(sys.LoadAddress);
-    // The port delivers bytes as they come; the read interval only matters to a reader that
-    // gathers bursts, and our receive path handles any split.
     m_engine.stopPolling();
-    link.commOk = false;
+    // The load on the port opened now has not answered yet.
+    m_engine.linkState().commOk = false;
     m_engine.loadState().modelCode = -1;
     emit started();
 
+    // 1. The port opens. 2. The exchange reads the load.
     bool answered = false;
-    bool open = false;
-    {
-        LinkHold hold(m_engine);
-        open = m_engine.openPort(portName, sys.CommBaud, sys.CommParity);
-        link.rxBuffer.clear();
-        if (open)
-            answered = runConnect();
-    }
-    // A close that began inside the sequence ends it: nothing more is sent, stored or started.
-    if (link.closing)
-        return;
-    // The port failed while the sequence waited on it (the load's device went away): whatever was
-    // read before, the load is not connected. The failed port is tried again quietly, as after a
-    // failure while polling.
+    const bool open = m_engine.openPort(portName, sys.CommBaud, sys.CommParity);
+    if (open)
+        co_await exchange(&answered);
+    // 3. The port failed while the sequence waited on it (the load's device went away): whatever
+    // was read before, the load is not connected. The failed port is tried again quietly, as
+    // after a failure while polling.
     if (open && !m_engine.isPortOpen()) {
         m_engine.SetStatusBarComm();
         schedule(kFailedPortRetryMs);
-        return;
+        co_return;
     }
+    // 4. Polling starts with a load that answered; a silent one is asked again in a second.
     if (open) {
         if (answered) {
             m_params.WriteSystemPara(m_engine.loadState().operationMode);
@@ -122,32 +104,35 @@ void ConnectSequence::InitCommPara()
         // since that does not open is reported like any other.
         if (m_recovering && portName == m_failedPort) {
             schedule(kFailedPortRetryMs);
-            return;
+            co_return;
         }
         m_recovering = false;
-        emit portOpenFailed(portOpenMessage(m_session.Language, portName, m_engine.openDeniedDevice()));
+        // The report waits for the operator: it is shown once the line is let go.
+        const QString message = portOpenMessage(m_session.Language, portName, m_engine.openDeniedDevice());
+        QMetaObject::invokeMethod(
+            this, [this, message] { emit portOpenFailed(message); }, Qt::QueuedConnection);
     }
 }
 
-bool ConnectSequence::runConnect()
+LinkSequence ConnectSequence::exchange(bool *read)
 {
     SystemPara &sys = m_params.systemPara();
-    const LinkState &link = m_engine.linkState();
-    connect_exchange::readModeAndModel(m_engine);
-    if (link.closing)
-        return false;
+    // 1. The mode and model, after the line settled.
+    bool modelRead = false;
+    co_await connect_exchange::modeAndModelSteps(m_engine, &modelRead);
     emit modelKnown();
-    if (!link.commOk)
-        return false;
+    if (!modelRead)
+        co_return;
     emit answered();
-    connect_exchange::takeLoad(m_engine);
-    if (m_session.WriteMaximaPending && !link.closing) {
-        connect_exchange::writeMaxima(m_engine, sys.CV_MAX, sys.CC_MAX, sys.CW_MAX);
+    // 2. The load under PC control.
+    co_await connect_exchange::takeLoadSteps(m_engine);
+    // 3. The operator's maxima, when they changed.
+    if (m_session.WriteMaximaPending) {
+        co_await connect_exchange::writeMaximaSteps(m_engine, sys.CV_MAX, sys.CC_MAX, sys.CW_MAX);
         m_session.WriteMaximaPending = false;
     }
-    connect_exchange::readSettings(m_engine);
-    if (link.closing)
-        return false;
+    // 4. What the windows show of the load.
+    co_await connect_exchange::readSettingsSteps(m_engine);
     emit switchStatesRead();
-    return true;
+    *read = true;
 }

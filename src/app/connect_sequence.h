@@ -5,6 +5,8 @@
 // load's pseudo-terminal gone) it runs every 250 ms, quietly, until the port opens and the load
 // answers again.
 
+#include "link/link_sequence.h"
+
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -26,6 +28,7 @@ public:
     QTimer &timer() { return m_timerSetCommPara; }
     bool recovering() const { return m_recovering; }
 
+    // Queues the connect: it runs once the line is free, after whatever holds it now.
     void InitCommPara();
 
 signals:
@@ -40,8 +43,11 @@ signals:
 private:
     void TimerSetCommParaTimer();
     void onPortFailed();
-    // The exchange on an open port: true when the load answered and its state was read.
-    bool runConnect();
+    // The whole attempt: the port opened afresh, the exchange, then polling or the next try.
+    LinkSequence attempt();
+    // The exchange on an open port: `read` ends true when the load answered and its state
+    // was read.
+    LinkSequence exchange(bool *read);
 
     RequestEngine &m_engine;
     ParameterFile &m_params;
@@ -49,5 +55,4 @@ private:
     QTimer m_timerSetCommPara;
     bool m_recovering = false;
     QString m_failedPort; // the port that failed under us, tried again quietly
-    bool m_running = false;
 };

@@ -10,6 +10,7 @@
 #include "config/ini_section_writer.h"
 #include "config/parameter_file.h"
 #include "link/address_map.h"
+#include "link/frames.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
@@ -87,6 +88,18 @@ constexpr int kMonitorGap = 6;
 // Frames to the load that hand it back when the window closes wait this long for their answer.
 constexpr int kCloseWaitMs = 200;
 
+LinkSequence inputOffSteps(RequestEngine &engine)
+{
+    co_await engine.request(frame::writeCommand(engine.address(), addr::CmdInputOff), rkWriteAck, 160);
+}
+
+// The main window's input state for the load, as LoadState has it when the line is free.
+LinkSequence handBackInput(RequestEngine &engine, const LoadState &load)
+{
+    const int command = load.inputOn ? addr::CmdInputOn : addr::CmdInputOff;
+    co_await engine.request(frame::writeCommand(engine.address(), command), rkWriteAck, kCloseWaitMs);
+}
+
 QString fixed(double value, int decimals)
 {
     return QString::number(value, 'f', decimals);
@@ -112,6 +125,7 @@ TBatteryTestForm::TBatteryTestForm(AppContext &context, FrontPanel &frontPanel, 
     connect(&engine, &RequestEngine::capacityDecoded, this, &TBatteryTestForm::onCapacity);
     connect(&engine, &RequestEngine::commStateChanged, this, &TBatteryTestForm::onCommState);
     connect(&m_run, &discharge::DischargeRun::ended, this, &TBatteryTestForm::onEnded);
+    connect(&m_run, &discharge::DischargeRun::startFinished, this, &TBatteryTestForm::onStartFinished);
     connect(&m_run, &discharge::DischargeRun::runTimeChanged, this, [this](qint64 seconds) {
         m_readouts[RdRunTime].second->setText(discharge::runTimeText(seconds));
     });
@@ -294,7 +308,7 @@ void TBatteryTestForm::build()
 void TBatteryTestForm::buildPlot()
 {
     m_capacityPlot = new BatteryPlot(m_ctx.dialogs, this, QPoint(int(0.017 * kDesignWidth), kImageTop),
-                                     [this] { return m_run.batteryTestRunning() || m_starting; });
+                                     [this] { return m_run.batteryTestRunning() || m_run.starting(); });
     m_plot = &m_capacityPlot->plot();
 }
 
@@ -483,6 +497,8 @@ QString TBatteryTestForm::endText() const
 
 void TBatteryTestForm::ButtonStartClick()
 {
+    if (m_run.starting() || m_run.batteryTestRunning())
+        return;
     if (MessageDlgCommFailed(m_ctx.engine, m_ctx.dialogs, m_language))
         return;
     m_readouts[RdRunTime].second->setText(QStringLiteral("00:00:00"));
@@ -500,12 +516,11 @@ void TBatteryTestForm::ButtonStartClick()
     m_run.setPara(m_para.test);
     m_run.setSteps(listSteps());
 
-    bool recordsReady = true;
-    m_starting = true;
-    const bool started = m_run.start([this, &recordsReady] {
+    m_recordsReady = true;
+    const bool queued = m_run.start([this] {
         if (m_para.CheckSaveTime) {
-            recordsReady = openRecords();
-            if (!recordsReady)
+            m_recordsReady = openRecords();
+            if (!m_recordsReady)
                 return false;
             m_timerSaveTime.start(m_para.SaveTimeInterval);
         } else {
@@ -513,11 +528,15 @@ void TBatteryTestForm::ButtonStartClick()
         }
         return true;
     });
-    m_starting = false;
-    if (!started) {
+    if (!queued) {
         setIdle(true);
         showState(QString(), false);
-    } else if (!recordsReady) {
+    }
+}
+
+void TBatteryTestForm::onStartFinished()
+{
+    if (!m_recordsReady) {
         // A discharge whose samples cannot be kept does not run half-started: the operator is
         // told, and the input goes off again at once.
         m_run.stop(EndReason::StoppedByOperator);
@@ -528,8 +547,6 @@ void TBatteryTestForm::ButtonStartClick()
         m_stop->setEnabled(true);
         qCInfo(lcBattery).noquote() << "battery test started at" << fixed(m_run.startVoltage(), 4) << "V";
     }
-    if (m_closeAfterStart)
-        close();
 }
 
 bool TBatteryTestForm::openRecords()
@@ -560,7 +577,7 @@ void TBatteryTestForm::TimerSaveTimeTimer()
     }
     // A sample is a reading the load gave: while it does not answer nothing is recorded, so a
     // gap in the link is a gap in the records.
-    if (!m_ctx.engine.linkState().commOk)
+    if (!m_ctx.engine.commOk())
         return;
     const LoadState &load = m_ctx.load;
     const QStringList row{
@@ -606,10 +623,7 @@ void TBatteryTestForm::onCommState(bool ok)
         return;
     // The test ended while the load did not answer: its input-off may never have arrived. The
     // first thing the load hears again is that order.
-    m_ctx.engine.submit(LinkTarget::InputSwitch, this, [this] {
-        LinkHold hold(m_ctx.engine);
-        m_ctx.engine.SendLoadWriteCMD(addr::CmdInputOff, 160);
-    });
+    m_ctx.engine.run(LinkTarget::InputSwitch, this, inputOffSteps(m_ctx.engine));
     qCInfo(lcBattery) << "the load answers again: input off sent once more";
 }
 
@@ -647,25 +661,15 @@ void TBatteryTestForm::reject()
 
 void TBatteryTestForm::closeEvent(QCloseEvent *event)
 {
-    if (m_starting) {
-        // The start sequence is inside one of its waits: the window closes once it has returned.
-        m_closeAfterStart = true;
-        event->ignore();
-        return;
-    }
     event->accept();
-    if (m_run.batteryTestRunning()) {
-        m_run.abandon();
-        m_timerSaveTime.stop();
-    }
+    // A start under way ends at its next step; a running test ends without a frame.
+    m_run.abandon();
+    m_timerSaveTime.stop();
     WriteBatteryTestPara();
     if (m_run.TestStarted()) {
-        // The load goes back to the main window's input state and set value.
-        RequestEngine &engine = m_ctx.engine;
-        {
-            LinkHold hold(engine);
-            engine.SendLoadWriteCMD(m_ctx.load.inputOn ? addr::CmdInputOn : addr::CmdInputOff, kCloseWaitMs);
-        }
+        // The load goes back to the main window's input state and set value, read when the line
+        // is free.
+        m_ctx.engine.run(LinkTarget::InputSwitch, nullptr, handBackInput(m_ctx.engine, m_ctx.load));
         m_front.iKnobVCRPPositionChangeFinished();
     }
     closeRecords();

@@ -94,6 +94,7 @@ private:
     void closeRecords();
     void onMeasurements(double v, double i);
     void onCapacity(double capacity);
+    void onStartFinished();
     void onEnded(discharge::EndReason reason);
     void onCommState(bool ok);
     void showState(const QString &text, bool alarm);
@@ -107,8 +108,7 @@ private:
     discharge::DischargeRun m_run;
     QTimer m_timerSaveTime;
     std::function<void(QWidget *)> m_openReport;
-    bool m_starting = false;
-    bool m_closeAfterStart = false;
+    bool m_recordsReady = true; // the start's record file opened, or none is kept
     bool m_recordsOpen = false;
     // The test ended on a lost link: when the load answers again it is told input off once more.
     bool m_confirmInputOff = false;

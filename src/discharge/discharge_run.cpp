@@ -1,7 +1,11 @@
 #include "discharge/discharge_run.h"
 
 #include "link/address_map.h"
+#include "link/frames.h"
 #include "link/request_engine.h"
+
+#include <QScopeGuard>
+#include <utility>
 
 namespace discharge {
 
@@ -47,47 +51,78 @@ void DischargeRun::setSteps(const QList<DischargeStep> &steps)
 
 bool DischargeRun::start(const std::function<bool()> &prepare)
 {
-    if (m_running || !m_engine.linkState().commOk || m_engine.linkState().closing)
+    if (m_running || starting() || !m_engine.commOk() || m_engine.closing())
         return false;
-    LoadState &load = m_engine.loadState();
-    load.battCapacity = 0;
+    m_engine.loadState().battCapacity = 0;
     m_currentStep = 1;
     m_endReason = EndReason::None;
-    {
-        LinkHold hold(m_engine);
-        // The load's own end voltage and capacity are cleared: this test decides when it ends.
-        m_engine.SendLoadSetBatteryVoltageCapacity(kWriteWaitMs, 0.0, 0.0);
-        writeStepCurrent();
-        m_testStarted = true;
-        m_engine.SendLoadWriteCMD(addr::CmdInputOn, kWriteWaitMs);
-    }
+    m_startToken = new QObject(this);
+    // The battery test's own frames (start, steps, end) share one target: a stop replaces a step
+    // that has not had its turn.
+    m_engine.run(LinkTarget::BatteryRun, m_startToken, startSteps(prepare));
+    return true;
+}
+
+LinkSequence DischargeRun::startSteps(std::function<bool()> prepare)
+{
+    const std::uint8_t a = m_engine.address();
+    m_writesConfirmed = true;
+    // 1. The load's own end voltage and capacity are cleared: this test decides when it ends.
+    confirm(co_await m_engine.request(frame::setBatteryVoltageCapacity(a, 0.0f, 0.0f), rkWriteAck, kWriteWaitMs));
+    // 2. The first step's current with the battery-test command.
+    co_await stepCurrentSteps();
+    m_testStarted = true;
+    // 3. The input goes on.
+    confirm(co_await m_engine.request(frame::writeCommand(a, addr::CmdInputOn), rkWriteAck, kWriteWaitMs));
     m_startTick.start();
-    m_engine.WaitPumping(kSettleMs);
+    // 4. Half a second for the load to settle, then its voltage under the current.
+    co_await LinkPause{kSettleMs};
+    co_await m_engine.request(frame::readUI(a), rkMeasUI, kWriteWaitMs);
+    // 5. The run counts as running and the poll reads the capacity.
     m_running = true;
     m_planBefore = m_engine.pollPlan();
     PollPlan plan = m_planBefore;
     plan.capacity = true;
     m_engine.setPollPlan(plan);
     m_timerGetRunTime.start();
-    if (!m_engine.linkState().commOk) {
-        stop(EndReason::LinkLost); // the load fell silent while it was started
-        return true;
-    }
-    if (prepare && !prepare())
-        return true;
-    if (!m_running) // ended while it was prepared
-        return true;
-    m_startVoltage = load.measV;
-    m_timerTestEndCondition.start();
-    m_timerBatteryTest.start(GetTestDelayTime(m_steps, m_currentStep));
-    return true;
+    // 6. The checks begin once the line is let go: preparing them may ask the operator.
+    QMetaObject::invokeMethod(
+        m_startToken, [this, prepare] { beginChecks(prepare); }, Qt::QueuedConnection);
 }
 
-void DischargeRun::writeStepCurrent()
+void DischargeRun::beginChecks(const std::function<bool()> &prepare)
 {
-    const double current = GetTestCurrent(m_steps, m_currentStep, m_ccMax ? m_ccMax() : 0.0);
-    m_engine.SendLoadWriteXRAMFloat(addr::RegISet, addr::CmdBatteryTest, current, kWriteWaitMs, kWriteWaitMs);
-    emit stepApplied(m_currentStep, current);
+    // Called by the token itself: it goes once this call is through.
+    std::exchange(m_startToken, nullptr)->deleteLater();
+    const auto finished = qScopeGuard([this] { emit startFinished(); });
+    if (!m_running) // ended while the line came free
+        return;
+    if (!m_engine.commOk()) {
+        stop(EndReason::LinkLost); // the load fell silent while it was started
+        return;
+    }
+    if (prepare && !prepare())
+        return;
+    if (!m_running) // ended while it was prepared
+        return;
+    m_startVoltage = m_engine.loadState().measV;
+    m_timerTestEndCondition.start();
+    m_timerBatteryTest.start(GetTestDelayTime(m_steps, m_currentStep));
+}
+
+LinkSequence DischargeRun::stepCurrentSteps()
+{
+    const std::uint8_t a = m_engine.address();
+    const int step = m_currentStep;
+    const double current = GetTestCurrent(m_steps, step, m_ccMax ? m_ccMax() : 0.0);
+    confirm(co_await m_engine.request(frame::writeFloat(a, addr::RegISet, float(current)), rkWriteAck, kWriteWaitMs));
+    confirm(co_await m_engine.request(frame::writeCommand(a, addr::CmdBatteryTest), rkWriteAck, kWriteWaitMs));
+    emit stepApplied(step, current);
+}
+
+void DischargeRun::confirm(const Reply &reply)
+{
+    m_writesConfirmed = m_writesConfirmed && reply->ok();
 }
 
 void DischargeRun::stopClocks()
@@ -105,15 +140,23 @@ void DischargeRun::stop(EndReason reason)
         return;
     stopClocks();
     m_endReason = reason;
-    {
-        LinkHold hold(m_engine);
-        m_engine.SendLoadWriteCMD(addr::CmdInputOff, kWriteWaitMs);
+    if (m_engine.closing()) {
+        emit ended(reason); // nothing leaves any more but the hand-back
+        return;
     }
+    m_engine.run(LinkTarget::BatteryRun, this, stopSteps(reason));
+}
+
+LinkSequence DischargeRun::stopSteps(EndReason reason)
+{
+    co_await m_engine.request(frame::writeCommand(m_engine.address(), addr::CmdInputOff), rkWriteAck,
+                              kWriteWaitMs);
     emit ended(reason);
 }
 
 void DischargeRun::abandon()
 {
+    delete m_startToken;
     if (m_running)
         stopClocks();
 }
@@ -125,17 +168,16 @@ void DischargeRun::TimerBatteryTestTimer()
     if (next == 0)
         return; // one step, or the last without repeat: its current stays
     m_currentStep = next;
-    {
-        LinkHold hold(m_engine);
-        if (!m_running)
-            return; // ended while the line came free
-        writeStepCurrent();
-        // The battery-test command switches the input on: a test that ended during the write
-        // (the link was lost meanwhile) has its input switched off again, last.
-        if (!m_running)
-            m_engine.SendLoadWriteCMD(addr::CmdInputOff, kWriteWaitMs);
-    }
-    // Each step is held from its own write.
+    m_engine.run(LinkTarget::BatteryRun, this, nextStepSteps());
+}
+
+LinkSequence DischargeRun::nextStepSteps()
+{
+    if (!m_running)
+        co_return; // ended while the line came free
+    co_await stepCurrentSteps();
+    // Each step is held from its own write. The battery-test command switches the input on: a
+    // test that ended during the write has its input-off waiting for the line, and it follows.
     if (m_running)
         m_timerBatteryTest.start(GetTestDelayTime(m_steps, m_currentStep));
 }

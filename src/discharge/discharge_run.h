@@ -8,14 +8,17 @@
 //
 // The start sequence: the load's battery registers cleared (voltage 0, capacity 0), the first
 // step's current written with the battery-test command, the input switched on, then half a
-// second for the load to settle before the checks begin.
+// second for the load to settle and its voltage read before the checks begin. It holds the line
+// from its first frame to the reading; a step's write and the input-off of the end do the same.
 
 #include "discharge/discharge_rules.h"
+#include "link/link_sequence.h"
 #include "link/load_state.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <functional>
@@ -39,16 +42,23 @@ public:
     void setSteps(const QList<DischargeStep> &steps);
     const QList<DischargeStep> &steps() const { return m_steps; }
 
-    // The start sequence. False, with nothing sent, when the load is not answering. `prepare`
-    // runs once the load discharges and the run counts as running, before the start voltage is
-    // taken and the end check and step clock are armed (the battery window prepares its record
-    // there); when it returns false the sequence ends at that point and only stop() ends the run.
+    // Queues the start sequence; startFinished() follows once it is through. False, with nothing
+    // sent, when the load is not answering or a test starts or runs already. `prepare` runs once
+    // the load discharges, the run counts as running and the line is let go, before the start
+    // voltage is taken and the end check and step clock are armed (the battery window prepares its
+    // record there); when it returns false the start ends at that point and only stop() ends the
+    // run.
     bool start(const std::function<bool()> &prepare = {});
+    // The start sequence is queued or running.
+    bool starting() const { return m_startToken != nullptr; }
+    // The load answered every write of the start (and of the steps since).
+    bool writesConfirmed() const { return m_writesConfirmed; }
     // The test ends: the clocks stop, the poll goes back to its plan before the run, and the
-    // input is switched off. The load stays in its battery-test mode. Nothing happens when no
-    // test runs.
+    // input is switched off; ended() follows the load's answer. The load stays in its
+    // battery-test mode. Nothing happens when no test runs.
     void stop(EndReason reason = EndReason::StoppedByOperator);
-    // The run ends without a frame (its window closes): the caller gives the load back its state.
+    // The run ends without a frame (its window closes): a start under way ends at its next step,
+    // and the caller gives the load back its state.
     void abandon();
 
     bool batteryTestRunning() const { return m_running; }
@@ -69,14 +79,20 @@ signals:
     void stepApplied(int step, double current);
     // Every second while running, and the set run time when the time condition ends the test.
     void runTimeChanged(qint64 seconds);
-    // The test ended, after the input-off command went out.
+    // The test ended, after the load answered the input-off command (or did not in time).
     void ended(EndReason reason);
+    // The start sequence is through: the test runs, or ended during the start.
+    void startFinished();
 
 private:
     void TimerBatteryTestTimer();
     void TimerGetRunTimeTimer();
     void TimerTestEndConditionTimer();
-    void writeStepCurrent();
+    LinkSequence startSteps(std::function<bool()> prepare);
+    void beginChecks(const std::function<bool()> &prepare);
+    LinkSequence stepCurrentSteps();
+    LinkSequence nextStepSteps();
+    LinkSequence stopSteps(EndReason reason);
     void stopClocks();
 
     RequestEngine &m_engine;
@@ -90,9 +106,13 @@ private:
     PollPlan m_planBefore;
     int m_currentStep = 1;
     double m_startVoltage = 0;
+    void confirm(const Reply &reply);
+    bool m_writesConfirmed = false;
     bool m_running = false;
     bool m_testStarted = false;
     EndReason m_endReason = EndReason::None;
+    // Owns the start sequence while it is queued or runs: deleting it ends the start.
+    QPointer<QObject> m_startToken;
 };
 
 } // namespace discharge

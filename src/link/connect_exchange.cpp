@@ -1,5 +1,7 @@
 #include "link/connect_exchange.h"
 
+#include "link/address_map.h"
+#include "link/frames.h"
 #include "link/request_engine.h"
 
 namespace connect_exchange {
@@ -9,32 +11,41 @@ constexpr int kSettleMs = 100;
 constexpr int kAnswerMs = 200;
 } // namespace
 
-bool readModeAndModel(RequestEngine &engine)
+LinkSequence modeAndModelSteps(RequestEngine &engine, bool *answered)
 {
-    engine.WaitPumping(kSettleMs);
-    engine.SendLoadReadModeAndMODEL(kAnswerMs);
-    if (engine.loadState().modelCode < 0)
-        engine.SendLoadReadModeAndMODEL(kAnswerMs);
-    return engine.linkState().commOk;
+    const std::uint8_t a = engine.address();
+    co_await LinkPause{kSettleMs};
+    const Reply first = co_await engine.request(frame::readModeAndModel(a), rkModeModel, kAnswerMs);
+    bool ok = first->ok();
+    if (engine.loadState().modelCode < 0) {
+        const Reply second = co_await engine.request(frame::readModeAndModel(a), rkModeModel, kAnswerMs);
+        ok = ok || second->ok();
+    }
+    if (answered != nullptr)
+        *answered = ok;
 }
 
-void takeLoad(RequestEngine &engine)
+LinkSequence takeLoadSteps(RequestEngine &engine)
 {
-    engine.SendLoadSetRemoteState(true, kAnswerMs);
+    co_await engine.request(frame::setRemoteState(engine.address(), true), rkWriteAck, kAnswerMs);
 }
 
-void writeMaxima(RequestEngine &engine, double cvMax, double ccMax, double cwMax)
+LinkSequence writeMaximaSteps(RequestEngine &engine, double cvMax, double ccMax, double cwMax)
 {
-    engine.SendLoadSetVCPMAX(kAnswerMs, kAnswerMs, cvMax, ccMax, cwMax);
-    engine.WaitPumping(kAnswerMs);
+    const std::uint8_t a = engine.address();
+    co_await engine.request(frame::setVCPMax(a, float(cvMax), float(ccMax), float(cwMax)), rkWriteAck,
+                            kAnswerMs);
+    co_await engine.request(frame::writeCommand(a, addr::CmdApplySettings), rkWriteAck, kAnswerMs);
+    co_await LinkPause{kAnswerMs};
 }
 
-void readSettings(RequestEngine &engine)
+LinkSequence readSettingsSteps(RequestEngine &engine)
 {
-    engine.SendLoadReadVCPMAX(kAnswerMs);
-    engine.SendLoadReadPreSetVCRP(kAnswerMs);
-    engine.SendLoadReadRemoteRWLockSenseState(kAnswerMs);
-    engine.SendLoadReadOutputState(kAnswerMs);
+    const std::uint8_t a = engine.address();
+    co_await engine.request(frame::readVCPMax(a), rkMaxLimits, kAnswerMs);
+    co_await engine.request(frame::readPreSetVCRP(a), rkPresets, kAnswerMs);
+    co_await engine.request(frame::readRemoteRWLockSenseState(a), rkControlCoils, kAnswerMs);
+    co_await engine.request(frame::readOutputState(a), rkInputCoil, kAnswerMs);
 }
 
 } // namespace connect_exchange

@@ -57,7 +57,8 @@ enum class LinkTarget {
     Dynamic,
     Trigger,
     Connect,
-    RunEnd, // a run that the load's protection ends
+    RunEnd,     // a run that the load's protection ends
+    BatteryRun, // the battery test's start, steps and stop: a stop replaces a step not yet sent
 };
 
 Q_DECLARE_LOGGING_CATEGORY(lcLink)

@@ -1,6 +1,7 @@
 #include "load_ctl.h"
 
 #include "common/language.h"
+#include "link/connect_exchange.h"
 #include "link/frames.h"
 #include "link/port_discovery.h"
 
@@ -100,7 +101,6 @@ int LoadCtl::dispatch()
 
 namespace {
 
-constexpr int kSettleMs = 100;
 constexpr int kAnswerMs = 200;
 
 // `steps`, and at their end the word that they ran through.
@@ -145,27 +145,12 @@ bool LoadCtl::runToEnd(LinkTarget target, LinkSequence steps)
 LinkSequence LoadCtl::connectSteps(bool *answered)
 {
     *answered = false;
-    const std::uint8_t a = m_engine.address();
     // A load that is slow to answer the first time is asked again, as the program's connect
     // asks every second; three attempts take about a second and a half.
-    for (int attempt = 0; attempt < 3 && !*answered; ++attempt) {
-        // 1. The line settles, 2. the mode and model, asked again when no model came.
-        co_await LinkPause{kSettleMs};
-        *answered = (co_await m_engine.request(frame::readModeAndModel(a), rkModeModel, kAnswerMs))->ok();
-        if (m_load.modelCode < 0)
-            *answered =
-                (co_await m_engine.request(frame::readModeAndModel(a), rkModeModel, kAnswerMs))->ok() ||
-                *answered;
-    }
-    if (!*answered)
-        co_return;
-    // 3. The maxima, the preset set values, the remote, lock and sense coils and the input.
-    QList<LinkRequest> settings;
-    settings << m_engine.request(frame::readVCPMax(a), rkMaxLimits, kAnswerMs)
-             << m_engine.request(frame::readPreSetVCRP(a), rkPresets, kAnswerMs)
-             << m_engine.request(frame::readRemoteRWLockSenseState(a), rkControlCoils, kAnswerMs)
-             << m_engine.request(frame::readOutputState(a), rkInputCoil, kAnswerMs);
-    co_await askAll(std::move(settings));
+    for (int attempt = 0; attempt < 3 && !*answered; ++attempt)
+        co_await connect_exchange::modeAndModelSteps(m_engine, answered);
+    if (*answered)
+        co_await connect_exchange::readSettingsSteps(m_engine);
 }
 
 LinkSequence LoadCtl::askAll(QList<LinkRequest> requests)

@@ -9,6 +9,7 @@
 #include "link/port_discovery.h"
 #include "listrun/list_run.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -572,29 +573,21 @@ int LoadCtl::battery()
         loop.quit();
     });
     connect(&run, &DischargeRun::ended, &loop, &QEventLoop::quit);
-    // The start's frames are the run's own; until it reports the load's confirmation itself, each
-    // write it sends is matched with its answer here.
-    int unanswered = 0;
-    const auto sent = connect(&m_engine, &RequestEngine::requestSent, this,
-                              [&unanswered](const QByteArray &, RequestKind kind) {
-                                  if (kind == rkWriteAck)
-                                      ++unanswered;
-                              });
-    const auto answered = connect(&m_engine, &RequestEngine::answerAccepted, this,
-                                  [&unanswered](const QByteArray &, RequestKind kind) {
-                                      if (kind == rkWriteAck)
-                                          --unanswered;
-                                  });
     const bool started = run.start();
-    disconnect(sent);
-    disconnect(answered);
     if (!started) {
         fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
         return LoadFailed;
     }
-    if (unanswered > 0) {
+    // The start is the load's sequence: it is through before anything else is asked.
+    while (run.starting() && !m_engine.closing())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (!run.writesConfirmed()) {
         // A load that refused the start may still be discharging: its input goes off.
+        bool stopped = !run.batteryTestRunning();
+        connect(&run, &DischargeRun::ended, &loop, [&stopped] { stopped = true; });
         run.stop(EndReason::StoppedByOperator);
+        while (!stopped && !m_engine.closing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         fail(
             text(u"负载没有确认放电的开始（%1）", u"the load did not confirm the start of the discharge (%1)")
                 .arg(portText()));
@@ -615,8 +608,14 @@ int LoadCtl::battery()
         loop.exec();
     }
     save.stop();
-    if (run.batteryTestRunning())
+    bool stopped = false;
+    connect(&run, &DischargeRun::ended, &loop, [&stopped] { stopped = true; });
+    if (run.batteryTestRunning()) {
         run.stop(EndReason::StoppedByOperator);
+        // The input-off is the load's sequence: it is through before the capacity is read.
+        while (!stopped && !m_engine.closing())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     // The capacity at the end, as the load counted it.
     m_engine.stopPolling();
     if (!m_engine.closing() && m_engine.commOk())

@@ -409,6 +409,33 @@ private slots:
         QVERIFY(!program.engine->isPolling());
     }
 
+    // A connect asked for while one reads the load (the configuration dialog's OK, a failed port's
+    // retry) follows it: the first exchange ends whole, then the second begins with its mode read.
+    void connectAskedDuringTheExchangeFollowsIt()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        Program program(iniFor(sim.path()));
+        TMainForm &window = program.window();
+        QSignalSpy connected(&window.connectSequence(), &ConnectSequence::connected);
+        bool asked = false;
+        QObject::connect(program.engine.get(), &RequestEngine::requestSent, &window,
+                         [&](const QByteArray &f) {
+                             if (!asked && f == frame::setRemoteState(1, true)) {
+                                 asked = true;
+                                 window.connectSequence().InitCommPara();
+                             }
+                         });
+        QTRY_COMPARE_WITH_TIMEOUT(connected.size(), 2, 5000);
+        const QStringList exchange{withCrc("01 03 0B 04 00 03"), withCrc("01 05 05 00 FF 00"),
+                                   withCrc("01 03 0A 34 00 06"), withCrc("01 03 0A 01 00 08"),
+                                   withCrc("01 01 05 00 00 04"), withCrc("01 01 05 10 00 01")};
+        QStringList seen;
+        for (const QByteArray &f : sim.requests().mid(0, 2 * exchange.size()))
+            seen << frameText(f);
+        QCOMPARE(seen, exchange + exchange);
+    }
+
     void pagesAndLocking()
     {
         Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort")));

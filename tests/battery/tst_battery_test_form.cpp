@@ -6,6 +6,9 @@
 
 #include "battery/battery_test_form.h"
 #include "frame_text.h"
+#include "link/address_map.h"
+#include "link/frames.h"
+#include "link/request_engine.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
 #include "plot/plot_channel.h"
@@ -24,6 +27,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -108,6 +112,12 @@ class TestBatteryTestForm : public QObject
         }
         return out;
     }
+    // Start, and its sequence through.
+    static void startTest(TBatteryTestForm &form)
+    {
+        form.ButtonStartClick();
+        (void)QTest::qWaitFor([&form] { return !form.run().starting(); }, 5000);
+    }
     bool waitEnded(int ms)
     {
         return QTest::qWaitFor([this] { return !m_form->endText().isEmpty(); }, ms);
@@ -149,7 +159,7 @@ private slots:
         TBatteryTestForm &form = start(batteryPara(
             QStringLiteral("EndConditionIndex=0\nSafeVoltage=11.5\nSaveTimeInterval=200\nTestDBName=Cell1\n"),
             {{"2", "1"}}));
-        form.ButtonStartClick();
+        startTest(form);
         QVERIFY(form.batteryTestRunning());
         QVERIFY(waitEnded(60000));
         QVERIFY(form.endText().contains(QStringLiteral("safe voltage reached")));
@@ -251,7 +261,7 @@ private slots:
             QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nCheckSaveTime=0\n"), {{"1", "5"}}));
         m_program->form->frontPanel().ImageOutputStateMouseDown(Qt::LeftButton);
         QVERIFY(QTest::qWaitFor([this] { return m_program->load.inputOn; }, 2000));
-        form.ButtonStartClick();
+        startTest(form);
         QVERIFY(form.batteryTestRunning());
         m_sim->clearLog();
         form.close();
@@ -262,6 +272,36 @@ private slots:
         QVERIFY(form.endText().isEmpty());
     }
 
+    // Close during the start's settle: the window closes at once, the start sends nothing more
+    // and reports nothing, and the load gets the main window's input state and set value.
+    void closeDuringTheStart()
+    {
+        TBatteryTestForm &form = start(batteryPara(
+            QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nCheckSaveTime=0\n"), {{"1", "5"}}));
+        m_program->form->frontPanel().ImageOutputStateMouseDown(Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([this] { return m_program->load.inputOn; }, 2000));
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        QObject::connect(m_program->engine.get(), &RequestEngine::requestSent, &form,
+                         [&form](const QByteArray &request) {
+                             if (request == frame::writeCommand(1, addr::CmdInputOn) && form.run().starting())
+                                 QTimer::singleShot(100, &form, [&form] {
+                                     form.close();
+                                     QVERIFY(!form.isVisible());
+                                 });
+                         });
+        m_sim->clearLog();
+        form.ButtonStartClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 3000);
+        QTest::qWait(1000);
+        QCOMPARE(writeTexts(),
+                 (QStringList{"write 0A2E x4", "ISet 1", "cmd 38", "cmd 42", "cmd 42", "ISet 1", "cmd 1"}));
+        QVERIFY(!form.batteryTestRunning());
+        QVERIFY(!form.run().starting());
+        QVERIFY(form.endText().isEmpty());
+        QVERIFY(!m_program->engine->pollPlan().capacity);
+    }
+
     // A record file that stops taking samples is reported once: saving stops, the discharge goes on.
     void failingRecordFileIsReportedOnce()
     {
@@ -270,7 +310,7 @@ private slots:
                 QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nSaveTimeInterval=100\nTestDBName=Gone\n"),
                 {{"1", "5"}}),
             QStringLiteral("battery 100 12.6 10 0.05"));
-        form.ButtonStartClick();
+        startTest(form);
         QVERIFY(form.batteryTestRunning());
         QVERIFY(QTest::qWaitFor([this] { return samples(QStringLiteral("Gone")).size() >= 2; }, 5000));
         {
@@ -311,7 +351,7 @@ private slots:
         QTemporaryDir dir;
         const QString saved = dir.filePath(QStringLiteral("cell.plt"));
 
-        form.ButtonStartClick();
+        startTest(form);
         QVERIFY(form.batteryTestRunning());
         QVERIFY(QTest::qWaitFor([&plot] { return plot.channel(0).pointCount() >= 3; }, 5000));
         dialogs.fileAnswers = {saved};
@@ -407,7 +447,7 @@ private slots:
     {
         TBatteryTestForm &form = start(batteryPara(
             QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nSaveTimeInterval=100\n"), {{"1", "5"}}));
-        form.ButtonStartClick();
+        startTest(form);
         QVERIFY(form.batteryTestRunning());
         QVERIFY(m_sim->command(QStringLiteral("silent on")));
         QVERIFY(waitEnded(5000));

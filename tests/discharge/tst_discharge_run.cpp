@@ -3,11 +3,16 @@
 
 #include "discharge/discharge_run.h"
 #include "frame_text.h"
+#include "link/address_map.h"
+#include "link/frames.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
 #include <memory>
 
 using namespace discharge;
@@ -34,6 +39,19 @@ QList<qint64> stampsOf(const QList<SimLine> &lines, const QString &text)
         if (l.kind == QLatin1String("RX") && frame_text::describe(l.bytes) == text)
             out << l.us;
     return out;
+}
+
+// Queues the start and lets its sequence run through.
+bool started(DischargeRun &run)
+{
+    return run.start() && QTest::qWaitFor([&run] { return !run.starting(); }, 5000);
+}
+
+// Waits for the load's answer to `frame`.
+bool answered(RequestEngine &engine, const QByteArray &frame, RequestKind kind)
+{
+    const Reply reply = engine.send(engine.request(frame, kind, 300));
+    return QTest::qWaitFor([&reply] { return reply->isFinished(); }, 2000);
 }
 
 } // namespace
@@ -66,7 +84,7 @@ private slots:
         QVERIFY(m_sim->start({"--baud", "115200"}));
         m_engine = std::make_unique<RequestEngine>(m_load);
         QVERIFY(m_engine->openPort(m_sim->path(), 115200, 0));
-        m_engine->SendLoadReadModeAndMODEL(300);
+        answered(*m_engine, frame::readModeAndModel(1), rkModeModel);
         QVERIFY(m_engine->linkState().commOk);
         m_engine->startPolling();
     }
@@ -83,7 +101,7 @@ private slots:
         auto run = newRun(para, {{2.0, 10.0}});
         QSignalSpy ended(run.get(), &DischargeRun::ended);
         m_sim->clearLog();
-        QVERIFY(run->start());
+        QVERIFY(started(*run));
         QVERIFY(run->batteryTestRunning());
         QVERIFY(run->TestStarted());
         QVERIFY(m_engine->pollPlan().capacity);
@@ -91,6 +109,7 @@ private slots:
         // The poll reads the capacity while the test runs.
         QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "read 0A30").size() >= 2; }, 3000));
         run->stop();
+        (void)QTest::qWaitFor([&ended] { return !ended.isEmpty(); }, 2000);
         QCOMPARE(ended.size(), 1);
         QCOMPARE(ended.at(0).at(0).value<discharge::EndReason>(), EndReason::StoppedByOperator);
         QVERIFY(!run->batteryTestRunning());
@@ -115,7 +134,7 @@ private slots:
         QFETCH(QString, sent);
         auto run = newRun(DischargePara(), {{current, 10.0}});
         m_sim->clearLog();
-        QVERIFY(run->start());
+        QVERIFY(started(*run));
         QCOMPARE(writesOf(m_sim->requests()).value(1), sent);
         run->stop();
     }
@@ -125,10 +144,12 @@ private slots:
         DischargePara para;
         para.CheckTestRepeat = true;
         auto run = newRun(para, {{1.0, 0.3}, {2.0, 0.05}});
+        QSignalSpy ended(run.get(), &DischargeRun::ended);
         m_sim->clearLog();
-        QVERIFY(run->start());
+        QVERIFY(started(*run));
         QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "ISet 1").size() >= 2; }, 5000));
         run->stop();
+        (void)QTest::qWaitFor([&ended] { return !ended.isEmpty(); }, 2000);
         const QStringList writes = writesOf(m_sim->requests());
         QCOMPARE(writes.mid(0, 8), QStringList({"write 0A2E x4", "ISet 1", "cmd 38", "cmd 42", "ISet 2",
                                                 "cmd 38", "ISet 1", "cmd 38"}));
@@ -144,12 +165,14 @@ private slots:
         DischargePara para;
         para.CheckTestRepeat = false;
         auto run = newRun(para, {{1.0, 0.1}, {2.0, 0.1}});
+        QSignalSpy ended(run.get(), &DischargeRun::ended);
         m_sim->clearLog();
-        QVERIFY(run->start());
+        QVERIFY(started(*run));
         QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "ISet 2").size() >= 1; }, 3000));
         // Well past another hold: nothing more is written.
         QTest::qWait(600);
         run->stop();
+        (void)QTest::qWaitFor([&ended] { return !ended.isEmpty(); }, 2000);
         QCOMPARE(writesOf(m_sim->requests()),
                  QStringList({"write 0A2E x4", "ISet 1", "cmd 38", "cmd 42", "ISet 2", "cmd 38", "cmd 43"}));
     }
@@ -192,17 +215,92 @@ private slots:
     {
         auto run = newRun(DischargePara(), {{1.0, 100.0}});
         QSignalSpy ended(run.get(), &DischargeRun::ended);
-        QVERIFY(run->start());
+        QVERIFY(started(*run));
         QVERIFY(m_sim->command("silent on"));
         QVERIFY(ended.wait(5000));
         QCOMPARE(ended.at(0).at(0).value<discharge::EndReason>(), EndReason::LinkLost);
         QVERIFY(!run->batteryTestRunning());
     }
 
+    // The start's settle holds the line: a run whose owner goes (its window closes) or that is
+    // abandoned during it sends nothing more, and nothing of it runs any more: no capacity poll, no
+    // checks, no start reported.
+    void endedDuringTheSettle_data()
+    {
+        QTest::addColumn<bool>("destroyed");
+        QTest::newRow("owner destroyed") << true;
+        QTest::newRow("abandoned") << false;
+    }
+    void endedDuringTheSettle()
+    {
+        QFETCH(bool, destroyed);
+        auto run = newRun(DischargePara(), {{2.0, 0.1}});
+        QSignalSpy finished(run.get(), &DischargeRun::startFinished);
+        const QByteArray inputOn = frame::writeCommand(1, addr::CmdInputOn);
+        QObject context;
+        connect(m_engine.get(), &RequestEngine::requestSent, &context, [&](const QByteArray &request) {
+            if (request != inputOn)
+                return;
+            QTimer::singleShot(200, &context, [&] {
+                if (destroyed)
+                    run.reset();
+                else
+                    run->abandon();
+            });
+        });
+        m_sim->clearLog();
+        QVERIFY(run->start());
+        QTest::qWait(1200);
+        QCOMPARE(writesOf(m_sim->requests()), QStringList({"write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
+        QVERIFY(stampsOf(m_sim->lines(), "read 0A30").isEmpty());
+        QVERIFY(!m_engine->pollPlan().capacity);
+        QCOMPARE(finished.size(), 0);
+        if (!destroyed) {
+            QVERIFY(!run->batteryTestRunning());
+            QVERIFY(!run->starting());
+            QVERIFY(run->TestStarted()); // its window hands the load back
+        }
+    }
+
+    // An operator action that arrives during the settle waits for the start to end: it leaves
+    // after the half second and the reading that ends it, never inside the start.
+    void actionDuringTheSettleWaitsForTheStart()
+    {
+        auto run = newRun(DischargePara(), {{2.0, 100.0}});
+        const QByteArray inputOn = frame::writeCommand(1, addr::CmdInputOn);
+        QObject owner;
+        bool queued = false;
+        connect(m_engine.get(), &RequestEngine::requestSent, &owner, [&](const QByteArray &request) {
+            if (request != inputOn || queued)
+                return;
+            queued = true;
+            m_engine->run(LinkTarget::LockSwitch, &owner, [](RequestEngine &engine) -> LinkSequence {
+                co_await engine.request(frame::setRWLockState(1, true), rkWriteAck, 160);
+            }(*m_engine));
+        });
+        m_sim->clearLog();
+        QVERIFY(started(*run));
+        QVERIFY(queued);
+        QVERIFY(m_sim->waitFor([this] { return writesOf(m_sim->requests()).size() >= 5; }, 2000));
+        const QStringList writes = writesOf(m_sim->requests());
+        QCOMPARE(writes.mid(0, 4), QStringList({"write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
+        const QString lock = frame_text::describe(frame::setRWLockState(1, true));
+        QCOMPARE(writes.at(4), lock);
+        const qint64 on = stampsOf(m_sim->lines(), "cmd 42").value(0);
+        const qint64 action = stampsOf(m_sim->lines(), lock).value(0);
+        QVERIFY2(action - on >= 500'000, qPrintable(QString::number(action - on)));
+        // The start's reading came between them: the voltage under the current.
+        const QList<qint64> reads = stampsOf(m_sim->lines(), frame_text::describe(frame::readUI(1)));
+        QVERIFY(std::any_of(reads.begin(), reads.end(),
+                            [&](qint64 us) { return us > on + 500'000 && us < action; }));
+        QVERIFY(run->batteryTestRunning());
+        run->stop();
+    }
+
     void nothingIsSentWhileTheLoadIsSilent()
     {
         QVERIFY(m_sim->command("silent on"));
-        m_engine->SendLoadReadUI(300);
+        answered(*m_engine, frame::readUI(1), rkMeasUI);
         QVERIFY(m_sim->waitFor([this] { return !m_engine->linkState().commOk; }, 3000));
         m_sim->clearLog();
         auto run = newRun(DischargePara(), {{1.0, 1.0}});
