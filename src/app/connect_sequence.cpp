@@ -66,7 +66,7 @@ LinkSequence ConnectSequence::attempt()
     m_engine.setAddress(sys.LoadAddress);
     m_engine.stopPolling();
     // The load on the port opened now has not answered yet.
-    m_engine.linkState().commOk = false;
+    m_engine.forgetAnswering();
     m_engine.loadState().modelCode = -1;
     emit started();
 

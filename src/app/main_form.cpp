@@ -247,8 +247,7 @@ void TMainForm::ChangeLanguage(int language)
     SetStatusBarSystem();
     SetStatusBarModel();
     if (!m_statusComm->text().isEmpty())
-        m_statusComm->setText(
-            commStatusText(m_ctx.engine.linkState().commOk, language, m_frontPanel->readingsStale()));
+        m_statusComm->setText(commStatusText(m_ctx.engine.commOk(), language, m_frontPanel->readingsStale()));
     m_statusComm->adjustSize();
     m_frontPanel->ChangeLanguage(language);
     for (Page *page : m_pages)

@@ -5,8 +5,6 @@
 #include "link/frames.h"
 #include "link/serial_transport.h"
 
-#include <QEventLoop>
-#include <QScopeGuard>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcLink, "loadmon.link", QtInfoMsg)
@@ -17,7 +15,6 @@ namespace {
 constexpr int kTimeOutMs = 300;
 constexpr int kNoAnswerMs = 500;
 constexpr int kPollMs = 10;
-constexpr int kHoldWaitMs = 200;
 // What a wait adds to the wire time of request and answer: the load's own time to act.
 constexpr int kWireMarginMs = 60;
 
@@ -131,119 +128,7 @@ void RequestEngine::onTransportFailed(const QString &errorText)
     emit portFailed(errorText);
 }
 
-// ---- link operations ------------------------------------------------------------------------
-
-void RequestEngine::SendLoadReadModeAndMODEL(int wait)
-{
-    SendDataToCommPort(frame::readModeAndModel(m_address), rkModeModel, wait);
-}
-
-void RequestEngine::SendLoadReadUI(int wait)
-{
-    SendDataToCommPort(frame::readUI(m_address), rkMeasUI, wait);
-}
-
-void RequestEngine::SendLoadReadVCPMAX(int wait)
-{
-    SendDataToCommPort(frame::readVCPMax(m_address), rkMaxLimits, wait);
-}
-
-void RequestEngine::SendLoadReadPreSetVCRP(int wait)
-{
-    SendDataToCommPort(frame::readPreSetVCRP(m_address), rkPresets, wait);
-}
-
-void RequestEngine::SendLoadReadRemoteRWLockSenseState(int wait)
-{
-    SendDataToCommPort(frame::readRemoteRWLockSenseState(m_address), rkControlCoils, wait);
-}
-
-void RequestEngine::SendLoadReadOVOCOPOTRVUNREGState(int wait)
-{
-    SendDataToCommPort(frame::readFaultState(m_address), rkFaultCoils, wait);
-}
-
-void RequestEngine::SendLoadReadOutputState(int wait)
-{
-    SendDataToCommPort(frame::readOutputState(m_address), rkInputCoil, wait);
-}
-
-void RequestEngine::SendLoadReadBatteryCapacity(int wait)
-{
-    SendDataToCommPort(frame::readBatteryCapacity(m_address), rkBattCapacity, wait);
-}
-
-void RequestEngine::SendLoadSetRemoteState(bool on, int wait)
-{
-    SendDataToCommPort(frame::setRemoteState(m_address, on), rkWriteAck, wait);
-}
-
-void RequestEngine::SendLoadSetRWLockState(bool localAllowed, int wait)
-{
-    SendDataToCommPort(frame::setRWLockState(m_address, localAllowed), rkWriteAck, wait);
-}
-
-void RequestEngine::SendLoadSetTriggerState(bool on, int wait)
-{
-    SendDataToCommPort(frame::setTriggerState(m_address, on), rkWriteAck, wait);
-}
-
-void RequestEngine::SendLoadSetSenseState(bool remote, int waitCoil, int waitCommand)
-{
-    SendDataToCommPort(frame::setSenseState(m_address, remote), rkWriteAck, waitCoil);
-    SendLoadWriteCMD(addr::CmdApplySettings, waitCommand);
-}
-
-void RequestEngine::SendLoadWriteCMD(int code, int wait)
-{
-    SendDataToCommPort(frame::writeCommand(m_address, code), rkWriteAck, wait);
-}
-
-void RequestEngine::SendLoadWriteXRAMFloat(int reg, int command, double value, int waitWrite, int waitCommand)
-{
-    SendDataToCommPort(frame::writeFloat(m_address, std::uint16_t(reg), float(value)), rkWriteAck, waitWrite);
-    if (command > 0)
-        SendLoadWriteCMD(command, waitCommand);
-}
-
-void RequestEngine::SendLoadSetVCPMAX(int waitWrite, int waitCommand, double uMax, double iMax, double pMax)
-{
-    SendDataToCommPort(frame::setVCPMax(m_address, float(uMax), float(iMax), float(pMax)), rkWriteAck,
-                       waitWrite);
-    SendLoadWriteCMD(addr::CmdApplySettings, waitCommand);
-}
-
-void RequestEngine::SendLoadSetBatteryVoltageCapacity(int wait, double voltage, double capacity)
-{
-    SendDataToCommPort(frame::setBatteryVoltageCapacity(m_address, float(voltage), float(capacity)),
-                       rkWriteAck, wait);
-}
-
-void RequestEngine::SendLoadSetDynamicModePara(int trigger, int waitWrite, double levelA, double widthA,
-                                               double rising, double levelB, double widthB, double falling,
-                                               int waitCommand)
-{
-    SendDataToCommPort(frame::setDynamicModePara(m_address, trigger, float(levelA), float(widthA),
-                                                 float(rising), float(levelB), float(widthB), float(falling)),
-                       rkWriteAck, waitWrite);
-    SendLoadWriteCMD(addr::CmdDynamic, waitCommand);
-}
-
 // ---- sending ----------------------------------------------------------------------------------
-
-void RequestEngine::SendDataToCommPort(const QByteArray &frame, RequestKind kind, int wait)
-{
-    if (!m_transport->isOpen())
-        return;
-    // Once the close has begun, the frame that hands the load back is the last one to leave.
-    if (m_link.closing) {
-        qCDebug(lcLink).noquote() << "closing, not sent:" << frame.toHex(' ');
-        return;
-    }
-    transmit(frame, kind, wait, nullptr, 0);
-    const int wire = wireTimeMs(int(frame.size()) + frame::expectedAnswerLength(frame));
-    WaitForReply(wait > 0 ? std::max(wait, wire + kWireMarginMs) : 0);
-}
 
 void RequestEngine::transmit(const QByteArray &frame, RequestKind kind, int waitMs, Reply reply,
                              std::uint64_t run)
@@ -274,7 +159,6 @@ void RequestEngine::transmit(const QByteArray &frame, RequestKind kind, int wait
     // Counts from the first unanswered send: a second send does not postpone "Comm Waiting...".
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
-    m_link.replyArrived = false;
     qCDebug(lcLinkFrames).noquote() << "TX" << frame.toHex(' ');
     if (m_trace)
         m_trace->line("TX", QByteArray::number(int(kind)) + ' ' + frame.toHex());
@@ -332,7 +216,7 @@ void RequestEngine::finishInFlight(LinkReply::Error error, const QByteArray &ans
 
 bool RequestEngine::lineInUse() const
 {
-    return m_lineHolder != 0 || m_holdDepth > 0 || m_inFlight.has_value();
+    return m_lineHolder != 0 || m_inFlight.has_value();
 }
 
 void RequestEngine::pump()
@@ -352,8 +236,7 @@ void RequestEngine::pump()
         const std::uint64_t turn = m_lineHolder;
         const auto next = std::find_if(m_requests.begin(), m_requests.end(),
                                        [turn](const Request &r) { return r.run == turn; });
-        const bool lineOpen = turn != 0 || m_holdDepth == 0;
-        if (next != m_requests.end() && lineOpen) {
+        if (next != m_requests.end()) {
             const bool wireFree =
                 !m_inFlight || (turn != 0 && m_inFlight->run == turn && m_inFlight->givenUp);
             if (!wireFree)
@@ -373,11 +256,7 @@ void RequestEngine::pump()
         // 2. With the line free, the next waiting action takes it.
         if (lineInUse() || m_waiting.isEmpty())
             return;
-        if (m_waiting.front().action) {
-            scheduleDrain(); // an older action, which holds the line itself
-            return;
-        }
-        const WaitingAction waiting = m_waiting.takeFirst();
+        const WaitingRun waiting = m_waiting.takeFirst();
         const auto it = m_runs.find(waiting.run);
         if (it == m_runs.end())
             continue;
@@ -402,18 +281,15 @@ void RequestEngine::run(LinkTarget target, QObject *owner, LinkSequence sequence
     r.root.promise().engine = this;
     r.root.promise().run = id;
     m_runs.emplace(id, r);
-    for (WaitingAction &waiting : m_waiting) {
+    for (WaitingRun &waiting : m_waiting) {
         if (waiting.target == target) {
             // The latest action for a target replaces the one that has not had its turn.
-            if (waiting.run != 0)
-                endRun(waiting.run);
-            waiting.owner = owner;
-            waiting.action = {};
+            endRun(waiting.run);
             waiting.run = id;
             return;
         }
     }
-    m_waiting.append({target, owner, {}, id});
+    m_waiting.append({target, id});
     pump();
 }
 
@@ -520,51 +396,14 @@ int RequestEngine::wireTimeMs(int characters) const
     return int((us + 999) / 1000);
 }
 
-// ---- the older waits ------------------------------------------------------------------------------
-
-template <typename Condition> void RequestEngine::waitUntil(int ms, Condition done)
-{
-    if (ms < 1 || done())
-        return;
-    // Events handled meanwhile are not steps of whoever holds the line: submit() tells by this.
-    ++m_waitLevel;
-    const auto leave = qScopeGuard([this] { --m_waitLevel; });
-    QEventLoop loop;
-    QTimer limit;
-    limit.setSingleShot(true);
-    limit.setTimerType(Qt::PreciseTimer);
-    connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-    connect(this, &RequestEngine::waitConditionChanged, &loop, [&] {
-        if (done())
-            loop.quit();
-    });
-    limit.start(ms);
-    loop.exec();
-}
-
-void RequestEngine::WaitPumping(int ms)
-{
-    waitUntil(ms, [this] { return m_link.closing; });
-}
-
-void RequestEngine::WaitForReply(int ms)
-{
-    waitUntil(ms, [this] { return m_link.replyArrived || m_link.closing; });
-}
-
-void RequestEngine::WaitWhileBusy(int ms)
-{
-    waitUntil(ms, [this] { return m_link.pending == rkNone && m_lineHolder == 0; });
-}
-
 void RequestEngine::setClosing()
 {
     m_link.closing = true;
     m_link.pollEnabled = false;
     if (!m_waiting.isEmpty())
         qCInfo(lcLink) << m_waiting.size() << "waiting actions dropped by the close";
-    const QList<WaitingAction> waiting = std::exchange(m_waiting, {});
-    for (const WaitingAction &w : waiting)
+    const QList<WaitingRun> waiting = std::exchange(m_waiting, {});
+    for (const WaitingRun &w : waiting)
         endRun(w.run);
     failQueued(LinkReply::Error::Closing);
     // Every sequence ends at its next step; a paused one now.
@@ -578,7 +417,6 @@ void RequestEngine::setClosing()
     // The answer on its way is no sequence's step any more; it may still arrive and be read.
     if (m_inFlight && m_inFlight->reply)
         std::exchange(m_inFlight->reply, nullptr)->finish(LinkReply::Error::Closing);
-    emit waitConditionChanged();
 }
 
 void RequestEngine::handBack()
@@ -612,83 +450,6 @@ void RequestEngine::handBackNotNeeded()
 {
     m_handBack = HandBack::NotNeeded;
     QMetaObject::invokeMethod(this, &RequestEngine::handedBack, Qt::QueuedConnection);
-}
-
-// ---- exclusive use of the line ------------------------------------------------------------------
-
-void RequestEngine::submit(LinkTarget target, QObject *owner, std::function<void()> action)
-{
-    if (m_link.closing)
-        return;
-    const bool holdersOwnStep = m_holdDepth > 0 && m_waitLevel == 0;
-    const bool free = m_holdDepth == 0 && m_lineHolder == 0 && m_waiting.isEmpty();
-    if (holdersOwnStep || free) {
-        action();
-        return;
-    }
-    for (WaitingAction &waiting : m_waiting) {
-        if (waiting.target == target) {
-            if (waiting.run != 0)
-                endRun(waiting.run);
-            waiting.owner = owner;
-            waiting.action = std::move(action);
-            waiting.run = 0;
-            return;
-        }
-    }
-    m_waiting.append({target, owner, std::move(action), 0});
-    if (m_holdDepth == 0)
-        scheduleDrain();
-}
-
-void RequestEngine::beginHold()
-{
-    if (m_holdDepth > 0 && m_waitLevel > 0)
-        qCWarning(lcLink) << "the line was taken inside another holder's wait";
-    if (m_holdDepth++ > 0)
-        return;
-    m_pollBeforeHold = m_link.pollEnabled;
-    m_link.pollEnabled = false;
-    WaitWhileBusy(std::max(kHoldWaitMs, m_timeOutMs));
-}
-
-void RequestEngine::endHold()
-{
-    if (m_holdDepth == 0 || --m_holdDepth > 0)
-        return;
-    if (!m_link.closing)
-        m_link.pollEnabled = m_pollBeforeHold;
-    if (!m_waiting.isEmpty())
-        scheduleDrain();
-    pump();
-}
-
-void RequestEngine::scheduleDrain()
-{
-    if (m_drainScheduled)
-        return;
-    m_drainScheduled = true;
-    QMetaObject::invokeMethod(this, &RequestEngine::drainQueue, Qt::QueuedConnection);
-}
-
-void RequestEngine::drainQueue()
-{
-    m_drainScheduled = false;
-    // An action that arrives while one of these runs joins the queue and gets its turn here.
-    while (!m_waiting.isEmpty() && m_holdDepth == 0 && m_lineHolder == 0 && !m_link.closing) {
-        if (!m_waiting.front().action) {
-            pump(); // a sequence: it takes the line once nothing is on the wire
-            return;
-        }
-        const WaitingAction next = m_waiting.takeFirst();
-        if (next.owner == nullptr)
-            continue; // its window is gone
-        try {
-            next.action();
-        } catch (const std::exception &e) {
-            emit actionFailed(QString::fromLocal8Bit(e.what()));
-        }
-    }
 }
 
 // ---- receiving ------------------------------------------------------------------------------
@@ -800,8 +561,6 @@ bool RequestEngine::takeFrame(const answer::Step &step)
         qCWarning(lcLink) << "the load answered exception" << quint8(frame.at(2)) << "to"
                           << m_request.toHex(' ');
         finishInFlight(LinkReply::Error::Exception, frame);
-        m_link.replyArrived = true;
-        emit waitConditionChanged();
         pump();
         return true;
     }
@@ -815,7 +574,6 @@ bool RequestEngine::takeFrame(const answer::Step &step)
     const Reply reply = std::move(m_inFlight->reply);
     m_inFlight.reset();
     m_link.pending = rkNone;
-    m_link.replyArrived = true;
     m_timerCommTimeOut.stop();
     m_link.commOk = true;
     SetStatusBarComm();
@@ -851,7 +609,6 @@ bool RequestEngine::takeFrame(const answer::Step &step)
         emit capacityDecoded(m_load.battCapacity);
         break;
     }
-    emit waitConditionChanged();
     if (reply)
         reply->finish(LinkReply::Error::None, frame);
     pump();
@@ -906,7 +663,6 @@ void RequestEngine::TimerCommTimeOutTimer()
     const RequestKind kind = m_inFlight->kind;
     finishInFlight(LinkReply::Error::TimeOut, {});
     emit requestTimedOut(kind);
-    emit waitConditionChanged();
     pump();
 }
 

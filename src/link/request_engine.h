@@ -19,9 +19,6 @@
 //
 // The engine knows no widgets and no operator texts: the windows connect to its signals directly,
 // so a decoded answer reaches the displays before the next event is handled.
-//
-// The older waiting operations (SendLoad…(wait), LinkHold, WaitPumping, submit) remain for the
-// callers not yet written as sequences.
 
 #include "link/answer_decoder.h"
 #include "link/frame_trace.h"
@@ -77,8 +74,6 @@ public:
     enum class Phase { Idle, Awaiting, Closing };
     Phase phase() const;
 
-    LinkState &linkState() { return m_link; }
-    const LinkState &linkState() const { return m_link; }
     LoadState &loadState() { return m_load; }
     Transport &transport() { return *m_transport; }
     // The load answered recently.
@@ -130,37 +125,9 @@ public:
     void run(LinkTarget target, QObject *owner, LinkSequence sequence);
     // Sequences running or waiting for the line.
     int sequences() const { return int(m_runs.size()); }
-
-    // The link operations. `wait` is the longest time in ms the call waits for the answer while
-    // the event loop runs; 0 sends and returns at once. A second request ("then") waits on its own.
-    void SendLoadReadModeAndMODEL(int wait);
-    void SendLoadReadUI(int wait);
-    void SendLoadReadVCPMAX(int wait);
-    void SendLoadReadPreSetVCRP(int wait);
-    void SendLoadReadRemoteRWLockSenseState(int wait);
-    void SendLoadReadOVOCOPOTRVUNREGState(int wait);
-    void SendLoadReadOutputState(int wait);
-    void SendLoadReadBatteryCapacity(int wait);
-    void SendLoadSetRemoteState(bool on, int wait);
-    void SendLoadSetRWLockState(bool localAllowed, int wait);
-    void SendLoadSetTriggerState(bool on, int wait);
-    void SendLoadSetSenseState(bool remote, int waitCoil, int waitCommand);
-    void SendLoadWriteCMD(int code, int wait);
-    void SendLoadWriteXRAMFloat(int reg, int command, double value, int waitWrite, int waitCommand);
-    void SendLoadSetVCPMAX(int waitWrite, int waitCommand, double uMax, double iMax, double pMax);
-    void SendLoadSetBatteryVoltageCapacity(int wait, double voltage, double capacity);
-    void SendLoadSetDynamicModePara(int trigger, int waitWrite, double levelA, double widthA, double rising,
-                                    double levelB, double widthB, double falling, int waitCommand);
-
-    // Sends one frame and waits for its answer. With the port closed nothing happens at all.
-    void SendDataToCommPort(const QByteArray &frame, RequestKind kind, int wait);
-
-    // The three waits run a nested event loop; each returns as soon as its condition holds or the
-    // time is up. WaitPumping ends on closing, WaitForReply on an answer or closing, WaitWhileBusy
-    // when nothing is outstanding.
-    void WaitPumping(int ms);
-    void WaitForReply(int ms);
-    void WaitWhileBusy(int ms);
+    // A new attempt to reach the load: until it answers again, it counts as silent (the windows
+    // are not told; they hear of it when it answers).
+    void forgetAnswering() { m_link.commOk = false; }
 
     // The serial port's receive event: bytes in any split.
     void CommLoadReceiveData(const QByteArray &bytes);
@@ -188,19 +155,6 @@ public:
     void handBack();
     bool handBackDone() const { return m_handBack == HandBack::Sent || m_handBack == HandBack::NotNeeded; }
 
-    // ---- exclusive use of the line
-    // An operator action: runs now when the line is free, otherwise once whoever holds it lets
-    // go, in the order the targets were first asked for. Called from inside the holder's own
-    // code (not from an event that arrived during one of its waits) it runs at once: it is a
-    // step of the holder's sequence. A waiting action whose `owner` is gone by its turn is dropped.
-    void submit(LinkTarget target, QObject *owner, std::function<void()> action);
-    // Holding the line: the poll pauses and an outstanding request may finish first. Holds nest;
-    // the outermost release puts the poll back as it found it and lets waiting actions run.
-    void beginHold();
-    void endHold();
-    bool lineHeld() const { return m_holdDepth > 0; }
-    int waitingActions() const { return int(m_waiting.size()); }
-
 signals:
     // Decoded answers. LoadState is already updated when these are emitted.
     void modeModelDecoded(int modelCode);
@@ -216,7 +170,7 @@ signals:
     void answerAccepted(const QByteArray &frame, RequestKind kind);
     // A frame handed to the port.
     void requestSent(const QByteArray &frame, RequestKind kind);
-    // A waiting operator action failed when its turn came.
+    // A sequence ended with an exception when it ran.
     void actionFailed(const QString &message);
 
     // The load answers again (true) or has stopped answering (false).
@@ -227,9 +181,6 @@ signals:
     void portFailed(const QString &errorText);
     // The hand-back is done: its frame has left the port, or there was nothing to hand back.
     void handedBack();
-
-    // Internal: one of the waits' conditions may have changed.
-    void waitConditionChanged();
 
 private:
     friend struct LinkSequence::FinalAwaiter;
@@ -261,12 +212,10 @@ private:
         LinkSequence::Handle root;
         bool started = false;
     };
-    struct WaitingAction
+    struct WaitingRun
     {
         LinkTarget target;
-        QPointer<QObject> owner;
-        std::function<void()> action; // an older action that holds the line itself
-        std::uint64_t run = 0;        // or a sequence
+        std::uint64_t run = 0;
     };
 
     // Sequences' side: the awaiters call these.
@@ -287,7 +236,6 @@ private:
     void dropFrame(const QByteArray &frame, const char *why);
     void onTransportFailed(const QString &errorText);
     void failQueued(LinkReply::Error error);
-    template <typename Condition> void waitUntil(int ms, Condition done);
     void decode(const QByteArray &frame);
     void traceAnswer(const QByteArray &frame, RequestKind kind, int decoded);
     void TimerCommTimeOutTimer();
@@ -296,8 +244,6 @@ private:
     void discardWaitingInput();
     int wireTimeMs(int characters) const;
     qint64 wireTimeUs(int characters) const;
-    void scheduleDrain();
-    void drainQueue();
 
     LoadState &m_load;
     LinkState m_link;
@@ -324,24 +270,6 @@ private:
     HandBack m_handBack = HandBack::NotAsked;
     void sendHandBack();
     void handBackNotNeeded();
-    int m_holdDepth = 0;
-    bool m_pollBeforeHold = false;
-    int m_waitLevel = 0;
-    bool m_drainScheduled = false;
-    QList<WaitingAction> m_waiting;
+    QList<WaitingRun> m_waiting;         // sequences waiting for the line, in the order first asked
     std::unique_ptr<FrameTrace> m_trace; // only when the environment asks for one
-};
-
-// Holds the line for a caller that talks to the load itself: the poll pauses and an
-// outstanding poll request may finish; the hold ends with the scope, also on an exception.
-class LinkHold
-{
-public:
-    explicit LinkHold(RequestEngine &engine) : m_engine(engine) { m_engine.beginHold(); }
-    ~LinkHold() { m_engine.endHold(); }
-    LinkHold(const LinkHold &) = delete;
-    LinkHold &operator=(const LinkHold &) = delete;
-
-private:
-    RequestEngine &m_engine;
 };

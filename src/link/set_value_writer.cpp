@@ -38,35 +38,6 @@ double SetValueWriter::bounded(int mode, double value) const
     return std::clamp(value, 0.0, std::max(0.0, maximum(mode)));
 }
 
-double SetValueWriter::write(int mode, double value, bool enteringCw)
-{
-    const modes::Mode *m = modes::of(mode);
-    if (m == nullptr)
-        return 0.0;
-    const double sent = bounded(mode, value);
-    m_load.*(m->setValue) = sent;
-    const bool cycleInput = mode == ModeCW && enteringCw && m_load.inputOn;
-    if (cycleInput)
-        m_engine.SendLoadWriteCMD(addr::CmdInputOff, 160);
-    m_engine.SendLoadWriteXRAMFloat(m->setRegister, m->command, sent, 160, 160);
-    if (cycleInput)
-        m_engine.SendLoadWriteCMD(addr::CmdInputOn, 160);
-    return sent;
-}
-
-void SetValueWriter::switchInput(bool on, const std::function<void()> &writeSetPoint)
-{
-    if (!on) {
-        m_engine.SendLoadWriteCMD(addr::CmdInputOff, 200);
-        m_load.inputOn = false;
-        return;
-    }
-    m_engine.SendLoadWriteCMD(addr::CmdInputOn, 200);
-    if (writeSetPoint)
-        writeSetPoint();
-    m_load.inputOn = true;
-}
-
 LinkSequence SetValueWriter::writeSteps(int mode, double value, bool enteringCw, bool *confirmed)
 {
     if (confirmed != nullptr)

@@ -7,7 +7,7 @@
 //
 // The front panel's set-value write goes through it, and with it the hotkeys, the dynamic mode's
 // return to the front-panel value and the scan; the list program, the automatic test and the
-// battery test do the same. It sends from inside the caller's hold on the line.
+// battery test do the same. Its writes are steps of the caller's sequence.
 
 #include "link/link_sequence.h"
 #include "link/load_state.h"
@@ -48,22 +48,14 @@ public:
     // The value a mode's write sends: within 0 .. its maximum.
     double bounded(int mode, double value) const;
 
-    // Writes `value` (bounded) as the set value of `mode` with the mode's command, and stores it.
-    // `enteringCw`: the mode has just become CW; with the input on, the load then takes the
-    // power only between an input-off and an input-on command. Nothing happens for a mode
-    // outside 1..4. Returns the value sent.
-    double write(int mode, double value, bool enteringCw = false);
-
-    // Switches the load's input and records it in LoadState. Off is its command alone; on is its
-    // command followed by the set value once more (`writeSetPoint` writes the value the caller
-    // shows), which is how the load takes up that value with the input.
-    void switchInput(bool on, const std::function<void()> &writeSetPoint);
-
-    // The same writes as steps of a sequence that holds the line. `confirmed`, when given, ends
-    // true only when the load answered every frame; LoadState keeps what the load took.
+    // Writes `value` (bounded) as the set value of `mode` with the mode's command, and stores it:
+    // steps of a sequence that holds the line. `enteringCw`: the mode has just become CW; with the
+    // input on, the load then takes the power only between an input-off and an input-on command.
+    // Nothing is sent for a mode outside 1..4. `confirmed`, when given, ends true only when the
+    // load answered every frame.
     LinkSequence writeSteps(int mode, double value, bool enteringCw = false, bool *confirmed = nullptr);
-    // The input command, then on success `writeSetPoint` (a step of the caller's) for an input
-    // switched on. The input state is stored only when the load answered the command.
+    // Switches the load's input: its command, then on success `writeSetPoint` (a step of the caller's) for an
+    // input switched on. The input state is stored only when the load answered the command.
     LinkSequence switchInputSteps(bool on, std::function<LinkSequence()> writeSetPoint,
                                   bool *confirmed = nullptr);
 

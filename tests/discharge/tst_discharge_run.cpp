@@ -85,7 +85,7 @@ private slots:
         m_engine = std::make_unique<RequestEngine>(m_load);
         QVERIFY(m_engine->openPort(m_sim->path(), 115200, 0));
         answered(*m_engine, frame::readModeAndModel(1), rkModeModel);
-        QVERIFY(m_engine->linkState().commOk);
+        QVERIFY(m_engine->commOk());
         m_engine->startPolling();
     }
 
@@ -301,7 +301,7 @@ private slots:
     {
         QVERIFY(m_sim->command("silent on"));
         answered(*m_engine, frame::readUI(1), rkMeasUI);
-        QVERIFY(m_sim->waitFor([this] { return !m_engine->linkState().commOk; }, 3000));
+        QVERIFY(m_sim->waitFor([this] { return !m_engine->commOk(); }, 3000));
         m_sim->clearLog();
         auto run = newRun(DischargePara(), {{1.0, 1.0}});
         m_engine->stopPolling();

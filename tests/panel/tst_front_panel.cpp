@@ -1,6 +1,8 @@
 // The front panel in the real main window against the simulated load: the frames each control
 // sends, the keypad and knob rules, the switches and lamps, and the readings.
 
+#include "link/frames.h"
+#include "model_transport.h"
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
 #include "plot/display_plot_form.h"
@@ -76,8 +78,7 @@ struct Bench
     bool idle(int ms)
     {
         RequestEngine &engine = *program->engine;
-        return QTest::qWaitFor(
-            [&] { return engine.pending() == rkNone && engine.sequences() == 0 && !engine.lineHeld(); }, ms);
+        return QTest::qWaitFor([&] { return engine.pending() == rkNone && engine.sequences() == 0; }, ms);
     }
     // Clears the load's log, runs `action`, and gives what the load received by then.
     QStringList writes(const std::function<void()> &action)
@@ -113,9 +114,7 @@ struct Bench
     bool settle()
     {
         RequestEngine &engine = *program->engine;
-        const bool quiet = QTest::qWaitFor(
-            [&] { return !engine.lineHeld() && engine.waitingActions() == 0 && engine.sequences() == 0; },
-            10000);
+        const bool quiet = QTest::qWaitFor([&] { return engine.sequences() == 0; }, 10000);
         idle(500);
         QTest::qWait(100);
         return quiet;
@@ -671,12 +670,14 @@ private slots:
     void commFailedDialogOnlyWhenSilent()
     {
         LoadState load;
-        RequestEngine engine(load);
+        RequestEngine engine(load, std::make_unique<ModelTransport>(1, 12));
+        QVERIFY(engine.openPort(QStringLiteral("model"), 115200, 0));
+        const Reply read = engine.send(engine.request(frame::readUI(1), rkMeasUI, 200));
+        QTRY_VERIFY(read->ok());
         ScriptedDialogs dialogs;
-        engine.linkState().commOk = true;
         QVERIFY(!MessageDlgCommFailed(engine, dialogs, 1));
         QVERIFY(dialogs.shown.isEmpty());
-        engine.linkState().commOk = false;
+        engine.forgetAnswering();
         QVERIFY(MessageDlgCommFailed(engine, dialogs, 1));
         QCOMPARE(dialogs.shown.size(), 1);
         QCOMPARE(dialogs.shown.at(0).kind, QStringLiteral("error"));
