@@ -68,7 +68,8 @@ LinkSequence DischargeRun::startSteps(std::function<bool()> prepare)
     const std::uint8_t a = m_engine.address();
     m_writesConfirmed = true;
     // 1. The load's own end voltage and capacity are cleared: this test decides when it ends.
-    confirm(co_await m_engine.request(frame::setBatteryVoltageCapacity(a, 0.0f, 0.0f), rkWriteAck, kWriteWaitMs));
+    confirm(
+        co_await m_engine.request(frame::setBatteryVoltageCapacity(a, 0.0f, 0.0f), rkWriteAck, kWriteWaitMs));
     // 2. The first step's current with the battery-test command.
     co_await stepCurrentSteps();
     m_testStarted = true;
@@ -115,8 +116,10 @@ LinkSequence DischargeRun::stepCurrentSteps()
     const std::uint8_t a = m_engine.address();
     const int step = m_currentStep;
     const double current = GetTestCurrent(m_steps, step, m_ccMax ? m_ccMax() : 0.0);
-    confirm(co_await m_engine.request(frame::writeFloat(a, addr::RegISet, float(current)), rkWriteAck, kWriteWaitMs));
-    confirm(co_await m_engine.request(frame::writeCommand(a, addr::CmdBatteryTest), rkWriteAck, kWriteWaitMs));
+    confirm(co_await m_engine.request(frame::writeFloat(a, addr::RegISet, float(current)), rkWriteAck,
+                                      kWriteWaitMs));
+    confirm(
+        co_await m_engine.request(frame::writeCommand(a, addr::CmdBatteryTest), rkWriteAck, kWriteWaitMs));
     emit stepApplied(step, current);
 }
 

@@ -77,10 +77,10 @@ LinkSequence SetValueWriter::switchInputSteps(bool on, std::function<LinkSequenc
         frame::writeCommand(a, on ? addr::CmdInputOn : addr::CmdInputOff), rkWriteAck, 200);
     if (!command->ok())
         co_return;
-    m_load.inputOn = on;
-    // The load takes up the set value with the input.
+    // The load takes up the set value with the input; the input counts as on once it has.
     if (on && writeSetPoint)
         co_await writeSetPoint();
+    m_load.inputOn = on;
     if (confirmed != nullptr)
         *confirmed = true;
 }

@@ -190,11 +190,22 @@ void LoadCtl::takeLoad()
     m_took = true;
 }
 
+void LoadCtl::handBack()
+{
+    // The hand-back follows the answer on its way, if any; the tool ends only after it left.
+    m_engine.handBack();
+    if (m_engine.handBackDone())
+        return;
+    QEventLoop loop;
+    connect(&m_engine, &RequestEngine::handedBack, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 void LoadCtl::finish()
 {
     m_engine.setClosing();
     if (m_took)
-        m_engine.handBack();
+        handBack();
     m_engine.stopPolling();
     m_engine.closePort();
 }

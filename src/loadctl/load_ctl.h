@@ -50,6 +50,8 @@ private:
     void takeLoad();
     // The close: nothing more is sent but the hand-back, when this run took the load.
     void finish();
+    // Sends the frame that hands the load back and returns once it has left.
+    void handBack();
 
     // A command-line tool may block in its own code: these wait in an event loop of their own.
     // Sends one request and returns its reply once it finished (answered, or failed).

@@ -230,7 +230,7 @@ int LoadCtl::remote()
         // The hand-back of the close is the frame asked for.
         m_took = true;
         m_engine.setClosing();
-        m_engine.handBack();
+        handBack();
         print(QStringLiteral("remote off"));
         return Done;
     }

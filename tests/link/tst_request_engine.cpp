@@ -116,7 +116,8 @@ class TestRequestEngine : public QObject
     {
         QList<Reply> replies;
         m_engine->run(LinkTarget::SetPoint, this, inTurn(requests, &replies));
-        QTest::qWaitFor([this] { return m_engine->sequences() == 0; }, 5000);
+        [[maybe_unused]] const bool ended =
+            QTest::qWaitFor([this] { return m_engine->sequences() == 0; }, 5000);
         return replies;
     }
 

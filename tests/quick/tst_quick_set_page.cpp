@@ -103,7 +103,8 @@ class TestQuickSetPage : public QObject
             // The load reported its own mode; the file's mode is the one under test.
             m_host->front->SetLoadOperationMode(m_host->params->systemPara().OperationMode);
             RequestEngine &engine = *m_host->engine;
-            QTest::qWaitFor([&] { return engine.pending() == rkNone && engine.sequences() == 0; }, 300);
+            [[maybe_unused]] const bool idle =
+                QTest::qWaitFor([&] { return engine.pending() == rkNone && engine.sequences() == 0; }, 300);
             m_sim->clearLog();
         }
         return *m_host;

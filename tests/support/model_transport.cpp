@@ -94,8 +94,8 @@ bool ModelTransport::command(const QString &line)
         m_model.forceReadings(r->reading);
     else if (const auto *m = std::get_if<SetModel>(&c))
         m_model.setModelCode(m->code);
-    else if (const auto *m = std::get_if<SetMode>(&c))
-        m_model.setModeCode(m->code);
+    else if (const auto *o = std::get_if<SetMode>(&c))
+        m_model.setModeCode(o->code);
     else if (const auto *f = std::get_if<SetFlag>(&c))
         m_model.setFlag(f->flag, f->on);
     else if (const auto *k = std::get_if<SetCoil>(&c))
