@@ -112,12 +112,11 @@ LinkSequence FrontPanel::inputSteps(bool on, bool *answered)
         kAnswerOrTimeOut);
     if (!command->ok())
         co_return;
+    m_ctx.load.inputOn = on;
     *answered = true;
-    // 2. An input the load took on takes up the set value the window shows; it counts as on
-    //    once it has.
+    // 2. An input the load took on takes up the set value the window shows.
     if (on)
         co_await writeSetPointSteps();
-    m_ctx.load.inputOn = on;
 }
 
 void FrontPanel::ImageShortCircuitStateMouseDown(Qt::MouseButton button)

@@ -279,7 +279,9 @@ private slots:
         TBatteryTestForm &form = start(batteryPara(
             QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nCheckSaveTime=0\n"), {{"1", "5"}}));
         m_program->form->frontPanel().ImageOutputStateMouseDown(Qt::LeftButton);
-        QVERIFY(QTest::qWaitFor([this] { return m_program->load.inputOn; }, 2000));
+        // The input switch is through with the set value that goes with it.
+        QVERIFY(QTest::qWaitFor(
+            [this] { return m_program->load.inputOn && m_program->engine->sequences() == 0; }, 2000));
         form.show();
         QVERIFY(QTest::qWaitForWindowExposed(&form));
         QObject::connect(m_program->engine.get(), &RequestEngine::requestSent, &form,

@@ -489,6 +489,9 @@ private slots:
     {
         Bench b;
         QVERIFY(b.start());
+        // A source too weak to trip any protection whatever the storm sets: a tripped load
+        // switches its input off by itself, which is not what this test is about.
+        QVERIFY(b.sim.command("source 1 0.5"));
         QVERIFY(b.sim.command("delay 15"));
         QRandomGenerator rng(1212);
         b.sim.clearLog();
