@@ -86,6 +86,15 @@ FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *parent)
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::measurementsDecoded, this, &FrontPanel::showReadings);
+    // What the load reports of its mode and set values is what an unanswered write goes back to.
+    connect(&engine, &RequestEngine::modeModelDecoded, this,
+            [this] { m_confirmed.mode = m_ctx.load.operationMode; });
+    connect(&engine, &RequestEngine::presetsDecoded, this, [this] {
+        for (int m = ModeCV; m <= ModeCW; ++m) {
+            m_confirmed.setValue[m - 1] = m_ctx.load.*(modes::of(m)->setValue);
+            m_confirmed.known[m - 1] = true;
+        }
+    });
     connect(&engine, &RequestEngine::faultsDecoded, this, [this](bool inputForcedOff) {
         if (inputForcedOff)
             SetImageControlState(ImageOutputState(), false);

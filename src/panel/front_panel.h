@@ -211,6 +211,17 @@ private:
     TDisplayPlotForm *m_plotWindow = nullptr;
 
     bool m_cwEntryPending = false;
+    // What the load last confirmed: its mode, and the set value of each mode (index mode - 1).
+    // An operator's write it does not answer puts the window back to this.
+    struct Confirmed
+    {
+        int mode = 0; // 0 until the load has told or taken one
+        double setValue[4] = {};
+        bool known[4] = {};
+    } m_confirmed;
+    bool m_writeWarningDue = false;
+    LinkSequence operatorWriteSteps();
+    void showConfirmedSetting(int mode);
     // The value last limited to the maximum, while the notice line tells of it.
     struct LimitNotice
     {

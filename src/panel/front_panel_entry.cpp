@@ -1,6 +1,7 @@
 // The front panel's modes and limits, and the set-value entry that ends in the one write.
 
 #include "panel/front_panel.h"
+#include "panel/link_texts.h"
 
 #include "common/dialogs.h"
 #include "common/session.h"
@@ -125,7 +126,53 @@ void FrontPanel::iKnobVCRPPositionChangeFinished()
 {
     // While another action holds the line this one waits its turn; a later change replaces it, so
     // what finally goes out is what the window shows then.
-    m_ctx.engine.run(LinkTarget::SetPoint, this, writeSetPointSteps());
+    m_ctx.engine.run(LinkTarget::SetPoint, this, operatorWriteSteps());
+}
+
+LinkSequence FrontPanel::operatorWriteSteps()
+{
+    // 1. The write of what the window shows at this turn, 2. the load's answer decides what the
+    //    window keeps: a write it did not take is not left on screen as if it had.
+    const int mode = operationMode();
+    bool confirmed = false;
+    co_await writeSetPointSteps(&confirmed);
+    if (mode < ModeCV || mode > ModeCW)
+        co_return;
+    if (confirmed) {
+        m_confirmed.mode = mode;
+        m_confirmed.setValue[mode - 1] = m_ctx.load.*(modes::of(mode)->setValue);
+        m_confirmed.known[mode - 1] = true;
+        co_return;
+    }
+    showConfirmedSetting(mode);
+}
+
+void FrontPanel::showConfirmedSetting(int mode)
+{
+    const int shownMode = m_confirmed.mode != 0 ? m_confirmed.mode : mode;
+    for (int m = ModeCV; m <= ModeCW; ++m) {
+        if (m_confirmed.known[m - 1])
+            m_ctx.load.*(modes::of(m)->setValue) = m_confirmed.setValue[m - 1];
+    }
+    if (shownMode != operationMode()) {
+        SetLoadOperationMode(shownMode);
+        m_ctx.params.WriteSystemPara(m_ctx.load.operationMode);
+    } else {
+        m_knob->setPosition(modeSetValue(shownMode));
+    }
+    m_setValue->setValue(m_knob->position());
+    showKeypadValue(m_knob->position());
+    // Told once the line is free again, and once for a burst of unanswered writes.
+    if (std::exchange(m_writeWarningDue, true))
+        return;
+    const QString modeName = QString::fromLatin1(modes::of(shownMode)->name);
+    QTimer::singleShot(0, this, [this, modeName] {
+        m_writeWarningDue = false;
+        const QString value =
+            QString::number(m_knob->position()) + QLatin1Char(' ') + modeUnitText(operationMode());
+        m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
+                                  setValueNotConfirmedText(modeName, value, m_language));
+    });
 }
 
 double FrontPanel::takeSetPoint(int mode)

@@ -77,6 +77,16 @@ QString protectionStopText(const LoadState &load, int language)
                : QStringLiteral("Stopped: %1 protection tripped").arg(tripped.join(QStringLiteral(", ")));
 }
 
+QString setValueNotConfirmedText(const QString &modeName, const QString &value, int language)
+{
+    return language == LangChinese
+               ? QStringLiteral("负载没有应答，设定值未写入；显示恢复为负载的设定：%1 %2。")
+                     .arg(modeName, value)
+               : QStringLiteral("The load did not answer: the set value was not written. The window shows "
+                                "the load's setting again: %1 %2.")
+                     .arg(modeName, value);
+}
+
 QString switchNotConfirmedText(const QString &label, int language)
 {
     return language == LangChinese

@@ -26,3 +26,6 @@ QString protectionStopText(const LoadState &load, int language);
 // A switch whose write the load did not answer: it stays as it was. `label` names the position
 // the operator asked for ("Input ON").
 QString switchNotConfirmedText(const QString &label, int language);
+// A set-value write the load did not answer: the window shows again what the load has, the
+// mode `modeName` with `value` (as the display shows it, with its unit).
+QString setValueNotConfirmedText(const QString &modeName, const QString &value, int language);

@@ -574,6 +574,50 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(displays[0]->value(), 13.0, 2000);
     }
 
+    // A set value or a mode the load does not answer is not left on screen: the window goes back
+    // to what the load confirmed (here the values it reported at the connect) and says so once,
+    // in the window's language; once the load answers again the same entry goes through.
+    void setValueWithoutAnswer()
+    {
+        Bench b;
+        QVERIFY(b.start());
+        const double cc = b.program->load.setValueCC;
+        const int mode = b.program->load.operationMode;
+        QCOMPARE(mode, int(ModeCC));
+        QVERIFY(b.sim.command("silent on"));
+        QTRY_VERIFY_WITH_TIMEOUT(!b.program->engine->commOk(), 3000);
+        const QStringList sent = b.writes([&] {
+            for (const char *key : {"ButtonCustomSetValue2", "ButtonCustomSetValueAffirm"})
+                b.press(key);
+            QVERIFY(b.settle());
+            b.clickMode(ModeCW);
+            QVERIFY(b.settle());
+        });
+        QCOMPARE(sent.size(), 4); // each write went out: value and command, twice
+        QCOMPARE(int(b.program->load.operationMode), mode);
+        QCOMPARE(b.program->load.setValueCC, cc);
+        QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value(), cc);
+        // Told once for each of the two entries.
+        QTRY_COMPARE_WITH_TIMEOUT(b.program->dialogs.shown.size(), 2, 2000);
+        QCOMPARE(b.program->dialogs.shown.at(0).kind, QStringLiteral("warning"));
+        QVERIFY2(b.program->dialogs.shown.at(0).text.startsWith(
+                     QStringLiteral("The load did not answer: the set value was not written.")),
+                 qPrintable(b.program->dialogs.shown.at(0).text));
+        QCOMPARE(setValueNotConfirmedText(QStringLiteral("CC"), QStringLiteral("2 A"), 0),
+                 QStringLiteral("负载没有应答，设定值未写入；显示恢复为负载的设定：CC 2 A。"));
+
+        QVERIFY(b.sim.command("silent off"));
+        QTRY_VERIFY_WITH_TIMEOUT(b.program->engine->commOk(), 3000);
+        b.writes([&] {
+            for (const char *key : {"ButtonCustomSetValue2", "ButtonCustomSetValueAffirm"})
+                b.press(key);
+            QVERIFY(b.settle());
+        });
+        QCOMPARE(b.program->load.setValueCC, 2.0);
+        QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value(), 2.0);
+        QCOMPARE(b.program->dialogs.shown.size(), 2);
+    }
+
     // A switch clicked while the load does not answer: the load got the frame but confirmed
     // nothing, so the switch shows what the load has and the operator is told; once the load
     // answers again the same click goes through.

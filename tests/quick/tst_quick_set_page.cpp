@@ -605,7 +605,9 @@ private slots:
     {
         QuickHost &h =
             host(iniWith(QStringLiteral("[ScanPara]\nCC_Start=0\nCC_Stop=1\nCC_Step=1\nCC_Delay=1\n")));
-        QVERIFY(m_sim->command("silent on")); // every wait runs its full time
+        // Every write takes nearly its whole wait, and the load still takes it: a write it did not
+        // answer would put the window back to what it has.
+        QVERIFY(m_sim->command("delay 140"));
         QTest::mouseClick(button("ButtonVoltageRun"), Qt::LeftButton);
         QTimer::singleShot(800, h.front, [&h] { h.front->iKnobVCRPPositionChangeFinished(); });
         QTRY_VERIFY_WITH_TIMEOUT(!h.page->scan().ScanRunning(), 5000);
