@@ -1,6 +1,6 @@
 #include "autotest/auto_test_page.h"
 
-#include "autotest/test_steps.h"
+#include "runs/test_steps.h"
 #include "common/app_context.h"
 #include "common/dialogs.h"
 #include "common/language.h"
@@ -15,7 +15,7 @@
 #include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
-#include "listrun/list_run.h"
+#include "runs/list_timing.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "records/data_module.h"

@@ -66,9 +66,8 @@ private:
     LinkSequence connectSteps(bool *answered);
     // The requests one after the other, each with its own wait.
     LinkSequence askAll(QList<LinkRequest> requests);
-    // A list row's write, unless the run was stopped before the line was free; `began` tells.
-    LinkSequence listStep(const bool *stopped, int mode, double value, bool enteringCw, bool *began,
-                          bool *confirmed);
+    // A list row's write; the mode counts as the load's once it answered.
+    LinkSequence listStep(int mode, double value, bool enteringCw, bool *confirmed);
 
     QString text(const char16_t *chinese, const char16_t *english) const;
     void fail(const QString &message) const;

@@ -7,7 +7,7 @@
 #include "link/frames.h"
 #include "link/model_limits.h"
 #include "link/port_discovery.h"
-#include "listrun/list_run.h"
+#include "runs/list_run.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -404,79 +404,62 @@ int LoadCtl::runList()
     takeLoad();
     m_engine.startPolling();
 
-    const int last = int(rows.size());
-    int pass = 1;
-    int current = 1;
     bool enteringCw = mode == ModeCW && m_load.operationMode != ModeCW;
     bool failed = false;
     bool stopped = false;
     QEventLoop loop;
-    QTimer clock;
-    clock.setSingleShot(true);
-    clock.setTimerType(Qt::PreciseTimer);
-    // The run's own clock: each row is due at the holds of the rows before it.
-    listrun::Timeline timeline;
-    QElapsedTimer runClock;
-    const auto step = [&] {
-        const bool loop_ = loops == 0 || pass < loops;
-        const listrun::Turn turn = listrun::turnAt(current, 1, last, loop_);
-        if (turn.step == 1 && current > last)
-            ++pass;
-        const Row &row = rows.at(turn.step - 1);
-        const qint64 startMs = runClock.elapsed();
-        bool began = false;
-        bool confirmed = false;
-        runToEnd(LinkTarget::SetPoint, listStep(&stopped, mode, row.value, enteringCw, &began, &confirmed));
-        // Stopped before the line was free: nothing was written.
-        if (!began || (stopped && !confirmed))
-            return;
-        enteringCw = false;
-        if (!confirmed) {
-            fail(text(u"负载没有确认第 %1 步的写入（%2）",
-                      u"the load did not confirm the write of step %1 (%2)")
-                     .arg(turn.step)
-                     .arg(portText()));
-            failed = true;
-            loop.quit();
-            return;
-        }
-        if (turn.finishing) {
-            print(QStringLiteral("end: step %1 %2 %3 %4 written again")
-                      .arg(turn.step)
-                      .arg(name)
-                      .arg(row.value)
-                      .arg(unitOf(mode)));
-            loop.quit();
-            return;
-        }
-        const int heldMs = listrun::heldMs(listrun::holdMsOf(row.hold));
-        print(QStringLiteral("pass %1 step %2: %3 %4 %5, held %6 s")
-                  .arg(pass)
-                  .arg(turn.step)
-                  .arg(name)
-                  .arg(row.value)
-                  .arg(unitOf(mode))
-                  .arg(fixed(heldMs / 1000.0, 3)));
-        current = turn.step + 1;
-        clock.start(timeline.stepWritten(startMs, runClock.elapsed(), heldMs));
-    };
-    connect(&clock, &QTimer::timeout, &loop, step);
+    // The same engine steps the program page's lists: one stepping loop for both.
+    listrun::ListRun run(
+        m_engine,
+        [this, mode, &enteringCw](double value, bool *confirmed) {
+            return listStep(mode, value, std::exchange(enteringCw, false), confirmed);
+        },
+        QStringLiteral("TimerProgramRun"));
+    QList<listrun::ListStep> steps;
+    for (const Row &row : rows)
+        steps.append({row.value, listrun::holdMsOf(row.hold)});
+    connect(&run, &listrun::ListRun::stepWritten, &loop,
+            [&](int step, int pass, double value, int heldMs, bool confirmed, bool finishing) {
+                if (!confirmed) {
+                    fail(text(u"负载没有确认第 %1 步的写入（%2）",
+                              u"the load did not confirm the write of step %1 (%2)")
+                             .arg(step)
+                             .arg(portText()));
+                    failed = true;
+                    run.stop();
+                    return;
+                }
+                if (finishing) {
+                    print(QStringLiteral("end: step %1 %2 %3 %4 written again")
+                              .arg(step)
+                              .arg(name)
+                              .arg(value)
+                              .arg(unitOf(mode)));
+                    return;
+                }
+                print(QStringLiteral("pass %1 step %2: %3 %4 %5, held %6 s")
+                          .arg(pass)
+                          .arg(step)
+                          .arg(name)
+                          .arg(value)
+                          .arg(unitOf(mode))
+                          .arg(fixed(heldMs / 1000.0, 3)));
+            });
+    connect(&run, &listrun::ListRun::finished, &loop, &QEventLoop::quit);
     connect(this, &LoadCtl::interrupted, &loop, [&] {
         stopped = true;
-        loop.quit();
+        run.stop();
     });
     connect(&m_engine, &RequestEngine::portFailed, &loop, [&] {
         fail(text(u"串口失效（%1）", u"the port failed (%1)").arg(portText()));
         failed = true;
-        loop.quit();
+        run.stop();
     });
-    runClock.start();
-    clock.start(int(timeline.dueMs()));
     if (m_interrupts > 0)
         stopped = true;
-    else
+    else if (run.start(steps, 1, listrun::Option::Loop, int(loops)))
         loop.exec();
-    clock.stop();
+    run.stop();
     if (stopped) {
         fail(text(u"已中断，未完成", u"interrupted before the list was through"));
         return LoadFailed;
@@ -484,13 +467,8 @@ int LoadCtl::runList()
     return failed ? LoadFailed : Done;
 }
 
-LinkSequence LoadCtl::listStep(const bool *stopped, int mode, double value, bool enteringCw, bool *began,
-                               bool *confirmed)
+LinkSequence LoadCtl::listStep(int mode, double value, bool enteringCw, bool *confirmed)
 {
-    // Read when the line is free: an interrupt that came while the poll had it stops the run here.
-    if (*stopped)
-        co_return;
-    *began = true;
     co_await m_writer.writeSteps(mode, value, enteringCw, confirmed);
     if (*confirmed)
         m_load.operationMode = std::uint8_t(mode);

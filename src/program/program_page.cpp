@@ -11,9 +11,9 @@
 #include "config/ini_section_writer.h"
 #include "config/parameter_file.h"
 #include "link/request_engine.h"
-#include "listrun/list_run.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
+#include "runs/list_timing.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
 #include "steps/step_range.h"
@@ -68,7 +68,13 @@ constexpr NamedText kTexts[] = {
 ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                          ProgramRunGauge &gauge, QWidget *parent)
     : Page(parent), m_ctx(context), m_front(frontPanel), m_texts(kTexts),
-      m_session(context, shell, gauge, QStringLiteral("TimerProgramRun"))
+      m_session(context, shell, gauge, QString()),
+      m_list(
+          context.engine,
+          [&frontPanel](double value, bool *confirmed) {
+              return frontPanel.applySetValueSteps(value, confirmed);
+          },
+          QStringLiteral("TimerProgramRun"))
 {
     setObjectName(QStringLiteral("ProgramPage"));
     m_setPanel = new QFrame(this);
@@ -88,7 +94,13 @@ ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &fron
     buildSetPanel();
     buildRunPanel();
 
-    connect(&m_session, &RunSession::step, this, &ProgramPage::TimerProgramRunTimer);
+    connect(&m_list, &listrun::ListRun::stepWritten, this,
+            [this](int step, int, double, int, bool, bool finishing) {
+                if (!finishing)
+                    stepWritten(step);
+            });
+    connect(&m_list, &listrun::ListRun::progress, &m_session, &RunSession::progress);
+    connect(&m_list, &listrun::ListRun::finished, this, &ProgramPage::runFinished);
     connect(&m_session, &RunSession::stopRequested, this, &ProgramPage::ButtonProgramStopClick);
     connect(&frontPanel, &FrontPanel::operationModeChanged, this, &ProgramPage::followMode);
     // Opening a parameter set reads the system parameters again, then the sections.
@@ -438,94 +450,60 @@ void ProgramPage::showStep(int step)
         m_table->scrollToItem(item, QAbstractItemView::PositionAtTop);
 }
 
-int ProgramPage::holdMsOf(int step) const
+QList<listrun::ListStep> ProgramPage::tableSteps() const
 {
-    return listrun::holdMsOf(m_ctx.params.NumberFromText(m_model->cell(step, 2)));
-}
-
-void ProgramPage::applyStep(double value, std::function<void()> then)
-{
-    // A write that finds the line held by someone else goes out when it is free, and only then is
-    // the next step's clock armed.
-    m_ctx.engine.run(LinkTarget::SetPoint, this, stepWrite(value, m_runNumber, std::move(then)));
-}
-
-LinkSequence ProgramPage::stepWrite(double value, int run, std::function<void()> then)
-{
-    // 1. The step's clock starts as its write leaves, 2. the value goes out with the mode's
-    //    command, 3. the step of this run goes on; a run stopped meanwhile does not.
-    m_stepStartMs = m_runClock.elapsed();
-    co_await m_front.applySetValueSteps(value);
-    if (run == m_runNumber && m_session.running())
-        then();
+    QList<listrun::ListStep> steps;
+    for (int step = 1; step <= m_model->stepCount(); ++step)
+        steps.append({m_ctx.params.NumberFromText(m_model->cell(step, 1)),
+                      listrun::holdMsOf(m_ctx.params.NumberFromText(m_model->cell(step, 2)))});
+    return steps;
 }
 
 void ProgramPage::ButtonProgramRunClick()
 {
-    if (m_session.commFailed())
+    if (m_list.running() || m_session.commFailed())
         return;
-    ++m_runNumber;
-    m_run->setEnabled(false);
-    m_stop->setEnabled(true);
     const bool single = singleStep();
-    m_session.begin({m_runPanel}, !single);
-    m_firstStep = 1;
-    m_lastStep = m_model->stepCount();
-    m_currentStep = 1;
+    const int last = m_model->stepCount();
+    int first = 1;
     const int selected = m_table->currentRow();
-    if (single && IsBetween(m_firstStep, m_lastStep, selected)) {
-        m_currentStep = selected;
+    if (single && IsBetween(1, last, selected)) {
+        first = selected;
     } else {
         m_table->scrollToTop();
         m_grid->selectStep(1);
     }
+    const listrun::Option option = single                         ? listrun::Option::SingleStep
+                                   : m_runOptions[2]->isChecked() ? listrun::Option::Loop
+                                                                  : listrun::Option::Continuous;
+    // The steps are read once: the table is locked while the run goes on.
+    if (!m_list.start(tableSteps(), first, option))
+        return;
+    m_run->setEnabled(false);
+    m_stop->setEnabled(true);
+    m_session.begin({m_runPanel}, !single);
     m_session.progress(0);
-    m_timeline = listrun::Timeline();
-    m_runClock.start();
-    m_session.nextStepIn(int(m_timeline.dueMs()));
 }
 
-void ProgramPage::TimerProgramRunTimer()
+void ProgramPage::stepWritten(int step)
 {
-    m_session.timer().stop();
-    if (m_run->isEnabled()) {
-        // Stopped while an earlier tick was still busy.
-        ButtonProgramStopClick();
-        return;
-    }
-    const listrun::Turn turn =
-        listrun::turnAt(m_currentStep, m_firstStep, m_lastStep, m_runOptions[2]->isChecked());
-    if (turn.finishing) {
-        // Continuous ends one hold time after the last step, with its value written once more.
-        applyStep(m_ctx.params.NumberFromText(m_model->cell(turn.step, 1)),
-                  [this] { ButtonProgramStopClick(); });
-        return;
-    }
-    const int step = turn.step;
     showStep(step);
-    const double value = m_ctx.params.NumberFromText(m_model->cell(step, 1));
-    const int holdMs = holdMsOf(step);
-    applyStep(value, [this, step, holdMs] {
-        m_session.progress(double(step - m_firstStep + 1) / double(m_lastStep - m_firstStep + 1));
-        m_currentStep = step + 1;
-        if (singleStep()) {
-            ButtonProgramStopClick();
-            // The next press of Run applies the next step; after the last comes the first.
-            const int selected = m_table->currentRow();
-            showStep(selected < m_lastStep ? selected + 1 : m_firstStep);
-        } else {
-            // The next step is due at its place on the run's timeline: the time this write took
-            // comes out of the step's hold.
-            const int wait =
-                m_timeline.stepWritten(m_stepStartMs, m_runClock.elapsed(), listrun::heldMs(holdMs));
-            m_session.setStepInterval(wait);
-            m_session.nextStepIn(0); // with the interval just set, also when it is 0
-        }
-    });
+}
+
+void ProgramPage::runFinished(listrun::Outcome outcome)
+{
+    const bool single = singleStep();
+    ButtonProgramStopClick();
+    if (single && outcome == listrun::Outcome::Completed) {
+        // The next press of Run applies the next step; after the last comes the first.
+        const int selected = m_table->currentRow();
+        showStep(selected < m_model->stepCount() ? selected + 1 : 1);
+    }
 }
 
 void ProgramPage::ButtonProgramStopClick()
 {
+    m_list.stop();
     m_run->setEnabled(true);
     m_stop->setEnabled(false);
     m_session.end();

@@ -12,17 +12,13 @@
 // The lists live in section ProgramPara of syscfg.ini: read at start and when a parameter set is
 // opened, written at every mode change, at close and before a parameter set is saved.
 
-#include "link/link_sequence.h"
-#include "listrun/list_run.h"
 #include "program/program_lists.h"
 #include "program/run_session.h"
+#include "runs/list_run.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
 
-#include <QElapsedTimer>
 #include <QString>
-
-#include <functional>
 
 class FrontPanel;
 class MainShell;
@@ -80,12 +76,11 @@ public:
     void ButtonProgramBatchClearClick();
     void AdvStringGridProgramEditingDone(int row, int column);
     void ButtonProgramRunClick();
-    void TimerProgramRunTimer();
     void ButtonProgramStopClick();
 
-    QTimer &TimerProgramRun() { return m_session.timer(); }
+    QTimer &TimerProgramRun() { return m_list.clock(); }
     StepTableModel &steps() const { return *m_model; }
-    int currentStep() const { return m_currentStep; }
+    int currentStep() const { return m_list.currentStep(); }
 
 private:
     void buildSetPanel();
@@ -103,12 +98,10 @@ private:
     bool singleStep() const;
     // Selects `step` and scrolls it to the top of the table.
     void showStep(int step);
-    // Puts `value` on the knob and writes it; when the line is held by someone else it goes out
-    // as soon as the line is free. `then` follows the write, unless the run has ended meanwhile;
-    // m_stepStartMs holds when the write went out.
-    void applyStep(double value, std::function<void()> then);
-    LinkSequence stepWrite(double value, int run, std::function<void()> then);
-    int holdMsOf(int step) const;
+    // The table's steps as the run takes them.
+    QList<listrun::ListStep> tableSteps() const;
+    void stepWritten(int step);
+    void runFinished(listrun::Outcome outcome);
 
     AppContext &m_ctx;
     FrontPanel &m_front;
@@ -135,17 +128,9 @@ private:
     QPushButton *m_run = nullptr;
     QPushButton *m_stop = nullptr;
     RunSession m_session;
+    // The run itself: the page gives it the table's steps and shows what it does.
+    listrun::ListRun m_list;
 
     ProgramLists m_lists;
     int m_pageMode = 0;
-    // ProgramRunState, alive while a program runs.
-    int m_firstStep = 1;
-    int m_lastStep = 1;
-    int m_currentStep = 1;
-    // Tells a step's write that went out late whether its run is still the one going on.
-    int m_runNumber = 0;
-    // The run's own clock and when its steps are due on it.
-    QElapsedTimer m_runClock;
-    listrun::Timeline m_timeline;
-    qint64 m_stepStartMs = 0;
 };

@@ -5,7 +5,7 @@
 // report window on the page's database, and the table's headers and colours.
 
 #include "autotest/auto_test_page.h"
-#include "autotest/test_steps.h"
+#include "runs/test_steps.h"
 #include "frame_text.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"

@@ -525,6 +525,25 @@ private slots:
         }
     }
 
+    // Stop pressed while a step waits for the line: nothing of the run leaves once the line is free.
+    void stopWhileAStepWaitsForTheLine()
+    {
+        start(listKeys("CC", {"0.100", "0.200"}, {"0.300", "0.300"}), true);
+        chooseRunOption(2);
+        bool held = false;
+        m_program->engine->run(LinkTarget::Dynamic, nullptr, holdTheLine(800, &held));
+        button("ButtonProgramRun")->click();
+        // The first step comes due 200 ms after Run and waits for the line.
+        QTest::qWait(400);
+        QVERIFY(!held);
+        button("ButtonProgramStop")->click();
+        QVERIFY(idle());
+        QVERIFY(QTest::qWaitFor([&] { return held; }, 2000));
+        QTest::qWait(1000);
+        QCOMPARE(values(setWrites()), QList<double>{});
+        QVERIFY(idle());
+    }
+
     void runWithoutLoadDoesNotStart()
     {
         start(listKeys("CC", {"0.100"}), false);

@@ -1,6 +1,6 @@
 // The list program's rules without a window: the hold of a step and the order of the steps.
 
-#include "listrun/list_run.h"
+#include "runs/list_timing.h"
 
 #include <QTest>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "listrun/list_run.h"
+#include "runs/list_timing.h"
 
 #include <algorithm>
 #include <cmath>

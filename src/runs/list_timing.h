@@ -1,8 +1,7 @@
 #pragma once
-// How a list program runs, without widgets: how long each step is held, which step comes next and
-// when it is due. The program page runs its step table by these rules and loadctl runs a list file
-// by them, so a list is held, ordered and timed alike wherever it runs. Each step is written
-// through the SetValueWriter from inside a hold on the line.
+// The list program's rules: how long each step is held, which step comes next and when it is due.
+// ListRun steps every list by them, the program page's and loadctl's alike, so a list is held,
+// ordered and timed the same wherever it runs.
 
 #include <cstdint>
 

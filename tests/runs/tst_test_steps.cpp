@@ -2,7 +2,7 @@
 // pass rule with its inclusive limits in either order, and the hold times of a run and of a
 // single step; the list of failed steps a verdict names.
 
-#include "autotest/test_steps.h"
+#include "runs/test_steps.h"
 #include "link/load_state.h"
 
 #include <QTest>

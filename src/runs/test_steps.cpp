@@ -1,8 +1,8 @@
-#include "autotest/test_steps.h"
+#include "runs/test_steps.h"
 
 #include "common/shared_functions.h"
 #include "link/load_state.h"
-#include "listrun/list_run.h"
+#include "runs/list_timing.h"
 
 #include <QStringList>
 
