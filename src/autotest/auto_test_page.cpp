@@ -1,6 +1,5 @@
 #include "autotest/auto_test_page.h"
 
-#include "runs/test_steps.h"
 #include "common/app_context.h"
 #include "common/dialogs.h"
 #include "common/language.h"
@@ -15,11 +14,12 @@
 #include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
-#include "runs/list_timing.h"
 #include "panel/front_panel.h"
 #include "program/program_run_gauge.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
+#include "runs/list_timing.h"
+#include "runs/test_steps.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
 #include "steps/step_range.h"
@@ -98,8 +98,6 @@ const QColor kFailColor(220, 0, 0);
 // The header texts of every column keep this much room beside the cell's own margins.
 constexpr int kHeaderPadding = 8;
 
-// The last step is measured this long after its hold has passed.
-constexpr int kLastMeasureMs = 100;
 // The longest text a cell takes by typing.
 constexpr int kMaxTypedLength = 8;
 
@@ -116,7 +114,7 @@ QStringList textsOf(const auto &list)
 AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                            ProgramRunGauge &gauge, TDataModule1 &dataModule, QWidget *parent)
     : Page(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule), m_texts(kTexts),
-      m_session(context, shell, gauge, QStringLiteral("TimerTest"))
+      m_session(context, shell, gauge, QString()), m_test(context.engine, context.writer)
 {
     setObjectName(QStringLiteral("AutoTestPage"));
     m_setPanel = new QFrame(this);
@@ -132,15 +130,10 @@ AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &fr
     buildSetPanel();
     buildRunPanel();
 
-    m_finish = new QTimer(this);
-    m_finish->setSingleShot(true);
-    m_finish->setTimerType(Qt::PreciseTimer);
-    connect(m_finish, &QTimer::timeout, this, [this] {
-        // The program is closing: nothing is measured, stored or announced any more.
-        if (m_finishStep && !m_ctx.engine.closing())
-            std::exchange(m_finishStep, {})();
-    });
-    connect(&m_session, &RunSession::step, this, &AutoTestPage::TimerTestTimer);
+    connect(&m_test, &TestRun::stepSet, this, &AutoTestPage::stepSet);
+    connect(&m_test, &TestRun::stepMeasured, this, &AutoTestPage::stepMeasured);
+    connect(&m_test, &TestRun::progress, &m_session, &RunSession::progress);
+    connect(&m_test, &TestRun::finished, this, &AutoTestPage::runFinished);
     connect(&m_session, &RunSession::stopRequested, this, &AutoTestPage::ButtonTestStopClick);
     // Units and maxima of the batch fields follow the operator's maxima, read anew at a mode change.
     connect(&frontPanel, &FrontPanel::operationModeChanged, this, [this] {
@@ -305,6 +298,11 @@ void AutoTestPage::buildSetPanel()
     connect(m_model, &StepTableModel::stepCountChanged, this, [this](int steps) { colourResults(1, steps); });
     connect(m_grid, &StepGrid::editingDone, this, &AutoTestPage::AdvStringGridTestEditingDone);
     connect(m_chooser, &QComboBox::activated, this, &AutoTestPage::bsComboBoxTestGrdEditStepTypeClick);
+    // A selection moved away (by keyboard too) closes the chooser: it belongs to its cell.
+    connect(m_table, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
+        if (m_chooser->isVisible() && std::pair{row, column} != m_chooserCell)
+            m_chooser->hide();
+    });
     connect(m_batchSet, &QPushButton::clicked, this, &AutoTestPage::ButtonTestBatchSetClick);
     connect(m_batchClear, &QPushButton::clicked, this, &AutoTestPage::ButtonTestBatchClearClick);
     resetBatchRange(1, 1);
@@ -683,6 +681,7 @@ void AutoTestPage::AdvStringGridTestMouseDown(Qt::MouseButton pressed, QPoint po
         m_chooser->addItems(column == ColMode ? textsOf(kModeTexts) : textsOf(kItemTexts));
         m_chooser->setCurrentIndex(m_chooser->findText(m_model->cell(m_grid->selectedStep(), column)));
     }
+    m_chooserCell = {m_grid->selectedStep(), column};
     m_chooser->adjustSize();
     m_chooser->move(m_table->geometry().topLeft() + pos);
     m_chooser->show();
@@ -692,9 +691,10 @@ void AutoTestPage::AdvStringGridTestMouseDown(Qt::MouseButton pressed, QPoint po
 void AutoTestPage::bsComboBoxTestGrdEditStepTypeClick()
 {
     m_chooser->hide();
-    const int column = m_table->currentColumn();
-    if (column == ColMode || column == ColItem)
-        m_model->setCell(m_grid->selectedStep(), column, m_chooser->currentText());
+    // The chooser writes into the cell it was opened on; it closes when the selection moves.
+    const auto [step, column] = m_chooserCell;
+    if ((column == ColMode || column == ColItem) && step >= 1 && step <= m_model->stepCount())
+        m_model->setCell(step, column, m_chooser->currentText());
 }
 
 void AutoTestPage::ButtonTestClearRealValueClick()
@@ -718,117 +718,138 @@ void AutoTestPage::enableRecordControls(bool enabled)
         w->setEnabled(enabled);
 }
 
-void AutoTestPage::setLoadToStep(int step, int pollMs, std::function<void()> then)
+autotest::TestStep AutoTestPage::tableStep(int step) const
 {
-    const int mode = modeOfText(m_model->cell(step, ColMode));
-    const double value = number(m_model->cell(step, ColSet));
-    // A setting that finds the line in use goes out when it is free; a front-panel write asked for
-    // meanwhile (Stop) replaces it or follows it, never precedes it.
-    m_ctx.engine.run(LinkTarget::SetPoint, this,
-                     stepSetting(mode, value, pollMs, m_runNumber, std::move(then)));
+    const auto cell = [this, step](int column) { return m_model->cell(step, column); };
+    TestStep s;
+    s.mode = modeOfText(cell(ColMode));
+    s.modeText = cell(ColMode);
+    const double typed = number(cell(ColSet));
+    // The record and the table keep the value the load was sent.
+    s.sent = s.mode == 0 ? typed : m_ctx.writer.bounded(s.mode, typed);
+    s.item = cell(ColItem);
+    s.max = number(cell(ColMax));
+    s.min = number(cell(ColMin));
+    s.holdSeconds = number(cell(ColDelay));
+    return s;
 }
 
-LinkSequence AutoTestPage::stepSetting(int mode, double value, int pollMs, int run,
-                                       std::function<void()> then)
+QList<autotest::TestStep> AutoTestPage::tableSteps() const
 {
-    RequestEngine &engine = m_ctx.engine;
-    // 1. The line is ours: a run or step stopped while the setting waited for it sets nothing.
-    if (run != m_runNumber || !m_session.running())
-        co_return;
-    // 2. SHORT is its command alone; a mode is its set value and its command.
-    if (mode == 0)
-        co_await engine.request(frame::writeCommand(engine.address(), addr::CmdShort), rkWriteAck, 160);
-    else
-        co_await m_ctx.writer.writeSteps(mode, value);
-    // 3. The next poll comes when the reading at the end of the hold is due.
-    if (pollMs >= 0)
-        engine.delayNextPoll(pollMs);
-    // 4. The run goes on, unless Stop came while the setting went out.
-    if (run == m_runNumber && m_session.running())
-        then();
+    QList<TestStep> steps;
+    for (int step = 1; step <= m_model->stepCount(); ++step)
+        steps.append(tableStep(step));
+    return steps;
 }
 
-void AutoTestPage::finishIn(int ms, std::function<void()> finish)
+void AutoTestPage::lockForRun(bool run)
 {
-    m_finishStep = std::move(finish);
-    m_finish->start(ms);
-}
-
-bool AutoTestPage::measureStep(int step)
-{
-    const double value = measuredValue(m_model->cell(step, ColItem), m_ctx.load);
-    const bool passed =
-        passes(number(m_model->cell(step, ColMax)), number(m_model->cell(step, ColMin)), value);
-    m_model->setCell(step, ColActual, format(value, 4));
-    m_model->setCell(step, ColPass, passed ? kPass : kFail);
-    return passed;
+    m_waitingForStop = false;
+    m_session.begin({m_runPanel}, run);
+    if (run) {
+        m_runButtonPanel->hide();
+        m_stopButtonPanel->show();
+    } else {
+        m_run->setEnabled(false);
+    }
+    m_step->setEnabled(false);
+    enableRecordControls(false);
 }
 
 void AutoTestPage::ButtonTestRunClick()
 {
-    if (!resultDatabaseUsable() || m_session.commFailed())
+    if (m_test.running() || !resultDatabaseUsable() || m_session.commFailed())
         return;
-    ++m_runNumber;
     m_table->scrollToTop();
     m_grid->selectStep(1);
-    m_runStep = 1;
-    m_session.begin({m_runPanel}, true);
-    m_runButtonPanel->hide();
-    m_stopButtonPanel->show();
-    m_step->setEnabled(false);
-    enableRecordControls(false);
-    m_allPassed = true;
-    m_running = true;
+    lockForRun(true);
     // The poll goes on reading the protection flags: a trip ends the run (RunSession).
     m_session.progress(0);
-    // The first tick sets step 1 once more.
-    setLoadToStep(1, -1, [this] { m_session.nextStepIn(listrun::kFirstStepMs); });
+    m_test.start(tableSteps());
+    // A test may run for hours: the computer stays awake until it ends.
+    m_awake = power::SleepInhibitor::system().hold(QStringLiteral("Automatic test running"));
 }
 
-void AutoTestPage::TimerTestTimer()
+void AutoTestPage::ButtonTestStepClick()
 {
-    // The clock rests while the step is set: the setting arms it for the step's hold.
-    m_session.timer().stop();
-    if (!m_running)
+    if (m_test.running() || !resultDatabaseUsable() || m_session.commFailed())
         return;
-    const int k = m_runStep;
-    const int n = m_model->stepCount();
-    if (k > n) {
-        finishRun();
+    const int s = m_grid->selectedStep();
+    lockForRun(false);
+    m_test.startSingle(tableStep(s), s);
+}
+
+void AutoTestPage::stepSet(int step, double sent)
+{
+    // The table shows what the load was sent.
+    m_model->setCell(step, ColSet, format(sent));
+    if (m_test.single())
+        return;
+    // The step just measured stays in view above the one now set.
+    showRow(step, step == 1 ? step : step - 1);
+}
+
+void AutoTestPage::stepMeasured(int step, double value, bool passed)
+{
+    m_model->setCell(step, ColActual, format(value, 4));
+    m_model->setCell(step, ColPass, passed ? kPass : kFail);
+}
+
+void AutoTestPage::runFinished(autotest::TestOutcome outcome)
+{
+    if (outcome == TestOutcome::Stopped)
+        return; // Stop has ended the page's side already
+    // The load leaves the test's setting first: a last step SHORT or a high current does not stay
+    // on the load while the results are stored and the verdict waits for the operator.
+    m_ctx.engine.run(LinkTarget::SetPoint, this, restoreThenReport(outcome));
+}
+
+LinkSequence AutoTestPage::restoreThenReport(autotest::TestOutcome outcome)
+{
+    // 1. The front panel's setting, 2. once the line is let go, the results and the verdict.
+    co_await m_front.operatorWriteSteps();
+    QMetaObject::invokeMethod(
+        this, [this, outcome] { report(outcome); }, Qt::QueuedConnection);
+}
+
+void AutoTestPage::report(autotest::TestOutcome outcome)
+{
+    m_awake.release();
+    if (outcome == TestOutcome::LinkLost) {
+        // Steps measured before the load fell silent are stored; the others have no verdict.
+        if (!m_test.single())
+            saveRun();
+        endRun(false);
+        m_ctx.dialogs.showError(errorCaption(),
+                                tr2(m_language, u"负载停止应答，测试中止：连接中断",
+                                    u"The load stopped answering, the test ended: link lost"));
         return;
     }
-    if (k > 1 && !measureStep(k - 1))
-        m_allPassed = false;
-    // The step just measured stays in view above the one now set.
-    showRow(k, k == 1 ? k : k - 1);
-    const int holdMs = runHoldMs(number(m_model->cell(k, ColDelay)));
-    setLoadToStep(k, firstPollMs(holdMs), [this, k, n, holdMs] {
-        m_session.progress(double(k) / double(n));
-        m_runStep = k + 1;
-        m_session.nextStepIn(holdMs);
-    });
-}
-
-void AutoTestPage::finishRun()
-{
-    m_session.timer().stop();
-    m_running = false;
-    m_session.progress(1.0);
-    finishIn(kLastMeasureMs, [this] { completeRun(); });
-}
-
-void AutoTestPage::completeRun()
-{
-    const int n = m_model->stepCount();
-    if (!measureStep(n))
-        m_allPassed = false;
-    saveRun();
-    if (m_allPassed)
+    if (m_test.single()) {
+        const int s = m_grid->selectedStep();
+        // A record that could not be stored keeps the selection on its step.
+        if (saveSingleStep()) {
+            if (s < m_model->stepCount()) {
+                showRow(s + 1, s);
+            } else {
+                m_table->scrollToTop();
+                m_grid->selectStep(1);
+            }
+        }
+        endRun(false);
+        return;
+    }
+    if (!saveRun()) {
+        // No verdict: the page stays locked until the operator presses Stop.
+        m_waitingForStop = true;
+        return;
+    }
+    endRun(false);
+    if (outcome == TestOutcome::Passed)
         m_ctx.dialogs.showInfo(tr2(m_language, u"提示", u"Information"),
                                tr2(m_language, u"测试通过！", u"Pass the test!"));
     else
         m_ctx.dialogs.showError(errorCaption(), failVerdict());
-    ButtonTestStopClick();
 }
 
 QString AutoTestPage::failVerdict() const
@@ -841,55 +862,26 @@ QString AutoTestPage::failVerdict() const
     return tr2(m_language, u"测试失败！失败步骤：", u"Fail the test! Failed steps: ") + stepList(failed);
 }
 
-void AutoTestPage::ButtonTestStepClick()
-{
-    if (!resultDatabaseUsable() || m_session.commFailed())
-        return;
-    ++m_runNumber;
-    const int s = m_grid->selectedStep();
-    m_step->setEnabled(false);
-    m_session.begin({m_runPanel}, false);
-    m_run->setEnabled(false);
-    enableRecordControls(false);
-    const int holdMs = singleStepHoldMs(number(m_model->cell(s, ColDelay)));
-    const int mode = modeOfText(m_model->cell(s, ColMode));
-    const double typed = number(m_model->cell(s, ColSet));
-    // The record keeps the value the load was sent.
-    const double sent = mode == 0 ? typed : m_ctx.writer.bounded(mode, typed);
-    setLoadToStep(s, -1, [this, s, sent, holdMs] {
-        finishIn(holdMs, [this, s, sent, holdMs] { finishSingleStep(s, sent, holdMs); });
-    });
-}
-
-void AutoTestPage::finishSingleStep(int s, double setValue, int holdMs)
-{
-    measureStep(s);
-    saveSingleStep(s, setValue, holdMs);
-    if (s < m_model->stepCount()) {
-        showRow(s + 1, s);
-    } else {
-        m_table->scrollToTop();
-        m_grid->selectStep(1);
-    }
-    ButtonTestStopClick();
-}
-
 void AutoTestPage::ButtonTestStopClick()
 {
     const bool wasBusy = m_session.running();
-    m_finish->stop();
-    m_finishStep = {};
-    m_running = false;
+    m_test.stop();
+    endRun(wasBusy);
+}
+
+void AutoTestPage::endRun(bool restore)
+{
+    m_awake.release();
+    m_waitingForStop = false;
     m_session.end();
     m_stopButtonPanel->hide();
     m_runButtonPanel->show();
     m_run->setEnabled(true);
     m_step->setEnabled(true);
     enableRecordControls(true);
-    if (!wasBusy)
-        return;
     // The load leaves the test's setting for the front panel's; a short circuit ends with it.
-    m_front.iKnobVCRPPositionChangeFinished();
+    if (restore)
+        m_front.iKnobVCRPPositionChangeFinished();
 }
 
 // ---- records ------------------------------------------------------------------------------------
@@ -922,41 +914,46 @@ bool AutoTestPage::resultDatabaseUsable()
     return true;
 }
 
-void AutoTestPage::saveRun()
+bool AutoTestPage::saveRun()
 {
     if (!OpenTestDatabase())
-        return;
+        return false;
+    // The run's record holds what the load was sent and what was measured; a step left without a
+    // fresh reading (the load fell silent) has no verdict and no record.
     const QString stamp = records::timeStamp();
     QList<QStringList> rows;
-    for (int r = 1; r <= m_model->stepCount(); ++r) {
-        const auto cell = [this, r](int column) { return m_model->cell(r, column); };
-        rows.append({stamp, cell(ColMode), format(number(cell(ColSet))), cell(ColItem),
-                     format(number(cell(ColActual)), 4), format(number(cell(ColMax))),
-                     format(number(cell(ColMin))), format(number(cell(ColDelay))), cell(ColPass)});
+    for (int k = 1; k <= m_test.steps().size(); ++k) {
+        const TestStep &s = m_test.steps().at(k - 1);
+        const StepResult &r = m_test.results().at(k - 1);
+        if (!r.measured)
+            continue;
+        rows.append({stamp, s.modeText, format(s.sent), s.item, format(r.value, 4), format(s.max),
+                     format(s.min), format(s.holdSeconds), r.passed ? kPass : kFail});
     }
     QString error;
     // A run is stored whole or not at all, and a failure is reported, never passed over.
-    if (!m_data.appendRows(records::testTable(), rows, &error))
+    const bool stored = rows.isEmpty() || m_data.appendRows(records::testTable(), rows, &error);
+    if (!stored)
         MyErrorProc(m_ctx.dialogs, error);
     m_data.closeDatabase(records::testTable());
+    return stored;
 }
 
-void AutoTestPage::saveSingleStep(int s, double setValue, int holdMs)
+bool AutoTestPage::saveSingleStep()
 {
     if (!OpenTestDatabase())
-        return;
-    const auto cell = [this, s](int column) { return m_model->cell(s, column); };
-    const QStringList row{records::timeStamp(),
-                          cell(ColMode).toUpper(),
-                          format(setValue),
-                          cell(ColItem),
-                          format(number(cell(ColActual)), 4),
-                          format(number(cell(ColMax))),
-                          format(number(cell(ColMin))),
-                          format(holdMs / 1000.0),
-                          cell(ColPass)};
+        return false;
+    const TestStep &step = m_test.steps().at(0);
+    const StepResult &r = m_test.results().at(0);
+    const QStringList row{records::timeStamp(),    step.modeText.toUpper(),
+                          format(step.sent),       step.item,
+                          format(r.value, 4),      format(step.max),
+                          format(step.min),        format(m_test.singleHoldMs() / 1000.0),
+                          r.passed ? kPass : kFail};
     QString error;
-    if (!m_data.appendRows(records::testTable(), {row}, &error))
+    const bool stored = m_data.appendRows(records::testTable(), {row}, &error);
+    if (!stored)
         MyErrorProc(m_ctx.dialogs, error);
     m_data.closeDatabase(records::testTable());
+    return stored;
 }

@@ -11,17 +11,18 @@
 // controls, the database name, the schemes and the records. While a run or step goes on every
 // function group of the main window is locked but the run panel.
 //
-// A step's setting is one sequence on the line (its frames, then the next poll brought forward);
-// it goes out when the line is free and sets nothing when the run has ended by then. A Stop pressed
-// while a step is being set lets that setting finish, and the front panel's write follows it, so
-// the load always ends at what the front panel shows. The step clock rests while a step is set and
-// is armed for the step's hold once its setting is through.
+// The run itself is TestRun's: the page gives it the table's steps when Run or Step is pressed and
+// shows what it does (each step's value as sent, its reading and Pass or Fail). A run or step that
+// ends on its own gives the load back the front panel's setting first, then its results are stored,
+// then the verdict is shown; Stop ends it at once with the front panel's setting and nothing stored.
 //
 // The set-up lives in section TestPara of syscfg.ini and of scheme files (*.Gng); results go to
 // Test/<database name>.mdb through the data module.
 
 #include "autotest/test_para.h"
+#include "power/sleep_inhibitor.h"
 #include "program/run_session.h"
+#include "runs/test_run.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
 
@@ -29,6 +30,7 @@
 #include <QString>
 
 #include <functional>
+#include <utility>
 
 class FrontPanel;
 class LinkSequence;
@@ -91,7 +93,6 @@ public:
     bool AdvStringGridTestCanEditCell(int row, int column) const;
     void AdvStringGridTestEditingDone(int row, int column);
     void ButtonTestRunClick();
-    void TimerTestTimer();
     void ButtonTestStepClick();
     void ButtonTestStopClick();
     void ButtonTestClearRealValueClick();
@@ -101,12 +102,12 @@ public:
     void ButtonTestReportManageClick();
 
     // ---- the engine's state
-    bool autoTestRunning() const { return m_running; }
-    int testRunStep() const { return m_runStep; }
-    bool testAllPassed() const { return m_allPassed; }
+    bool autoTestRunning() const { return m_test.running() && !m_test.single(); }
+    int testRunStep() const { return m_test.runStep(); }
+    bool testAllPassed() const { return m_test.allPassed(); }
     // A run or single step is in progress (from its start to its Stop).
     bool busy() const { return m_session.running(); }
-    QTimer &TimerTest() { return m_session.timer(); }
+    QTimer &TimerTest() { return m_test.clock(); }
     StepTableModel &steps() const { return *m_model; }
     StepGrid &grid() const { return *m_grid; }
 
@@ -128,14 +129,19 @@ private:
     void enableRecordControls(bool enabled);
     void showRow(int step, int topStep);
 
-    // Sets the load to `step` once the line is free; `pollMs` >= 0 brings the next poll forward.
-    // `then` follows the setting unless the run or step has ended meanwhile.
-    void setLoadToStep(int step, int pollMs, std::function<void()> then);
-    LinkSequence stepSetting(int mode, double value, int pollMs, int run, std::function<void()> then);
-    // `finish` runs `ms` from now unless Stop comes first.
-    void finishIn(int ms, std::function<void()> finish);
-    // Columns 4 and 8 of `step` from the load's readings; true when it passed.
-    bool measureStep(int step);
+    // Row `step` of the table as the run takes it: the value it sends within the mode's maximum.
+    autotest::TestStep tableStep(int step) const;
+    QList<autotest::TestStep> tableSteps() const;
+    // The run or step locks the page; `run`: a whole run with its Stop panel and gauge.
+    void lockForRun(bool run);
+    void stepSet(int step, double sent);
+    void stepMeasured(int step, double value, bool passed);
+    void runFinished(autotest::TestOutcome outcome);
+    LinkSequence restoreThenReport(autotest::TestOutcome outcome);
+    // After a run or step that ended on its own: the results stored, then the verdict of a run.
+    void report(autotest::TestOutcome outcome);
+    // The page back to idle; `restore`: the front panel's setting goes to the load.
+    void endRun(bool restore);
     // The result database can be opened under the page's name; otherwise the operator is told.
     bool resultDatabaseUsable();
     // "Fail the test!" naming the failed steps.
@@ -144,11 +150,8 @@ private:
     void fitColumns();
     // Pass and Fail of the result column in their colours.
     void colourResults(int fromStep, int toStep);
-    void finishRun();
-    void completeRun();
-    void saveRun();
-    void saveSingleStep(int step, double setValue, int holdMs);
-    void finishSingleStep(int step, double setValue, int holdMs);
+    bool saveRun();
+    bool saveSingleStep();
     QString errorCaption() const;
 
     AppContext &m_ctx;
@@ -165,6 +168,7 @@ private:
     StepTableModel *m_model = nullptr;
     StepGrid *m_grid = nullptr;
     QComboBox *m_chooser = nullptr;
+    std::pair<int, int> m_chooserCell{0, 0}; // the step and column the chooser was opened on
     QComboBox *m_stepFrom = nullptr;
     QComboBox *m_stepTo = nullptr;
     QCheckBox *m_checkMode = nullptr;
@@ -195,15 +199,9 @@ private:
     QPushButton *m_saveScheme = nullptr;
     QPushButton *m_report = nullptr;
     RunSession m_session;
-    // The end of a run (its last measurement) or of a single step (its hold); Stop cancels it.
-    QTimer *m_finish = nullptr;
-    std::function<void()> m_finishStep;
-
-    // The engine: autoTestRunning, testRunStep, testAllPassed.
-    bool m_running = false;
-    int m_runStep = 1;
-    bool m_allPassed = true;
-    // Counts the runs and single steps: a step's setting that is still on the line when its run
-    // was stopped and another begun belongs to the old one and does not go on with the new.
-    int m_runNumber = 0;
+    // The run itself: the page gives it the table's steps and shows what it does.
+    autotest::TestRun m_test;
+    power::SleepInhibitor::Hold m_awake;
+    // A run's results could not be stored: the page stays locked until Stop.
+    bool m_waitingForStop = false;
 };

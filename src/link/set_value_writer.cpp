@@ -40,13 +40,24 @@ double SetValueWriter::bounded(int mode, double value) const
 
 LinkSequence SetValueWriter::writeSteps(int mode, double value, bool enteringCw, bool *confirmed)
 {
+    return sendSteps(mode, value, enteringCw, true, confirmed);
+}
+
+LinkSequence SetValueWriter::applySteps(int mode, double value, bool *confirmed)
+{
+    return sendSteps(mode, value, false, false, confirmed);
+}
+
+LinkSequence SetValueWriter::sendSteps(int mode, double value, bool enteringCw, bool store, bool *confirmed)
+{
     if (confirmed != nullptr)
         *confirmed = false;
     const modes::Mode *m = modes::of(mode);
     if (m == nullptr)
         co_return;
     const double sent = bounded(mode, value);
-    m_load.*(m->setValue) = sent;
+    if (store)
+        m_load.*(m->setValue) = sent;
     const std::uint8_t a = m_engine.address();
     const bool cycleInput = mode == ModeCW && enteringCw && m_load.inputOn;
     bool ok = true;

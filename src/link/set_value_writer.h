@@ -54,12 +54,17 @@ public:
     // Nothing is sent for a mode outside 1..4. `confirmed`, when given, ends true only when the
     // load answered every frame.
     LinkSequence writeSteps(int mode, double value, bool enteringCw = false, bool *confirmed = nullptr);
+    // The same frames for a run's step that sets the load without making the value the
+    // operator's: the set value stored for the mode stays what the front panel holds.
+    LinkSequence applySteps(int mode, double value, bool *confirmed = nullptr);
     // Switches the load's input: its command, then on success `writeSetPoint` (a step of the caller's) for an
     // input switched on. The input state is stored only when the load answered the command.
     LinkSequence switchInputSteps(bool on, std::function<LinkSequence()> writeSetPoint,
                                   bool *confirmed = nullptr);
 
 private:
+    LinkSequence sendSteps(int mode, double value, bool enteringCw, bool store, bool *confirmed);
+
     RequestEngine &m_engine;
     LoadState &m_load;
     std::function<double(int)> m_maximumOf;

@@ -91,6 +91,9 @@ public:
     LinkSequence applySetValueSteps(double value, bool *confirmed = nullptr);
     // The write of what the knob shows under the current mode, as steps of a caller's sequence.
     LinkSequence writeSetPointSteps(bool *confirmed = nullptr);
+    // iKnobVCRPPositionChangeFinished's write as steps of a caller's sequence: what the load did
+    // not take goes back to what it has, and the operator is told.
+    LinkSequence operatorWriteSteps();
     QString KeypadEntry() const { return m_keypadEntry; }
     void keypadButtonClick(int number); // ButtonCustomSetValue1Click .. 12
     void ButtonCustomSetValueAffirmClick();
@@ -220,7 +223,6 @@ private:
         bool known[4] = {};
     } m_confirmed;
     bool m_writeWarningDue = false;
-    LinkSequence operatorWriteSteps();
     void showConfirmedSetting(int mode);
     // The value last limited to the maximum, while the notice line tells of it.
     struct LimitNotice

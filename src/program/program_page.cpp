@@ -12,6 +12,7 @@
 #include "config/parameter_file.h"
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
+#include "power/sleep_inhibitor.h"
 #include "program/program_run_gauge.h"
 #include "runs/list_timing.h"
 #include "steps/step_grid.h"
@@ -483,6 +484,9 @@ void ProgramPage::ButtonProgramRunClick()
     m_stop->setEnabled(true);
     m_session.begin({m_runPanel}, !single);
     m_session.progress(0);
+    // A list may run for hours: the computer stays awake until it ends.
+    if (!single)
+        m_awake = power::SleepInhibitor::system().hold(QStringLiteral("List program running"));
 }
 
 void ProgramPage::stepWritten(int step)
@@ -504,6 +508,7 @@ void ProgramPage::runFinished(listrun::Outcome outcome)
 void ProgramPage::ButtonProgramStopClick()
 {
     m_list.stop();
+    m_awake.release();
     m_run->setEnabled(true);
     m_stop->setEnabled(false);
     m_session.end();

@@ -12,6 +12,7 @@
 // The lists live in section ProgramPara of syscfg.ini: read at start and when a parameter set is
 // opened, written at every mode change, at close and before a parameter set is saved.
 
+#include "power/sleep_inhibitor.h"
 #include "program/program_lists.h"
 #include "program/run_session.h"
 #include "runs/list_run.h"
@@ -130,6 +131,7 @@ private:
     RunSession m_session;
     // The run itself: the page gives it the table's steps and shows what it does.
     listrun::ListRun m_list;
+    power::SleepInhibitor::Hold m_awake;
 
     ProgramLists m_lists;
     int m_pageMode = 0;

@@ -41,6 +41,11 @@ bool passes(double max, double min, double value)
     return IsBetween(max, min, value);
 }
 
+double shownReading(double value)
+{
+    return QString::number(value, 'f', 4).toDouble();
+}
+
 int runHoldMs(double seconds)
 {
     // A run holds its steps as the list program does.

@@ -40,6 +40,11 @@ double measuredValue(const QString &itemText, const LoadState &load);
 // Both limits inclusive, in either order.
 bool passes(double max, double min, double value);
 
+// A reading as the table shows it, to four decimals. The load reports single-precision floats, so
+// 12.1 A arrives as 12.1000004: a step is judged on what the operator sees, and a reading shown
+// equal to a limit is within it.
+double shownReading(double value);
+
 // The hold of a step in a run (at least 100 ms, as a list program step) and as a single step (at
 // least 300 ms): the hold time in seconds cut to whole milliseconds; a hold beyond what a timer
 // takes is held as long as it can be.

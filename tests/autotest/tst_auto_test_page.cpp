@@ -5,8 +5,8 @@
 // report window on the page's database, and the table's headers and colours.
 
 #include "autotest/auto_test_page.h"
-#include "runs/test_steps.h"
 #include "frame_text.h"
+#include "link/request_engine.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
 #include "person_click.h"
@@ -14,6 +14,7 @@
 #include "query/query_form.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
+#include "runs/test_steps.h"
 #include "steps/step_grid.h"
 #include "steps/step_table_model.h"
 #include "widgets/numeric_input.h"
@@ -401,7 +402,8 @@ private slots:
         button("ButtonTestRun")->click();
         QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 15000));
         QVERIFY(waitIdle(3000));
-        QVERIFY(m_sim->waitFor([this] { return writes().size() >= 10; }, 3000));
+        QVERIFY2(m_sim->waitFor([this] { return writes().size() >= 10; }, 3000),
+                 qPrintable(writeTexts().join(u',') + u'|' + shownTexts().join(u',')));
         QTest::qWait(400);
         const QList<Write> w = writes();
         QCOMPARE(writeTexts(), (QStringList{"ISet 2", "cmd 1", "ISet 2", "cmd 1", "ISet 3", "cmd 1", "ISet 4",
@@ -703,6 +705,139 @@ private slots:
         QVERIFY(clickOn("ButtonTestClearRealValue"));
         for (int row = 1; row <= 4; ++row)
             QCOMPARE(colour(row).style(), Qt::NoBrush);
+    }
+
+    // A test sets the load without touching the front panel's stored set values: after a test
+    // "CC 25" the CC key writes the 1.25 A the operator stored, not the test's 25 A.
+    void testLeavesTheStoredSetValues()
+    {
+        start(testPara({{"CC", "25", "C", "30", "0", "0.1"}}));
+        FrontPanel &front = m_program->form->frontPanel();
+        front.applySetValue(1.25);
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().contains(QStringLiteral("ISet 1.25")); }, 3000));
+        front.ImageOperationModeCVClick();
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().contains(QStringLiteral("cmd 2")); }, 3000));
+        button("ButtonTestRun")->click();
+        QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 10000));
+        QVERIFY(waitIdle(3000));
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().contains(QStringLiteral("ISet 25")); }, 3000));
+        QTest::qWait(300);
+        m_sim->clearLog();
+        front.ImageOperationModeCCClick();
+        QVERIFY(m_sim->waitFor([this] { return writes().size() >= 2; }, 3000));
+        QCOMPARE(writeTexts(), (QStringList{"ISet 1.25", "cmd 1"}));
+    }
+
+    // The load leaves the test's setting before the results are stored and the verdict is shown:
+    // a last step SHORT does not stay on while the verdict waits. Nothing is written after it.
+    void frontPanelSettingBeforeTheVerdict()
+    {
+        start(testPara({{"CC", "2.5", "C", "3", "2", "0.1"}, {"SHORT", "0", "V", "13", "11", "0.1"}}));
+        QStringList afterVerdict;
+        QObject watch;
+        connect(m_program->engine.get(), &RequestEngine::requestSent, &watch,
+                [&](const QByteArray &frame, RequestKind) {
+                    const QString what = frame_text::describe(frame);
+                    if (!m_program->dialogs.shown.isEmpty() && !what.startsWith(QLatin1String("read ")))
+                        afterVerdict << what;
+                });
+        button("ButtonTestRun")->click();
+        QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 10000));
+        QCOMPARE(records().size(), 2);
+        QVERIFY(waitIdle(3000));
+        QTest::qWait(300);
+        QCOMPARE(afterVerdict, QStringList{});
+        QCOMPARE(writeTexts().mid(writeTexts().size() - 3), (QStringList{"cmd 26", "ISet 1", "cmd 1"}));
+    }
+
+    // A cell above the mode's maximum: the load is sent the maximum, the table shows it and the
+    // record holds it, in a run as in a single step.
+    void recordHoldsWhatWasSent()
+    {
+        start(testPara({{"CC", "50", "C", "3", "2", "0.1"}}));
+        button("ButtonTestRun")->click();
+        QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 10000));
+        QVERIFY(waitIdle(3000));
+        QCOMPARE(writeTexts().first(), QStringLiteral("ISet 30"));
+        QCOMPARE(column(autotest::ColSet), QStringList{"30.000"});
+        page().steps().setCell(1, autotest::ColSet, QStringLiteral("50.000"));
+        page().grid().selectStep(1);
+        button("ButtonTestStep")->click();
+        QVERIFY(waitIdle(5000));
+        const QList<QStringList> stored = records();
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0][2], QStringLiteral("30.000"));
+        QCOMPARE(stored[1][2], QStringLiteral("30.000"));
+    }
+
+    // The load falls silent during a run: the run ends at once as "link lost", in the session's
+    // language, with no verdict and no record for a step that has no fresh reading.
+    void silentLoadEndsTheRunAsLinkLost_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("English") << 1 << "error:The load stopped answering, the test ended: link lost";
+        QTest::newRow("Chinese") << 0 << QString::fromUtf8("error:负载停止应答，测试中止：连接中断");
+    }
+    void silentLoadEndsTheRunAsLinkLost()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, shown);
+        start(testPara({{"CC", "2.5", "C", "3", "2", "1"}, {"CC", "2.5", "C", "3", "2", "1"}}), true,
+              language);
+        button("ButtonTestRun")->click();
+        // Silent once step 1 is set the second time.
+        QVERIFY(m_sim->waitFor([this] { return writes().size() >= 4; }, 3000));
+        QVERIFY(m_sim->command(QStringLiteral("silent on")));
+        QVERIFY(QTest::qWaitFor([this] { return !m_program->dialogs.shown.isEmpty(); }, 15000));
+        QVERIFY(waitIdle(10000));
+        // The front panel's setting was tried first, and the silent load did not take it.
+        QCOMPARE(shownTexts().size(), 2);
+        QVERIFY(shownTexts().first().startsWith(QLatin1String("warning:")));
+        QCOMPARE(shownTexts().last(), shown);
+        QCOMPARE(column(autotest::ColPass), (QStringList{"", ""}));
+        QCOMPARE(column(autotest::ColActual), (QStringList{"", ""}));
+        QCOMPARE(records().size(), 0);
+    }
+
+    // The chooser writes into the cell it was opened on and closes when the selection moves away,
+    // by keyboard too.
+    void chooserClosesWhenTheSelectionMoves()
+    {
+        start(testPara({{"CV", "1", "V", "2", "0", "1"}, {"CV", "1", "V", "2", "0", "1"}}), false);
+        TMainForm &window = *m_program->form;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        personClick(window.findChild<QWidget *>("LabelSelectPage3"));
+        auto *table = find<QTableWidget>("AdvStringGridTest");
+        auto *chooser = find<QComboBox>("bsComboBoxTestGrdEditStepType");
+        table->setCurrentCell(1, autotest::ColItem);
+        page().AdvStringGridTestMouseDown(Qt::LeftButton, QPoint(40, 30));
+        QVERIFY(chooser->isVisible());
+        table->setFocus();
+        QTest::keyClick(table, Qt::Key_Down);
+        QCOMPARE(table->currentRow(), 2);
+        QVERIFY(!chooser->isVisible());
+        chooser->setCurrentIndex(2);
+        emit chooser->activated(2);
+        QCOMPARE(page().steps().cell(2, autotest::ColItem), QStringLiteral("V"));
+    }
+
+    // A single step whose record cannot be stored keeps the selection on its step.
+    void failedSingleStepSaveKeepsTheSelection()
+    {
+        start(testPara({{"CC", "2.5", "C", "3", "2", "0.5"}, {"CC", "2.5", "C", "3", "2", "0.5"}}));
+        page().grid().selectStep(1);
+        button("ButtonTestStep")->click();
+        QVERIFY(m_sim->waitFor([this] { return writes().size() >= 2; }, 3000));
+        // The database is replaced by a file that is no database while the step holds.
+        QFile notes(m_program->dir->filePath(QStringLiteral("Test/GoNG.mdb")));
+        QVERIFY(notes.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        notes.write("the operator's notes\n");
+        notes.close();
+        QVERIFY(waitIdle(5000));
+        QCOMPARE(shownTexts(), QStringList{"error:File error, save failed!"});
+        QCOMPARE(page().grid().selectedStep(), 1);
     }
 
     // Every header of the test table fits its text in both languages; where the panel is narrower

@@ -2,8 +2,8 @@
 // pass rule with its inclusive limits in either order, and the hold times of a run and of a
 // single step; the list of failed steps a verdict names.
 
-#include "runs/test_steps.h"
 #include "link/load_state.h"
+#include "runs/test_steps.h"
 
 #include <QTest>
 
@@ -68,6 +68,13 @@ private slots:
         QTest::newRow("above") << 2.0 << 1.0 << 2.0001 << false;
         QTest::newRow("below") << 2.0 << 1.0 << 0.9999 << false;
         QTest::newRow("negative limits") << -1.0 << -3.0 << -2.0 << true;
+        // The load's single-precision readings, judged as the table shows them (four decimals).
+        QTest::newRow("12.1 A read as a float, on the maximum") << 12.1 << 0.7 << double(12.1f) << true;
+        QTest::newRow("12.1 A read as a float, maximum second") << 0.7 << 12.1 << double(12.1f) << true;
+        QTest::newRow("0.7 A read as a float, on the minimum") << 12.1 << 0.7 << double(0.7f) << true;
+        QTest::newRow("0.7 A read as a float, minimum first") << 0.7 << 12.1 << double(0.7f) << true;
+        QTest::newRow("shown above the maximum") << 12.1 << 0.7 << 12.10006 << false;
+        QTest::newRow("shown below the minimum") << 12.1 << 0.7 << 0.69994 << false;
     }
     void passRule()
     {
@@ -75,7 +82,7 @@ private slots:
         QFETCH(double, min);
         QFETCH(double, value);
         QFETCH(bool, passed);
-        QCOMPARE(passes(max, min, value), passed);
+        QCOMPARE(passes(max, min, shownReading(value)), passed);
     }
 
     void holds_data()
