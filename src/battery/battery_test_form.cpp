@@ -504,6 +504,17 @@ void TBatteryTestForm::ButtonStartClick()
         return;
     if (MessageDlgCommFailed(m_ctx.engine, m_ctx.dialogs, m_language))
         return;
+    EditTestDBNameExit();
+    WriteBatteryTestPara();
+    // The record file opens before anything goes to the load: a discharge whose samples cannot be
+    // kept never begins, and the operator is told while the load and the window are as they were.
+    if (m_para.CheckSaveTime && !openRecords()) {
+        m_endReason = EndReason::None;
+        m_endText = tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!");
+        m_endAlarm = true;
+        showState(m_endText, m_endAlarm);
+        return;
+    }
     m_readouts[RdRunTime].second->setText(QStringLiteral("00:00:00"));
     m_readouts[RdCapacity].second->setText(QStringLiteral("0.00000"));
     m_endText.clear();
@@ -515,19 +526,9 @@ void TBatteryTestForm::ButtonStartClick()
     // Stop follows the start sequence: until the load discharges there is nothing to stop.
     m_stop->setEnabled(false);
     m_capacityPlot->startTest();
-    EditTestDBNameExit();
-    WriteBatteryTestPara();
     m_run.setPara(m_para.test);
     m_run.setSteps(listSteps());
 
-    // The record file opens before anything goes to the load: a discharge whose samples cannot be
-    // kept never begins, and the operator is told while the load is still as it was.
-    if (m_para.CheckSaveTime && !openRecords()) {
-        setIdle(true);
-        m_endText = tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!");
-        showState(m_endText, true);
-        return;
-    }
     const bool queued = m_run.start([this] {
         if (m_recordsOpen)
             m_timerSaveTime.start(m_para.SaveTimeInterval);
