@@ -7,9 +7,6 @@
 
 namespace {
 
-// The list never holds more rows than a table shows in reason; a hand-edited count is held to it.
-constexpr int kMaxSteps = 10000;
-
 QString key(int column, int row)
 {
     return QStringLiteral("Grd%1_%2").arg(column).arg(row);

@@ -13,6 +13,10 @@ class IniSectionWriter;
 
 struct BatteryTestPara
 {
+    // The list holds every step the section holds, up to this many (a hand-edited count is held
+    // to it).
+    static constexpr int kMaxSteps = 10000;
+
     discharge::DischargePara test; // end condition, run time, capacity, repeat
     bool CheckSaveTime = true;
     int SaveTimeInterval = 1000; // ms

@@ -88,16 +88,9 @@ constexpr int kMonitorGap = 6;
 // Frames to the load that hand it back when the window closes wait this long for their answer.
 constexpr int kCloseWaitMs = 200;
 
-LinkSequence inputOffSteps(RequestEngine &engine)
+LinkSequence inputOffSteps(RequestEngine &engine, int waitMs = 160)
 {
-    co_await engine.request(frame::writeCommand(engine.address(), addr::CmdInputOff), rkWriteAck, 160);
-}
-
-// The main window's input state for the load, as LoadState has it when the line is free.
-LinkSequence handBackInput(RequestEngine &engine, const LoadState &load)
-{
-    const int command = load.inputOn ? addr::CmdInputOn : addr::CmdInputOff;
-    co_await engine.request(frame::writeCommand(engine.address(), command), rkWriteAck, kCloseWaitMs);
+    co_await engine.request(frame::writeCommand(engine.address(), addr::CmdInputOff), rkWriteAck, waitMs);
 }
 
 QString fixed(double value, int decimals)
@@ -185,7 +178,7 @@ void TBatteryTestForm::build()
     m_listTitle = label(this, "LabelListMain");
     m_table = new QTableWidget(m_listPanel);
     m_table->setObjectName(QStringLiteral("AdvStringGridTest"));
-    m_model = new StepTableModel(2, this);
+    m_model = new StepTableModel(2, this, BatteryTestPara::kMaxSteps);
     m_grid = new StepGrid(m_table, m_model);
     m_grid->setMaxTypedLength(9);
     // The list shows the current and the hold of each step, without step numbers.
@@ -363,6 +356,8 @@ void TBatteryTestForm::ChangeLanguage(int language)
         {QString(), tr2(language, u"电流(A)", u"Current(A)"), tr2(language, u"延时(S)", u"Delay(S)")});
     m_grid->ChangeLanguage(language);
     m_capacityPlot->setLanguage(language);
+    if (m_endReason != EndReason::None)
+        m_endText = endTextIn(language);
     if (!m_endText.isEmpty())
         showState(m_endText, m_endAlarm);
 }
@@ -495,15 +490,35 @@ QString TBatteryTestForm::endText() const
     return m_endText;
 }
 
+QString TBatteryTestForm::endTextIn(int language) const
+{
+    // A protection names the flags that tripped, in the words the runs of the main window use.
+    if (m_endReason == EndReason::ProtectionTripped)
+        return protectionStopText(m_run.trippedState(), language);
+    return tr2(language, u"测试结束：", u"Test ended: ") + discharge::endReasonText(m_endReason, language);
+}
+
 void TBatteryTestForm::ButtonStartClick()
 {
     if (m_run.starting() || m_run.batteryTestRunning())
         return;
     if (MessageDlgCommFailed(m_ctx.engine, m_ctx.dialogs, m_language))
         return;
+    EditTestDBNameExit();
+    WriteBatteryTestPara();
+    // The record file opens before anything goes to the load: a discharge whose samples cannot be
+    // kept never begins, and the operator is told while the load and the window are as they were.
+    if (m_para.CheckSaveTime && !openRecords()) {
+        m_endReason = EndReason::None;
+        m_endText = tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!");
+        m_endAlarm = true;
+        showState(m_endText, m_endAlarm);
+        return;
+    }
     m_readouts[RdRunTime].second->setText(QStringLiteral("00:00:00"));
     m_readouts[RdCapacity].second->setText(QStringLiteral("0.00000"));
     m_endText.clear();
+    m_endReason = EndReason::None;
     m_confirmInputOff = false;
     m_savedSamples = 0;
     showState(tr2(m_language, u"放电中", u"Discharging"), false);
@@ -511,24 +526,18 @@ void TBatteryTestForm::ButtonStartClick()
     // Stop follows the start sequence: until the load discharges there is nothing to stop.
     m_stop->setEnabled(false);
     m_capacityPlot->startTest();
-    EditTestDBNameExit();
-    WriteBatteryTestPara();
     m_run.setPara(m_para.test);
     m_run.setSteps(listSteps());
 
-    m_recordsReady = true;
     const bool queued = m_run.start([this] {
-        if (m_para.CheckSaveTime) {
-            m_recordsReady = openRecords();
-            if (!m_recordsReady)
-                return false;
+        if (m_recordsOpen)
             m_timerSaveTime.start(m_para.SaveTimeInterval);
-        } else {
+        else
             m_timerSaveTime.stop();
-        }
         return true;
     });
     if (!queued) {
+        closeRecords();
         setIdle(true);
         showState(QString(), false);
     }
@@ -536,13 +545,7 @@ void TBatteryTestForm::ButtonStartClick()
 
 void TBatteryTestForm::onStartFinished()
 {
-    if (!m_recordsReady) {
-        // A discharge whose samples cannot be kept does not run half-started: the operator is
-        // told, and the input goes off again at once.
-        m_run.stop(EndReason::StoppedByOperator);
-        m_endText = tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!");
-        showState(m_endText, true);
-    } else if (m_run.batteryTestRunning()) {
+    if (m_run.batteryTestRunning()) {
         m_readouts[RdStartVoltage].second->setText(fixed(m_run.startVoltage(), 4));
         m_stop->setEnabled(true);
         qCInfo(lcBattery).noquote() << "battery test started at" << fixed(m_run.startVoltage(), 4) << "V";
@@ -575,9 +578,14 @@ void TBatteryTestForm::TimerSaveTimeTimer()
         m_timerSaveTime.stop();
         return;
     }
+    storeSample();
+}
+
+void TBatteryTestForm::storeSample()
+{
     // A sample is a reading the load gave: while it does not answer nothing is recorded, so a
     // gap in the link is a gap in the records.
-    if (!m_ctx.engine.commOk())
+    if (!m_recordsOpen || !m_ctx.engine.commOk())
         return;
     const LoadState &load = m_ctx.load;
     const QStringList row{
@@ -604,12 +612,15 @@ void TBatteryTestForm::ButtonStopClick()
 
 void TBatteryTestForm::onEnded(EndReason reason)
 {
+    // The end is recorded whatever ended the test: the readings that ended it are the last sample.
+    storeSample();
     closeRecords();
     setIdle(true);
-    m_endAlarm = reason == EndReason::LinkLost;
+    showInputOff();
+    m_endReason = reason;
+    m_endAlarm = reason == EndReason::LinkLost || reason == EndReason::ProtectionTripped;
     m_confirmInputOff = reason == EndReason::LinkLost;
-    m_endText =
-        tr2(m_language, u"测试结束：", u"Test ended: ") + discharge::endReasonText(reason, m_language);
+    m_endText = endTextIn(m_language);
     showState(m_endText, m_endAlarm);
     qCInfo(lcBattery).noquote() << "battery test ended:" << discharge::endReasonText(reason, LangEnglish)
                                 << "at" << fixed(m_ctx.load.measV, 4) << "V,"
@@ -659,17 +670,29 @@ void TBatteryTestForm::reject()
     close();
 }
 
+void TBatteryTestForm::showInputOff()
+{
+    // A battery taken to its end stays unloaded: the main window shows the input off, and
+    // nothing that follows the test switches it on again unasked.
+    m_ctx.load.inputOn = false;
+    m_front.SetImageControlState(m_front.ImageOutputState(), false);
+}
+
 void TBatteryTestForm::closeEvent(QCloseEvent *event)
 {
     event->accept();
-    // A start under way ends at its next step; a running test ends without a frame.
+    // A running test is recorded up to its end.
+    if (m_run.batteryTestRunning())
+        storeSample();
+    // A start under way ends at its next step; a running test ends here, its input-off below.
     m_run.abandon();
     m_timerSaveTime.stop();
     WriteBatteryTestPara();
     if (m_run.TestStarted()) {
-        // The load goes back to the main window's input state and set value, read when the line
-        // is free.
-        m_ctx.engine.run(LinkTarget::InputSwitch, nullptr, handBackInput(m_ctx.engine, m_ctx.load));
+        // The load goes back to the main window's mode and set value with its input off, the
+        // input-off first: a test stopped by this close ends as Stop ends it.
+        showInputOff();
+        m_ctx.engine.run(LinkTarget::InputSwitch, nullptr, inputOffSteps(m_ctx.engine, kCloseWaitMs));
         m_front.iKnobVCRPPositionChangeFinished();
     }
     closeRecords();

@@ -8,8 +8,10 @@
 // link is lost; the window says which, and a sample record file keeps one row per save period.
 // The plot carries the plot window's picture toolbar (cursors, zoom, print, pictures, plot files).
 //
-// Closing the window never switches the input off: it gives the load back the main window's
-// input state and set value, as the front panel shows them.
+// After a test the input stays off, and the main window shows it off. Closing the window gives the
+// load back the main window's mode and set value with the input off; a Close during a test ends
+// the test, its input off first. A protection of the load that trips ends the test and the window
+// names it. The sample records end with the readings at the end of the test.
 
 #include "battery/battery_para.h"
 #include "discharge/discharge_run.h"
@@ -95,6 +97,9 @@ private:
     void onMeasurements(double v, double i);
     void onCapacity(double capacity);
     void onStartFinished();
+    void storeSample();
+    void showInputOff();
+    QString endTextIn(int language) const;
     void onEnded(discharge::EndReason reason);
     void onCommState(bool ok);
     void showState(const QString &text, bool alarm);
@@ -108,11 +113,11 @@ private:
     discharge::DischargeRun m_run;
     QTimer m_timerSaveTime;
     std::function<void(QWidget *)> m_openReport;
-    bool m_recordsReady = true; // the start's record file opened, or none is kept
     bool m_recordsOpen = false;
     // The test ended on a lost link: when the load answers again it is told input off once more.
     bool m_confirmInputOff = false;
     QString m_endText;
+    discharge::EndReason m_endReason = discharge::EndReason::None;
     bool m_endAlarm = false;
     int m_savedSamples = 0;
     BatteryPlot *m_capacityPlot = nullptr;

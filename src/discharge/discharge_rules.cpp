@@ -22,6 +22,8 @@ QString endReasonText(EndReason reason, int language)
         return chinese ? QStringLiteral("操作员停止") : QStringLiteral("stopped by the operator");
     case EndReason::LinkLost:
         return chinese ? QStringLiteral("通讯中断") : QStringLiteral("link lost");
+    case EndReason::ProtectionTripped:
+        return chinese ? QStringLiteral("保护动作") : QStringLiteral("protection tripped");
     }
     return {};
 }
@@ -41,6 +43,8 @@ QString endReasonKey(EndReason reason)
         return QStringLiteral("stopped");
     case EndReason::LinkLost:
         return QStringLiteral("link-lost");
+    case EndReason::ProtectionTripped:
+        return QStringLiteral("protection");
     }
     return {};
 }

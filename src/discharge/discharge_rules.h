@@ -20,12 +20,14 @@ enum class EndReason {
     CapacityReached,    // the discharged capacity reached the set one
     StoppedByOperator,  // Stop, or an interrupt of the command line
     LinkLost,           // the load stopped answering or its port failed
+    ProtectionTripped,  // a protection of the load tripped (over-current, -voltage, -power, -temperature,
+                        // reverse voltage)
 };
 
 // The reason in the operator's words, Chinese (language 0) or English (any other).
 QString endReasonText(EndReason reason, int language);
 // The reason as a fixed word for files and scripts: "safe-voltage", "time", "capacity",
-// "stopped", "link-lost", "" while none.
+// "stopped", "link-lost", "protection", "" while none.
 QString endReasonKey(EndReason reason);
 
 // The test's parameters; the names are the keys of its parameter section.

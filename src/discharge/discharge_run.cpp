@@ -36,6 +36,9 @@ DischargeRun::DischargeRun(RequestEngine &engine, std::function<double()> ccMax,
             stop(EndReason::LinkLost);
     });
     connect(&m_engine, &RequestEngine::portFailed, this, [this] { stop(EndReason::LinkLost); });
+    // A load whose protection trips drops its input: the battery is no longer discharged as the
+    // test says, and the test ends with that reason.
+    connect(&m_engine, &RequestEngine::faultsDecoded, this, &DischargeRun::watchProtection);
 }
 
 DischargeRun::~DischargeRun()
@@ -56,6 +59,8 @@ bool DischargeRun::start(const std::function<bool()> &prepare)
     m_engine.loadState().battCapacity = 0;
     m_currentStep = 1;
     m_endReason = EndReason::None;
+    m_protectionStop = false;
+    m_tripped = LoadState();
     m_startToken = new QObject(this);
     // The battery test's own frames (start, steps, end) share one target: a stop replaces a step
     // that has not had its turn.
@@ -188,8 +193,36 @@ LinkSequence DischargeRun::nextStepSteps()
 void DischargeRun::TimerGetRunTimeTimer()
 {
     emit runTimeChanged(elapsedMs() / 1000);
-    if (!m_running)
+    if (!m_running) {
         m_timerGetRunTime.stop();
+        return;
+    }
+    // The poll reads the capacity on every other turn, which leaves its own read of the protection
+    // flags no turn: the run asks for them itself, between the poll's reads.
+    if (!m_engine.closing())
+        m_engine.send(
+            m_engine.request(frame::readFaultState(m_engine.address()), rkFaultCoils, kWriteWaitMs));
+}
+
+void DischargeRun::watchProtection()
+{
+    const LoadState &load = m_engine.loadState();
+    const bool tripped = load.faultOC || load.faultOV || load.faultOP || load.faultOT || load.faultRV;
+    if (!m_running || m_protectionStop || !tripped)
+        return;
+    m_protectionStop = true;
+    // The reason is the flags that tripped, whatever the load reports by the time the run ends.
+    const LoadState seen = load;
+    // Out of the receive handler first; then the test ends as Stop ends it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, seen] {
+            if (!m_running)
+                return; // ended meanwhile
+            m_tripped = seen;
+            stop(EndReason::ProtectionTripped);
+        },
+        Qt::QueuedConnection);
 }
 
 void DischargeRun::TimerTestEndConditionTimer()

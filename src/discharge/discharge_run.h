@@ -2,8 +2,9 @@
 // DischargeRun: a battery discharge through the load, without widgets. It puts the load into
 // its battery-test mode at the first step's current and switches the input on, walks the list
 // of steps on its step clock (repeating it when asked), reads the discharged capacity with the
-// poll while it runs, checks the end condition every 100 ms and ends the test with the input
-// off and the reason it ended. The battery window shows and records what it does (the readings
+// poll while it runs, reads the load's protection flags once a second, checks the end condition
+// every 100 ms and ends the test with the input off and the reason it ended: a protection that
+// trips ends it too. The battery window shows and records what it does (the readings
 // come with the engine's signals); loadctl prints and logs it.
 //
 // The start sequence: the load's battery registers cleared (voltage 0, capacity 0), the first
@@ -69,6 +70,8 @@ public:
     // Since the input was switched on.
     qint64 elapsedMs() const { return m_startTick.isValid() ? m_startTick.elapsed() : 0; }
     EndReason endReason() const { return m_endReason; }
+    // The load's state when a protection ended the test: its flags say which tripped.
+    const LoadState &trippedState() const { return m_tripped; }
 
     QTimer &TimerBatteryTest() { return m_timerBatteryTest; }
     QTimer &TimerGetRunTime() { return m_timerGetRunTime; }
@@ -94,6 +97,7 @@ private:
     LinkSequence nextStepSteps();
     LinkSequence stopSteps(EndReason reason);
     void stopClocks();
+    void watchProtection();
 
     RequestEngine &m_engine;
     std::function<double()> m_ccMax;
@@ -111,6 +115,8 @@ private:
     bool m_running = false;
     bool m_testStarted = false;
     EndReason m_endReason = EndReason::None;
+    LoadState m_tripped;
+    bool m_protectionStop = false; // a trip was seen; the run ends once out of the receive handler
     // Owns the start sequence while it is queued or runs: deleting it ends the start.
     QPointer<QObject> m_startToken;
 };

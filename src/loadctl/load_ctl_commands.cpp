@@ -604,5 +604,6 @@ int LoadCtl::battery()
     print(QStringLiteral("capacity:   %1 AH").arg(fixed(m_load.battCapacity, 5)));
     print(QStringLiteral("run time:   %1").arg(runTimeText(run.elapsedMs() / 1000)));
     print(QStringLiteral("start:      %1 V").arg(fixed(run.startVoltage())));
-    return reason == EndReason::LinkLost ? LoadFailed : Done;
+    // A load that stopped answering or whose protection tripped did not discharge as asked.
+    return reason == EndReason::LinkLost || reason == EndReason::ProtectionTripped ? LoadFailed : Done;
 }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-StepTableModel::StepTableModel(int dataColumns, QObject *parent)
-    : QObject(parent), m_dataColumns(std::max(dataColumns, 1))
+StepTableModel::StepTableModel(int dataColumns, QObject *parent, int maxSteps)
+    : QObject(parent), m_dataColumns(std::max(dataColumns, 1)), m_maxSteps(std::max(maxSteps, 1))
 {
     m_rows.append(emptyRow());
 }
@@ -69,7 +69,7 @@ void StepTableModel::countChanged()
 
 void StepTableModel::setStepCount(int steps)
 {
-    steps = std::clamp(steps, 1, kMaxSteps);
+    steps = std::clamp(steps, 1, m_maxSteps);
     if (steps == stepCount())
         return;
     resize(steps);
@@ -83,7 +83,7 @@ void StepTableModel::addRow()
 
 void StepTableModel::insertRow(int step)
 {
-    if (stepCount() >= kMaxSteps || step < 1 || step > stepCount())
+    if (stepCount() >= m_maxSteps || step < 1 || step > stepCount())
         return;
     m_rows.insert(step - 1, emptyRow());
     countChanged();

@@ -7,6 +7,7 @@
 // column 0 with the step numbers is not stored. The model owns the row operations of the popup
 // menu, the step-count change and the batch set and clear, so that both pages edit their tables
 // by the same rules. It knows no widgets: StepGrid shows it in a table and follows its signals.
+// The battery list is given room for more steps than the two pages' tables.
 
 #include <QList>
 #include <QObject>
@@ -24,8 +25,10 @@ class StepTableModel : public QObject
 public:
     static constexpr int kMaxSteps = 200;
 
-    // One empty step of `dataColumns` data columns (at least 1).
-    explicit StepTableModel(int dataColumns, QObject *parent = nullptr);
+    // One empty step of `dataColumns` data columns (at least 1), room for `maxSteps` (at least 1).
+    explicit StepTableModel(int dataColumns, QObject *parent = nullptr, int maxSteps = kMaxSteps);
+
+    int maxSteps() const { return m_maxSteps; }
 
     int dataColumns() const { return m_dataColumns; }
     int stepCount() const { return static_cast<int>(m_rows.size()); }
@@ -40,13 +43,13 @@ public:
     // steps beyond the list keep their text.
     void setColumnTexts(int column, const QStringList &texts);
 
-    // The step-count change: held within 1 .. kMaxSteps; steps that remain keep their texts,
+    // The step-count change: held within 1 .. maxSteps(); steps that remain keep their texts,
     // added steps are empty, cut steps are gone.
     void setStepCount(int steps);
-    // One empty step at the end; nothing at kMaxSteps.
+    // One empty step at the end; nothing at maxSteps().
     void addRow();
     // An empty step at `step`, which with the steps after it moves down by one; nothing at
-    // kMaxSteps or for a step outside the table.
+    // maxSteps() or for a step outside the table.
     void insertRow(int step);
     // Removes `step`, moving the steps after it up; the only step of the table is emptied
     // instead and stays.
@@ -91,5 +94,6 @@ private:
     void countChanged();
 
     int m_dataColumns;
+    int m_maxSteps;
     QList<QStringList> m_rows;
 };

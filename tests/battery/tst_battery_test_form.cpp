@@ -18,6 +18,7 @@
 #include "records/data_module.h"
 #include "records/record_tables.h"
 #include "steps/step_table_model.h"
+#include "widgets/switch_image.h"
 
 #include <QDir>
 #include <QFile>
@@ -237,6 +238,9 @@ private slots:
                           .arg(repeat ? 1 : 0),
                       {{"50", "0.3"}, {"-1", "0.3"}}),
                   QStringLiteral("readings 12 1"));
+        // 30 A from the load's 24 V source is beyond its power maximum: raised, so that no
+        // protection trips and the list runs its time.
+        QVERIFY(m_sim->command(QStringLiteral("reg 0A38 5000")));
         form.ButtonStartClick();
         QVERIFY(waitEnded(6000));
         QVERIFY(form.endText().contains(QStringLiteral("time up")));
@@ -253,8 +257,8 @@ private slots:
             QCOMPARE(currents.size(), 2);
     }
 
-    // Close during a run switches nothing off: the load gets the main window's input state and
-    // its mode and set value again.
+    // Close during a run ends the test with its input off first; the load gets the main window's
+    // mode and set value again, and the input stays off.
     void closeDuringARun()
     {
         TBatteryTestForm &form = start(batteryPara(
@@ -268,12 +272,14 @@ private slots:
         QVERIFY(!form.batteryTestRunning());
         QVERIFY(m_sim->waitFor([this] { return writeTexts().size() >= 3; }, 3000));
         QTest::qWait(300);
-        QCOMPARE(writeTexts(), (QStringList{"cmd 42", "ISet 1", "cmd 1"}));
+        QCOMPARE(writeTexts(), (QStringList{"cmd 43", "ISet 1", "cmd 1"}));
         QVERIFY(form.endText().isEmpty());
+        QVERIFY(!m_program->load.inputOn);
+        QVERIFY(!m_program->form->frontPanel().ImageOutputState()->isOn());
     }
 
     // Close during the start's settle: the window closes at once, the start sends nothing more
-    // and reports nothing, and the load gets the main window's input state and set value.
+    // and reports nothing, the input goes off and the load gets the main window's set value.
     void closeDuringTheStart()
     {
         TBatteryTestForm &form = start(batteryPara(
@@ -297,11 +303,168 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!form.isVisible(), 3000);
         QTest::qWait(1000);
         QCOMPARE(writeTexts(),
-                 (QStringList{"write 0A2E x4", "ISet 1", "cmd 38", "cmd 42", "cmd 42", "ISet 1", "cmd 1"}));
+                 (QStringList{"write 0A2E x4", "ISet 1", "cmd 38", "cmd 42", "cmd 43", "ISet 1", "cmd 1"}));
         QVERIFY(!form.batteryTestRunning());
         QVERIFY(!form.run().starting());
         QVERIFY(form.endText().isEmpty());
         QVERIFY(!m_program->engine->pollPlan().capacity);
+    }
+
+    // After a test, stopped or at its end, the input stays off and the main window shows it off:
+    // Close gives the load back its mode and set value, with the input off.
+    void closeAfterTheEndLeavesTheInputOff_data()
+    {
+        QTest::addColumn<bool>("stop");
+        QTest::newRow("stopped") << true;
+        QTest::newRow("end condition") << false;
+    }
+    void closeAfterTheEndLeavesTheInputOff()
+    {
+        QFETCH(bool, stop);
+        TBatteryTestForm &form =
+            start(batteryPara(stop ? QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nCheckSaveTime=0\n")
+                                   : QStringLiteral("EndConditionIndex=1\nCheckSaveTime=0\n"),
+                              {{"1", "5"}}));
+        FrontPanel &front = m_program->form->frontPanel();
+        front.ImageOutputStateMouseDown(Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor(
+            [this] { return m_program->load.inputOn && m_program->engine->sequences() == 0; }, 2000));
+        startTest(form);
+        if (stop)
+            form.ButtonStopClick();
+        QVERIFY(waitEnded(3000));
+        QVERIFY(!m_program->load.inputOn);
+        QVERIFY(!front.ImageOutputState()->isOn());
+        QTest::qWait(200);
+        m_sim->clearLog();
+        form.close();
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().size() >= 3; }, 3000));
+        QTest::qWait(300);
+        QCOMPARE(writeTexts(), (QStringList{"cmd 43", "ISet 1", "cmd 1"}));
+        QVERIFY(!m_program->load.inputOn);
+        QVERIFY(!front.ImageOutputState()->isOn());
+    }
+
+    // A record file that cannot be opened (a name that is no file name, no template, no folder to
+    // make) is found before the start: nothing goes to the load but the poll's reads, the operator
+    // is told, and the window stays idle.
+    void recordFileThatDoesNotOpenSendsNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("blocker"); // what is done to the program's folder first
+        QTest::newRow("name a/b") << "a/b"
+                                  << "";
+        QTest::newRow("missing template") << "Cell2"
+                                          << "no template";
+        QTest::newRow("folder cannot be made") << "Cell3"
+                                               << "Battery is a file";
+    }
+    void recordFileThatDoesNotOpenSendsNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, blocker);
+        TBatteryTestForm &form = start(batteryPara(
+            QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nTestDBName=%1\n").arg(name), {{"1", "5"}}));
+        const QDir dir(m_program->dir->path());
+        if (blocker == QLatin1String("no template"))
+            QVERIFY(QFile::remove(dir.filePath(QStringLiteral("battdb.dll"))));
+        if (blocker == QLatin1String("Battery is a file")) {
+            QFile file(dir.filePath(QStringLiteral("Battery")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        m_program->dialogs.shown.clear();
+        form.ButtonStartClick();
+        QVERIFY(!form.run().starting());
+        QVERIFY(!form.batteryTestRunning());
+        QCOMPARE(m_program->dialogs.shown.size(), 1);
+        QCOMPARE(m_program->dialogs.shown.first().kind, QStringLiteral("error"));
+        QCOMPARE(m_program->dialogs.shown.first().text, QStringLiteral("File error, save failed!"));
+        QVERIFY(m_sim->waitForRequests(20, 3000)); // the poll goes on
+        QVERIFY2(writeTexts().isEmpty(), qPrintable(writeTexts().join(',')));
+        QVERIFY(!form.TestStarted());
+        QVERIFY(form.findChild<QPushButton *>(QStringLiteral("ButtonStart"))->isEnabled());
+        QVERIFY(!form.findChild<QPushButton *>(QStringLiteral("ButtonStop"))->isEnabled());
+        QCOMPARE(form.endText(), QStringLiteral("File error, save failed!"));
+    }
+
+    // A protection that trips ends the test: the input goes off, the window names the protection
+    // in the operator's language, and the main window shows the input off.
+    void protectionTripEndsTheTest()
+    {
+        TBatteryTestForm &form =
+            start(batteryPara(QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nCheckSaveTime=0\n"),
+                              {{"1", "5"}}),
+                  QStringLiteral("battery 100 12.6 10 0.05"));
+        form.ChangeLanguage(1);
+        startTest(form);
+        QVERIFY(form.batteryTestRunning());
+        m_sim->clearLog();
+        QVERIFY(m_sim->command(QStringLiteral("flag ov on")));
+        QVERIFY(waitEnded(5000));
+        QCOMPARE(form.endText(), QStringLiteral("Stopped: over-voltage protection tripped"));
+        form.ChangeLanguage(0);
+        QCOMPARE(form.endText(), QStringLiteral("已停止：过压保护动作"));
+        QVERIFY(!form.batteryTestRunning());
+        QVERIFY(m_sim->waitFor([this] { return writeTexts().contains(QStringLiteral("cmd 43")); }, 2000));
+        QCOMPARE(writeTexts(), QStringList{"cmd 43"});
+        QVERIFY(!m_program->form->frontPanel().ImageOutputState()->isOn());
+    }
+
+    // The end of a test is recorded, whatever ends it: with a save period of a minute, a short test
+    // leaves one sample, the readings at its end.
+    void theEndIsRecorded_data()
+    {
+        QTest::addColumn<QString>("end");
+        QTest::newRow("safe voltage") << "safe voltage";
+        QTest::newRow("stop") << "stop";
+        QTest::newRow("close") << "close";
+    }
+    void theEndIsRecorded()
+    {
+        QFETCH(QString, end);
+        const bool safe = end == QLatin1String("safe voltage");
+        TBatteryTestForm &form = start(batteryPara(
+            QStringLiteral("EndConditionIndex=0\nSafeVoltage=%1\nSaveTimeInterval=60000\nTestDBName=End1\n")
+                .arg(safe ? "11.5" : "1"),
+            {{"2", "100"}}));
+        startTest(form);
+        QVERIFY(form.batteryTestRunning());
+        if (safe) {
+            QVERIFY(waitEnded(30000));
+        } else {
+            QVERIFY(QTest::qWaitFor([this] { return m_program->load.battCapacity > 0; }, 3000));
+            QTest::qWait(300);
+            if (end == QLatin1String("stop")) {
+                form.ButtonStopClick();
+                QVERIFY(waitEnded(3000));
+            } else {
+                form.close();
+            }
+        }
+        QVERIFY(!form.batteryTestRunning());
+        const QList<QStringList> rows = samples(QStringLiteral("End1"));
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][3], QString::number(m_program->load.battCapacity, 'f', 5));
+        QVERIFY(rows[0][3].toDouble() > 0);
+        if (safe)
+            QVERIFY2(rows[0][1].toDouble() <= 11.5001, qPrintable(rows[0][1]));
+    }
+
+    // A list longer than a table of the main window is kept whole: every step is read, shown and
+    // written back.
+    void longStepListIsKept()
+    {
+        QString para = QStringLiteral("[BatteryTestPara]\nCheckSaveTime=0\nTestStepTotal=250\n");
+        for (int n = 1; n <= 250; ++n)
+            para += QStringLiteral("Grd0_%1=%1\nGrd1_%1=1\n").arg(n);
+        TBatteryTestForm &form = start(para);
+        QCOMPARE(form.steps().stepCount(), 250);
+        QCOMPARE(form.steps().cell(250, 1), QStringLiteral("250"));
+        form.WriteBatteryTestPara();
+        const QString ini = m_program->iniText();
+        QVERIFY(ini.contains(QStringLiteral("TestStepTotal=250")));
+        QVERIFY(ini.contains(QStringLiteral("Grd0_250=250")));
+        QVERIFY(ini.contains(QStringLiteral("Grd1_250=1")));
     }
 
     // A record file that stops taking samples is reported once: saving stops, the discharge goes on.

@@ -165,8 +165,9 @@ private slots:
 
     void reasonsInBothLanguages()
     {
-        for (EndReason r : {EndReason::SafeVoltageReached, EndReason::TimeUp, EndReason::CapacityReached,
-                            EndReason::StoppedByOperator, EndReason::LinkLost}) {
+        for (EndReason r :
+             {EndReason::SafeVoltageReached, EndReason::TimeUp, EndReason::CapacityReached,
+              EndReason::StoppedByOperator, EndReason::LinkLost, EndReason::ProtectionTripped}) {
             QVERIFY(!endReasonText(r, 0).isEmpty());
             QVERIFY(!endReasonText(r, 1).isEmpty());
             QVERIFY(endReasonText(r, 0) != endReasonText(r, 1));

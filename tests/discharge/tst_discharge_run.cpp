@@ -222,6 +222,44 @@ private slots:
         QVERIFY(!run->batteryTestRunning());
     }
 
+    // A protection that trips during the test ends it with that reason and the flags that tripped,
+    // the input off last. The poll still reads the capacity, the flags are read between its reads.
+    void aProtectionTripEndsTheTest_data()
+    {
+        QTest::addColumn<QString>("flag");
+        QTest::addColumn<int>("tripped"); // which of OC, OV, OP, OT (bits 0..3)
+        QTest::newRow("over-voltage") << "ov" << 0b0010;
+        QTest::newRow("over-current") << "oc" << 0b0001;
+        QTest::newRow("over-power") << "op" << 0b0100;
+        QTest::newRow("over-temperature") << "ot" << 0b1000;
+    }
+    void aProtectionTripEndsTheTest()
+    {
+        QFETCH(QString, flag);
+        QFETCH(int, tripped);
+        auto run = newRun(DischargePara(), {{1.0, 100.0}});
+        QSignalSpy ended(run.get(), &DischargeRun::ended);
+        QVERIFY(started(*run));
+        m_sim->clearLog();
+        // A second of the run first: the capacity and the flags are both read.
+        QVERIFY(m_sim->waitFor(
+            [this] {
+                return stampsOf(m_sim->lines(), "read 0A30").size() >= 2 &&
+                       !stampsOf(m_sim->lines(), frame_text::describe(frame::readFaultState(1))).isEmpty();
+            },
+            3000));
+        QVERIFY(run->batteryTestRunning());
+        QVERIFY(m_sim->command(QStringLiteral("flag %1 on").arg(flag)));
+        QVERIFY(ended.wait(5000));
+        QCOMPARE(ended.at(0).at(0).value<discharge::EndReason>(), EndReason::ProtectionTripped);
+        QCOMPARE(endReasonKey(run->endReason()), QStringLiteral("protection"));
+        const LoadState &at = run->trippedState();
+        QCOMPARE(int(at.faultOC) | int(at.faultOV) << 1 | int(at.faultOP) << 2 | int(at.faultOT) << 3,
+                 tripped);
+        QVERIFY(!run->batteryTestRunning());
+        QCOMPARE(writesOf(m_sim->requests()), QStringList{"cmd 43"});
+    }
+
     // The start's settle holds the line: a run whose owner goes (its window closes) or that is
     // abandoned during it sends nothing more, and nothing of it runs any more: no capacity poll, no
     // checks, no start reported.

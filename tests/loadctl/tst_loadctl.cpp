@@ -446,6 +446,24 @@ private slots:
         QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
     }
 
+    // A protection that trips ends the discharge: its input goes off, the reason is printed and
+    // the exit code says the load did not discharge as asked.
+    void aProtectionTripEndsTheDischarge()
+    {
+        QVERIFY(m_sim->command("battery 100 12.6 10 0.05"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE), withPort({"battery", "--current", "1", "--cutoff", "5"}));
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "read 0A30").size() >= 3; }, 10000));
+        QVERIFY(m_sim->command("flag ot on"));
+        QVERIFY(waitForEnd(p, 10000));
+        QCOMPARE(p.exitCode(), 1);
+        const QString out = QString::fromUtf8(p.readAllStandardOutput());
+        QVERIFY2(out.contains(QLatin1String("(protection)")), qPrintable(out));
+        const QStringList writes = writesOf(m_sim->requests());
+        QCOMPARE(writes.mid(writes.size() - 2), QStringList({"cmd 43", "coil 0500 off"}));
+    }
+
     void aBusyPortNamesItsHolder()
     {
         LoadState load;
