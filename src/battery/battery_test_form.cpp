@@ -540,11 +540,16 @@ void TBatteryTestForm::ButtonStartClick()
         closeRecords();
         setIdle(true);
         showState(QString(), false);
+        return;
     }
+    // A discharge may run overnight: the computer stays awake until it ends.
+    m_awake = power::SleepInhibitor::system().hold(QStringLiteral("Battery discharge test running"));
 }
 
 void TBatteryTestForm::onStartFinished()
 {
+    if (!m_run.batteryTestRunning())
+        m_awake.release();
     if (m_run.batteryTestRunning()) {
         m_readouts[RdStartVoltage].second->setText(fixed(m_run.startVoltage(), 4));
         m_stop->setEnabled(true);
@@ -612,6 +617,7 @@ void TBatteryTestForm::ButtonStopClick()
 
 void TBatteryTestForm::onEnded(EndReason reason)
 {
+    m_awake.release();
     // The end is recorded whatever ended the test: the readings that ended it are the last sample.
     storeSample();
     closeRecords();
@@ -681,6 +687,7 @@ void TBatteryTestForm::showInputOff()
 void TBatteryTestForm::closeEvent(QCloseEvent *event)
 {
     event->accept();
+    m_awake.release();
     // A running test is recorded up to its end.
     if (m_run.batteryTestRunning())
         storeSample();

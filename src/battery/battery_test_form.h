@@ -15,6 +15,7 @@
 
 #include "battery/battery_para.h"
 #include "discharge/discharge_run.h"
+#include "power/sleep_inhibitor.h"
 #include "widgets/named_texts.h"
 
 #include <QDialog>
@@ -111,6 +112,7 @@ private:
     int m_language = 1;
     BatteryTestPara m_para;
     discharge::DischargeRun m_run;
+    power::SleepInhibitor::Hold m_awake; // the computer stays awake while a test runs
     QTimer m_timerSaveTime;
     std::function<void(QWidget *)> m_openReport;
     bool m_recordsOpen = false;
