@@ -19,7 +19,7 @@
 #include "panel/link_texts.h"
 #include "plot/trend_plot.h"
 #include "program/program_page.h"
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 #include "query/query_form.h"
 #include "quick/quick_set_page.h"
 #include "records/data_module.h"

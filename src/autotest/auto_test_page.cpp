@@ -15,7 +15,7 @@
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
 #include "panel/front_panel.h"
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
 #include "runs/list_timing.h"

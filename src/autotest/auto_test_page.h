@@ -21,7 +21,7 @@
 
 #include "autotest/test_para.h"
 #include "power/sleep_inhibitor.h"
-#include "program/run_session.h"
+#include "runview/run_session.h"
 #include "runs/test_run.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"

@@ -2,7 +2,7 @@
 // BatteryTestPara: the battery window's settings as section BatteryTestPara of syscfg.ini holds
 // them: the end condition, saving, the database name and the discharge list.
 
-#include "discharge/discharge_rules.h"
+#include "runs/discharge_rules.h"
 
 #include <QList>
 #include <QPair>

@@ -14,7 +14,7 @@
 // names it. The sample records end with the readings at the end of the test.
 
 #include "battery/battery_para.h"
-#include "discharge/discharge_run.h"
+#include "runs/discharge_run.h"
 #include "power/sleep_inhibitor.h"
 #include "widgets/named_texts.h"
 

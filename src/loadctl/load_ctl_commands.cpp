@@ -2,7 +2,7 @@
 
 #include "load_ctl.h"
 
-#include "discharge/discharge_run.h"
+#include "runs/discharge_run.h"
 #include "link/address_map.h"
 #include "link/frames.h"
 #include "link/model_limits.h"

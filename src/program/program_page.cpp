@@ -13,7 +13,7 @@
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "power/sleep_inhibitor.h"
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 #include "runs/list_timing.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"

@@ -14,7 +14,7 @@
 
 #include "power/sleep_inhibitor.h"
 #include "program/program_lists.h"
-#include "program/run_session.h"
+#include "runview/run_session.h"
 #include "runs/list_run.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"

@@ -9,7 +9,7 @@
 #include "panel/front_panel.h"
 #include "panel/link_texts.h"
 #include "plot/trend_plot.h"
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 #include "quick/quick_look.h"
 #include "quick/quick_set_texts.h"
 #include "quick/write_failure.h"

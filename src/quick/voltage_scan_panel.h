@@ -11,7 +11,7 @@
 #include "quick/scan_plan.h"
 #include "quick/scan_settings.h"
 
-#include "program/run_session.h"
+#include "runview/run_session.h"
 
 #include <QObject>
 #include <QTimer>

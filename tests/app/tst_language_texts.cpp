@@ -8,7 +8,7 @@
 #include "battery/battery_test_form.h"
 #include "common/language.h"
 #include "panel/front_panel.h"
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 #include "program_fixture.h"
 
 #include <QComboBox>

@@ -9,7 +9,7 @@
 #include "common/main_shell.h"
 #include "link/frames.h"
 #include "panel/front_panel.h"
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 #include "program_objects.h"
 #include "quick/quick_set_page.h"
 #include "widgets/page.h"

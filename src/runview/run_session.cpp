@@ -1,4 +1,4 @@
-#include "program/run_session.h"
+#include "runview/run_session.h"
 
 #include "common/app_context.h"
 #include "common/dialogs.h"
@@ -8,7 +8,7 @@
 #include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "panel/link_texts.h"
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 
 RunSession::RunSession(AppContext &context, MainShell &shell, ProgramRunGauge &gauge,
                        const QString &timerName, QObject *parent)

@@ -1,4 +1,4 @@
-#include "discharge/discharge_run.h"
+#include "runs/discharge_run.h"
 
 #include "link/address_map.h"
 #include "link/frames.h"

@@ -1,4 +1,4 @@
-#include "program/program_run_gauge.h"
+#include "runview/program_run_gauge.h"
 
 #include "common/language.h"
 

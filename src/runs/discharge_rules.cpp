@@ -1,4 +1,4 @@
-#include "discharge/discharge_rules.h"
+#include "runs/discharge_rules.h"
 
 #include <algorithm>
 #include <cmath>

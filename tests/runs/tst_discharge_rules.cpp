@@ -1,7 +1,7 @@
 // The rules of a battery discharge as tables: step currents and holds, the step order, the end
 // conditions with their margins, the run-time read-out.
 
-#include "discharge/discharge_rules.h"
+#include "runs/discharge_rules.h"
 
 #include <QTest>
 #include <cmath>
