@@ -36,8 +36,8 @@
 #include "plot/display_plot_form.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_toolbar.h"
-#include "plot/sample_store.h"
 #include "plot/trend_plot.h"
+#include "samples/sample_store.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

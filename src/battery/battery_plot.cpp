@@ -5,9 +5,9 @@
 #include "plot/plot_channel.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_toolbar.h"
-#include "plot/sample_store.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
+#include "samples/sample_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +18,7 @@ const QColor kVoltageColour(0x4f, 0xc3, 0xf7);
 const QCPRange kVoltageDesign(-2, -2 + 155);
 const QCPRange kCurrentDesign(-1, -1 + 32);
 // The store keys its samples by the capacity in whole nano-ampere-hours.
-constexpr double kStoreUnitsPerAh = 1e9;
+constexpr double kStoreUnitsPerAh = SampleStore::kNanoAmpereHoursPerAh;
 } // namespace
 
 BatteryPlot::BatteryPlot(Dialogs &dialogs, QWidget *window, QPoint toolbarOrigin,
@@ -87,7 +87,7 @@ void BatteryPlot::addReading(double capacity, double voltage, double current)
 
 void BatteryPlot::newStore()
 {
-    m_samples = std::make_shared<SampleStore>();
+    m_samples = std::make_shared<SampleStore>(SampleStore::KeyUnit::NanoAmpereHours);
     m_plot->channel(ChannelV).setSource(m_samples, SampleStore::Voltage, 0, kStoreUnitsPerAh);
     m_plot->channel(ChannelC).setSource(m_samples, SampleStore::Current, 0, kStoreUnitsPerAh);
 }

@@ -5,9 +5,9 @@
 #include "link/load_state.h"
 #include "panel/panel_texts.h"
 #include "plot/display_plot_form.h"
-#include "plot/sample_store.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
+#include "samples/sample_store.h"
 #include "widgets/seven_segment_display.h"
 
 #include <QMenu>

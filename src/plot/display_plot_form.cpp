@@ -5,9 +5,9 @@
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
 #include "plot/plot_toolbar.h"
-#include "plot/sample_store.h"
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
+#include "samples/sample_store.h"
 
 #include <QCheckBox>
 #include <QFrame>

@@ -1,6 +1,6 @@
 #include "plot/plot_channel.h"
 
-#include "plot/sample_store.h"
+#include "samples/sample_store.h"
 
 #include <algorithm>
 #include <cmath>

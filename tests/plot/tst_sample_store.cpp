@@ -7,8 +7,8 @@
 #include "plot/display_plot_form.h"
 #include "plot/plot_channel.h"
 #include "plot/plot_file.h"
-#include "plot/sample_store.h"
 #include "plot/trend_plot.h"
+#include "samples/sample_store.h"
 
 #include <QBuffer>
 #include <QTest>

@@ -2,9 +2,11 @@
 // Every measured sample of a run, once: the front panel's two trend plots and the plot window read the
 // same store, each through a view of its own (its own time origin, its own first sample after a Clear).
 //
-// Columns: the time in whole milliseconds since the store's origin (64 bits: exact for any run, a
-// sample's time prints as the decimal it is, and views compare times exactly), and one single
-// precision value per channel (the load measures in single precision). 24 bytes a sample.
+// Columns: the key, a whole number in the store's key unit (64 bits: exact for any run, a key prints
+// as the decimal it is, and views compare keys exactly), and one single precision value per channel
+// (the load measures in single precision). 24 bytes a sample. The key is the time in milliseconds
+// since the store's origin for the trends and the plot window, and the discharged capacity in
+// nano-ampere-hours for the battery plot; the functions below say "time" for either.
 //
 // Samples live in chunks of 65536 that are allocated once and never move, so growth never copies what
 // is stored and a reader may keep an index for as long as the store lives. Beside the values, each
@@ -43,12 +45,20 @@ public:
         bool hasValues() const { return min <= max; }
     };
 
+    // What a key counts.
+    enum class KeyUnit {
+        Milliseconds,    // since the store's origin
+        NanoAmpereHours, // the capacity discharged
+    };
+    static constexpr double kNanoAmpereHoursPerAh = 1e9;
+
     // The origin is now: elapsedMs() counts from here.
-    SampleStore();
+    explicit SampleStore(KeyUnit keyUnit = KeyUnit::Milliseconds);
     ~SampleStore();
     SampleStore(const SampleStore &) = delete;
     SampleStore &operator=(const SampleStore &) = delete;
 
+    KeyUnit keyUnit() const { return m_keyUnit; }
     qint64 elapsedMs() const { return m_replayClock ? m_replayClock() : m_clock.elapsed(); }
     // Replaces the clock appendNow() reads, for replaying a long run faster than it ran (benchmarks).
     void setReplayClock(std::function<qint64()> clock) { m_replayClock = std::move(clock); }
@@ -108,6 +118,7 @@ private:
     const Chunk &chunk(qsizetype index) const { return *m_chunks[std::size_t(index >> kChunkBits)]; }
     void extentWithin(const Chunk &c, int column, qsizetype begin, qsizetype end, Extent &out) const;
 
+    KeyUnit m_keyUnit;
     QElapsedTimer m_clock;
     std::function<qint64()> m_replayClock;
     std::vector<std::unique_ptr<Chunk>> m_chunks;

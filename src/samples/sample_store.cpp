@@ -1,4 +1,4 @@
-#include "plot/sample_store.h"
+#include "samples/sample_store.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@ constexpr float kNoMax = -std::numeric_limits<float>::infinity();
 
 } // namespace
 
-SampleStore::SampleStore()
+SampleStore::SampleStore(KeyUnit keyUnit) : m_keyUnit(keyUnit)
 {
     m_clock.start();
 }
