@@ -15,15 +15,15 @@
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
 #include "panel/front_panel.h"
-#include "runview/program_run_gauge.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
 #include "runs/list_timing.h"
 #include "runs/test_steps.h"
+#include "runview/program_run_gauge.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
-#include "steps/step_range.h"
 #include "steps/step_table_model.h"
+#include "steps/step_table_parts.h"
 #include "widgets/numeric_input.h"
 
 #include <QCheckBox>
@@ -186,24 +186,23 @@ void AutoTestPage::buildSetPanel()
     layout->setContentsMargins(5, 4, 5, 5);
     layout->setSpacing(3);
 
-    auto *countRow = new QHBoxLayout;
-    countRow->addWidget(textLabel(m_setPanel, "LabelTestStepTotal"));
-    m_stepTotal = new QComboBox(m_setPanel);
-    m_stepTotal->setObjectName(QStringLiteral("bsComboBoxTestStepTotal"));
-    for (int n = 1; n <= StepTableModel::kMaxSteps; ++n)
-        m_stepTotal->addItem(QString::number(n));
-    m_stepTotal->setMaxVisibleItems(20);
-    countRow->addWidget(m_stepTotal, 1);
-    layout->addLayout(countRow);
-
-    m_table = new QTableWidget(m_setPanel);
-    m_table->setObjectName(QStringLiteral("AdvStringGridTest"));
-    m_model = new StepTableModel(kDataColumns, this);
-    m_grid = new StepGrid(m_table, m_model);
+    m_parts = new StepTableParts(
+        m_setPanel,
+        {"LabelTestStepTotal", "bsComboBoxTestStepTotal", "AdvStringGridTest", "LabelTestEditStepFrom",
+         "bsComboBoxTestStepFrom", "LabelTestEditStepTo", "bsComboBoxTestStepTo", "ButtonTestBatchSet",
+         "ButtonTestBatchClear"},
+        kDataColumns, m_texts, [this](const QString &text) { return number(text); }, this);
+    m_stepTotal = m_parts->stepTotal();
+    m_table = m_parts->table();
+    m_model = m_parts->model();
+    m_grid = m_parts->grid();
+    m_stepFrom = m_parts->stepFrom();
+    m_stepTo = m_parts->stepTo();
+    m_batchSet = m_parts->batchSet();
+    m_batchClear = m_parts->batchClear();
+    layout->addLayout(m_parts->countRow());
     m_grid->setMaxTypedLength(kMaxTypedLength);
     m_grid->setTypedColumns({ColSet, ColMax, ColMin, ColDelay});
-    m_table->verticalHeader()->setMinimumSectionSize(16);
-    m_table->verticalHeader()->setDefaultSectionSize(20);
     m_table->viewport()->installEventFilter(this);
     m_table->installEventFilter(this);
     // Columns keep their widths; a panel narrower than the table scrolls it sideways.
@@ -215,16 +214,7 @@ void AutoTestPage::buildSetPanel()
     m_chooser->setObjectName(QStringLiteral("bsComboBoxTestGrdEditStepType"));
     m_chooser->hide();
 
-    auto *rangeRow = new QHBoxLayout;
-    m_stepFrom = new QComboBox(m_setPanel);
-    m_stepFrom->setObjectName(QStringLiteral("bsComboBoxTestStepFrom"));
-    m_stepTo = new QComboBox(m_setPanel);
-    m_stepTo->setObjectName(QStringLiteral("bsComboBoxTestStepTo"));
-    rangeRow->addWidget(textLabel(m_setPanel, "LabelTestEditStepFrom"));
-    rangeRow->addWidget(m_stepFrom, 1);
-    rangeRow->addWidget(textLabel(m_setPanel, "LabelTestEditStepTo"));
-    rangeRow->addWidget(m_stepTo, 1);
-    layout->addLayout(rangeRow);
+    layout->addLayout(m_parts->rangeRow());
 
     const auto check = [this](const char *name) {
         auto *box = new QCheckBox(m_setPanel);
@@ -255,8 +245,6 @@ void AutoTestPage::buildSetPanel()
     m_delay->setRange(0.1, 86400.0);
     m_delay->setValue(1.0);
     m_delay->setUnitText(QStringLiteral(" S"));
-    m_batchSet = button(m_setPanel, "ButtonTestBatchSet");
-    m_batchClear = button(m_setPanel, "ButtonTestBatchClear");
 
     auto *batch = new QGridLayout;
     batch->setHorizontalSpacing(3);
@@ -279,11 +267,7 @@ void AutoTestPage::buildSetPanel()
     batch->addWidget(m_minTo, 3, 3);
     batch->addWidget(m_checkDelay, 4, 0);
     batch->addWidget(m_delay, 4, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(3);
-    buttons->addWidget(m_batchSet);
-    buttons->addWidget(m_batchClear);
-    batch->addLayout(buttons, 4, 2, 1, 2);
+    batch->addLayout(m_parts->batchButtons(), 4, 2, 1, 2);
     batch->setColumnStretch(1, 1);
     batch->setColumnStretch(3, 1);
     layout->addLayout(batch);
@@ -291,8 +275,6 @@ void AutoTestPage::buildSetPanel()
     connect(m_stepTotal, &QComboBox::currentIndexChanged, this, &AutoTestPage::bsComboBoxTestStepTotalChange);
     connect(m_batchMode, &QComboBox::currentIndexChanged, this, &AutoTestPage::bsComboBoxTestStepModeChange);
     connect(m_batchType, &QComboBox::currentIndexChanged, this, &AutoTestPage::bsComboBoxTestStepTypeChange);
-    connect(m_model, &StepTableModel::stepCountChanged, this, &AutoTestPage::showStepCount);
-    connect(m_model, &StepTableModel::batchRangeReset, this, &AutoTestPage::resetBatchRange);
     // After the grid has written the texts (it connected first).
     connect(m_model, &StepTableModel::cellsChanged, this, &AutoTestPage::colourResults);
     connect(m_model, &StepTableModel::stepCountChanged, this, [this](int steps) { colourResults(1, steps); });
@@ -305,7 +287,6 @@ void AutoTestPage::buildSetPanel()
     });
     connect(m_batchSet, &QPushButton::clicked, this, &AutoTestPage::ButtonTestBatchSetClick);
     connect(m_batchClear, &QPushButton::clicked, this, &AutoTestPage::ButtonTestBatchClearClick);
-    resetBatchRange(1, 1);
 }
 
 void AutoTestPage::buildRunPanel()
@@ -561,18 +542,7 @@ QString AutoTestPage::format(double value, int decimals) const
 
 void AutoTestPage::bsComboBoxTestStepTotalChange()
 {
-    m_model->setStepCount(int(std::trunc(number(m_stepTotal->currentText()))));
-}
-
-void AutoTestPage::showStepCount(int steps)
-{
-    const QSignalBlocker blocker(m_stepTotal);
-    m_stepTotal->setCurrentIndex(steps - 1);
-}
-
-void AutoTestPage::resetBatchRange(int first, int last)
-{
-    fillStepRange(m_stepFrom, m_stepTo, first, last);
+    m_parts->takeChosenCount();
 }
 
 void AutoTestPage::bsComboBoxTestStepModeChange()
@@ -607,7 +577,7 @@ void AutoTestPage::ButtonTestBatchSetClick()
 {
     int from = 0;
     int to = 0;
-    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
+    if (!m_parts->readRange(m_ctx.dialogs, &from, &to))
         return;
     showRow(m_grid->selectedStep(), from);
     const QString decimal = m_ctx.params.decimalRules().currentDecimal();
@@ -632,7 +602,7 @@ void AutoTestPage::ButtonTestBatchClearClick()
 {
     int from = 0;
     int to = 0;
-    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
+    if (!m_parts->readRange(m_ctx.dialogs, &from, &to))
         return;
     showRow(m_grid->selectedStep(), from);
     m_model->batchClear({1, 2, 3, 4, 5, 6, 7, 8}, from, to);

@@ -21,8 +21,8 @@
 
 #include "autotest/test_para.h"
 #include "power/sleep_inhibitor.h"
-#include "runview/run_session.h"
 #include "runs/test_run.h"
+#include "runview/run_session.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
 
@@ -48,6 +48,7 @@ class QTableWidget;
 class QTimer;
 class StepGrid;
 class StepTableModel;
+class StepTableParts;
 class TDataModule1;
 struct AppContext;
 
@@ -120,8 +121,6 @@ private:
     QLabel *textLabel(QWidget *parent, const char *name);
     QPushButton *button(QWidget *parent, const char *name);
     NumericInput *rangeInput(const char *name, double value);
-    void showStepCount(int steps);
-    void resetBatchRange(int first, int last);
     void applyPara(const TestPara &para);
     double number(const QString &text) const;
     QString format(double value, int decimals = 3) const;
@@ -162,7 +161,8 @@ private:
 
     QFrame *m_setPanel;
     QFrame *m_runPanel;
-    NamedTexts m_texts; // the controls that show a text of the window's table
+    NamedTexts m_texts;                // the controls that show a text of the window's table
+    StepTableParts *m_parts = nullptr; // count row, table, range row, batch buttons
     QComboBox *m_stepTotal = nullptr;
     QTableWidget *m_table = nullptr;
     StepTableModel *m_model = nullptr;

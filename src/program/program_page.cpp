@@ -13,12 +13,12 @@
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "power/sleep_inhibitor.h"
-#include "runview/program_run_gauge.h"
 #include "runs/list_timing.h"
+#include "runview/program_run_gauge.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
-#include "steps/step_range.h"
 #include "steps/step_table_model.h"
+#include "steps/step_table_parts.h"
 #include "widgets/numeric_input.h"
 
 #include <QCheckBox>
@@ -130,36 +130,25 @@ void ProgramPage::buildSetPanel()
     layout->setContentsMargins(5, 4, 5, 5);
     layout->setSpacing(3);
 
-    auto *countRow = new QHBoxLayout;
-    countRow->addWidget(textLabel(m_setPanel, "LabelProgramStepTotal"));
-    m_stepTotal = new QComboBox(m_setPanel);
-    m_stepTotal->setObjectName(QStringLiteral("bsComboBoxProgramStepTotal"));
-    for (int n = 1; n <= StepTableModel::kMaxSteps; ++n)
-        m_stepTotal->addItem(QString::number(n));
-    m_stepTotal->setMaxVisibleItems(20);
-    countRow->addWidget(m_stepTotal, 1);
-    layout->addLayout(countRow);
-
-    m_table = new QTableWidget(m_setPanel);
-    m_table->setObjectName(QStringLiteral("AdvStringGridProgram"));
-    m_model = new StepTableModel(2, this);
-    m_grid = new StepGrid(m_table, m_model);
+    m_parts = new StepTableParts(
+        m_setPanel,
+        {"LabelProgramStepTotal", "bsComboBoxProgramStepTotal", "AdvStringGridProgram",
+         "LabelProgramStepFrom", "bsComboBoxProgramStepFrom", "LabelProgramStepTo", "bsComboBoxProgramStepTo",
+         "ButtonProgramBatchSet", "ButtonProgramBatchClear"},
+        2, m_texts, [this](const QString &text) { return m_ctx.params.NumberFromText(text); }, this);
+    m_stepTotal = m_parts->stepTotal();
+    m_table = m_parts->table();
+    m_model = m_parts->model();
+    m_grid = m_parts->grid();
+    m_stepFrom = m_parts->stepFrom();
+    m_stepTo = m_parts->stepTo();
+    m_batchSet = m_parts->batchSet();
+    m_batchClear = m_parts->batchClear();
     m_grid->setColumnWidths({50, 100, 100});
     m_grid->setMaxTypedLength(9);
-    m_table->verticalHeader()->setMinimumSectionSize(16);
-    m_table->verticalHeader()->setDefaultSectionSize(20);
+    layout->addLayout(m_parts->countRow());
     layout->addWidget(m_table, 1);
-
-    auto *rangeRow = new QHBoxLayout;
-    m_stepFrom = new QComboBox(m_setPanel);
-    m_stepFrom->setObjectName(QStringLiteral("bsComboBoxProgramStepFrom"));
-    m_stepTo = new QComboBox(m_setPanel);
-    m_stepTo->setObjectName(QStringLiteral("bsComboBoxProgramStepTo"));
-    rangeRow->addWidget(textLabel(m_setPanel, "LabelProgramStepFrom"));
-    rangeRow->addWidget(m_stepFrom, 1);
-    rangeRow->addWidget(textLabel(m_setPanel, "LabelProgramStepTo"));
-    rangeRow->addWidget(m_stepTo, 1);
-    layout->addLayout(rangeRow);
+    layout->addLayout(m_parts->rangeRow());
 
     auto *batch = new QGridLayout;
     batch->setHorizontalSpacing(3);
@@ -189,37 +178,22 @@ void ProgramPage::buildSetPanel()
     m_delay->setRange(0.1, 86400.0);
     m_delay->setValue(1.0);
     m_delay->setUnitText(QStringLiteral(" S"));
-    m_batchSet = new QPushButton(m_setPanel);
-    m_batchSet->setObjectName(QStringLiteral("ButtonProgramBatchSet"));
-    m_batchClear = new QPushButton(m_setPanel);
-    m_batchClear->setObjectName(QStringLiteral("ButtonProgramBatchClear"));
-    for (QPushButton *button : {m_batchSet, m_batchClear}) {
-        button->setFocusPolicy(Qt::NoFocus);
-        m_texts.add(button, button->objectName().toLatin1().constData());
-    }
     batch->addWidget(m_checkSet, 0, 0);
     batch->addWidget(m_setFrom, 0, 1);
     batch->addWidget(textLabel(m_setPanel, "LabelProgramSetTo"), 0, 2);
     batch->addWidget(m_setTo, 0, 3);
     batch->addWidget(m_checkDelay, 1, 0);
     batch->addWidget(m_delay, 1, 1);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(3);
-    buttons->addWidget(m_batchSet);
-    buttons->addWidget(m_batchClear);
-    batch->addLayout(buttons, 1, 2, 1, 2);
+    batch->addLayout(m_parts->batchButtons(), 1, 2, 1, 2);
     batch->setColumnStretch(1, 1);
     batch->setColumnStretch(3, 1);
     layout->addLayout(batch);
 
     connect(m_stepTotal, &QComboBox::currentIndexChanged, this,
             &ProgramPage::bsComboBoxProgramStepTotalChange);
-    connect(m_model, &StepTableModel::stepCountChanged, this, &ProgramPage::showStepCount);
-    connect(m_model, &StepTableModel::batchRangeReset, this, &ProgramPage::resetBatchRange);
     connect(m_grid, &StepGrid::editingDone, this, &ProgramPage::AdvStringGridProgramEditingDone);
     connect(m_batchSet, &QPushButton::clicked, this, &ProgramPage::ButtonProgramBatchSetClick);
     connect(m_batchClear, &QPushButton::clicked, this, &ProgramPage::ButtonProgramBatchClearClick);
-    resetBatchRange(1, 1);
 }
 
 void ProgramPage::buildRunPanel()
@@ -390,27 +364,14 @@ void ProgramPage::followMode(int mode)
 
 void ProgramPage::bsComboBoxProgramStepTotalChange()
 {
-    const int steps = int(std::trunc(m_ctx.params.NumberFromText(m_stepTotal->currentText())));
-    m_model->setStepCount(steps);
-}
-
-void ProgramPage::showStepCount(int steps)
-{
-    // The row operations change the count through the model: the combo only shows it.
-    const QSignalBlocker blocker(m_stepTotal);
-    m_stepTotal->setCurrentIndex(steps - 1);
-}
-
-void ProgramPage::resetBatchRange(int first, int last)
-{
-    fillStepRange(m_stepFrom, m_stepTo, first, last);
+    m_parts->takeChosenCount();
 }
 
 void ProgramPage::ButtonProgramBatchSetClick()
 {
     int from = 0;
     int to = 0;
-    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
+    if (!m_parts->readRange(m_ctx.dialogs, &from, &to))
         return;
     const QString decimal = m_ctx.params.decimalRules().currentDecimal();
     if (m_checkSet->isChecked())
@@ -423,7 +384,7 @@ void ProgramPage::ButtonProgramBatchClearClick()
 {
     int from = 0;
     int to = 0;
-    if (!readRangeStep(m_stepFrom, m_ctx.dialogs, &from) || !readRangeStep(m_stepTo, m_ctx.dialogs, &to))
+    if (!m_parts->readRange(m_ctx.dialogs, &from, &to))
         return;
     m_model->batchClear({1, 2}, from, to);
 }

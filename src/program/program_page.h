@@ -14,8 +14,8 @@
 
 #include "power/sleep_inhibitor.h"
 #include "program/program_lists.h"
-#include "runview/run_session.h"
 #include "runs/list_run.h"
+#include "runview/run_session.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
 
@@ -36,6 +36,7 @@ class QTableWidget;
 class QTimer;
 class StepGrid;
 class StepTableModel;
+class StepTableParts;
 struct AppContext;
 
 class ProgramPage : public Page
@@ -87,10 +88,6 @@ private:
     void buildSetPanel();
     void buildRunPanel();
     QLabel *textLabel(QWidget *parent, const char *name);
-    // The step count changed in the model (combo, row operations, a list shown).
-    void showStepCount(int steps);
-    // Both range combos hold "1" .. last; the start selects the first, the end the last.
-    void resetBatchRange(int first, int last);
     void showModeUnits(int mode);
     ProgramPageSettings pageSettings() const;
     void showPageSettings(const ProgramPageSettings &settings);
@@ -111,7 +108,8 @@ private:
     QFrame *m_setPanel;
     QFrame *m_runPanel;
     QFrame *m_runOption;
-    NamedTexts m_texts; // the controls that show a text of the window's table
+    NamedTexts m_texts;                // the controls that show a text of the window's table
+    StepTableParts *m_parts = nullptr; // count row, table, range row, batch buttons
     QComboBox *m_stepTotal = nullptr;
     QTableWidget *m_table = nullptr;
     StepTableModel *m_model = nullptr;
