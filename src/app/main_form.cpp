@@ -19,10 +19,10 @@
 #include "panel/link_texts.h"
 #include "plot/trend_plot.h"
 #include "program/program_page.h"
-#include "runview/program_run_gauge.h"
 #include "query/query_form.h"
 #include "quick/quick_set_page.h"
 #include "records/data_module.h"
+#include "runview/program_run_gauge.h"
 #include "widgets/image_button.h"
 
 #include <QCloseEvent>

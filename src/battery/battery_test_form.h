@@ -14,8 +14,8 @@
 // names it. The sample records end with the readings at the end of the test.
 
 #include "battery/battery_para.h"
-#include "runs/discharge_run.h"
 #include "power/sleep_inhibitor.h"
+#include "runs/discharge_run.h"
 #include "widgets/named_texts.h"
 
 #include <QDialog>

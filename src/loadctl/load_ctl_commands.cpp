@@ -2,11 +2,11 @@
 
 #include "load_ctl.h"
 
-#include "runs/discharge_run.h"
 #include "link/address_map.h"
 #include "link/frames.h"
 #include "link/model_limits.h"
 #include "link/port_discovery.h"
+#include "runs/discharge_run.h"
 #include "runs/list_run.h"
 
 #include <QCoreApplication>

@@ -12,9 +12,9 @@
 // second for the load to settle and its voltage read before the checks begin. It holds the line
 // from its first frame to the reading; a step's write and the input-off of the end do the same.
 
-#include "runs/discharge_rules.h"
 #include "link/link_sequence.h"
 #include "link/load_state.h"
+#include "runs/discharge_rules.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -8,8 +8,8 @@
 #include "battery/battery_test_form.h"
 #include "common/language.h"
 #include "panel/front_panel.h"
-#include "runview/program_run_gauge.h"
 #include "program_fixture.h"
+#include "runview/program_run_gauge.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>

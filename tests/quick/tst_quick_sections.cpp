@@ -2,11 +2,11 @@
 // by their rules, the captions built from them, the scan's arithmetic and the run gauge's percent.
 
 #include "config/parameter_file.h"
-#include "runview/program_run_gauge.h"
 #include "quick/dynamic_presets.h"
 #include "quick/hot_keys.h"
 #include "quick/scan_plan.h"
 #include "quick/scan_settings.h"
+#include "runview/program_run_gauge.h"
 
 #include <QFile>
 #include <QSet>

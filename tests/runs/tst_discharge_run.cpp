@@ -1,12 +1,12 @@
 // A battery discharge run against the simulated load: the frames of the start sequence, the
 // steps and their holds, each end with its reason, and the input switched off last.
 
-#include "runs/discharge_run.h"
 #include "frame_text.h"
 #include "link/address_map.h"
 #include "link/frames.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
+#include "runs/discharge_run.h"
 
 #include <QSignalSpy>
 #include <QTest>

@@ -9,9 +9,9 @@
 #include "common/main_shell.h"
 #include "link/frames.h"
 #include "panel/front_panel.h"
-#include "runview/program_run_gauge.h"
 #include "program_objects.h"
 #include "quick/quick_set_page.h"
+#include "runview/program_run_gauge.h"
 #include "widgets/page.h"
 
 #include <QFile>
