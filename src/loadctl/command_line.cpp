@@ -44,6 +44,8 @@ const char *const kOverview =
     "  battery --current A --cutoff V [--time H:M:S] [--capacity AH] [--csv FILE]\n"
     "                                            a battery discharge\n"
     "\n"
+    "Numbers take \".\" as the decimal separator and no group separator (0,005 is refused).\n"
+    "\n"
     "loadctl COMMAND --help tells more. Exit codes: 0 done, 1 the load did not answer or\n"
     "refused, 2 bad usage. A command that took the load under PC control gives it back to its\n"
     "front panel when it ends, also on SIGINT and SIGTERM.\n";
@@ -105,8 +107,11 @@ const QMap<QString, const char *> kHelp{
 
 bool parseNumber(const QString &text, double *value)
 {
+    // "0,005" is no five: a group separator is refused, where the C locale would skip it.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = c.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(v))
         return false;
     *value = v;

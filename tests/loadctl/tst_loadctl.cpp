@@ -237,6 +237,43 @@ private slots:
         QVERIFY2(r.err.contains(QLatin1String(" 3")), qPrintable(r.err));
     }
 
+    // A number is read as a person means it: "0,005" is no 5 A, "0,120" no 120 V. A group
+    // separator in any numeric option is bad usage, refused before the port is opened.
+    void groupSeparatorsAreRefusedWithNothingSent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const QString list = writeFile("ok.csv", "1,0.1\n");
+        QTest::newRow("set cc 0,005") << QStringList{"set", "cc", "0,005"};
+        QTest::newRow("set cv 0,120") << QStringList{"set", "cv", "0,120"};
+        QTest::newRow("set cr 1,000") << QStringList{"set", "cr", "1,000"};
+        QTest::newRow("set cw 1,000.5") << QStringList{"set", "cw", "1,000.5"};
+        QTest::newRow("set cc 1 000") << QStringList{"set", "cc", "1 000"};
+        QTest::newRow("battery --current 0,002")
+            << QStringList{"battery", "--current", "0,002", "--cutoff", "11.5"};
+        QTest::newRow("battery --cutoff 11,500")
+            << QStringList{"battery", "--current", "1", "--cutoff", "11,500"};
+        QTest::newRow("battery --capacity 0,001")
+            << QStringList{"battery", "--current", "1", "--cutoff", "11.5", "--capacity", "0,001"};
+        QTest::newRow("battery --time 0:0,001:0")
+            << QStringList{"battery", "--current", "1", "--cutoff", "11.5", "--time", "0:0,001:0"};
+        QTest::newRow("log --interval 0,500") << QStringList{"log", "--interval", "0,500", "--duration", "1"};
+        QTest::newRow("log --duration 1,000") << QStringList{"log", "--duration", "1,000"};
+        QTest::newRow("run --loop 1,000") << QStringList{"run", list, "--mode", "cc", "--loop", "1,000"};
+        QTest::newRow("--baud 115,200") << QStringList{"--baud", "115,200", "status"};
+        QTest::newRow("--address 0,007") << QStringList{"--address", "0,007", "status"};
+    }
+    void groupSeparatorsAreRefusedWithNothingSent()
+    {
+        QFETCH(QStringList, arguments);
+        // A discharge taken at a wrong current ends soon at 11.5 V.
+        QVERIFY(m_sim->command("battery 0.002 12.6 10 0.05"));
+        const Result r = run(withPort(arguments));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.startsWith(QLatin1String("loadctl: ")));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(m_sim->requests(), QList<QByteArray>());
+    }
+
     void everyCommandHasHelp_data()
     {
         QTest::addColumn<QString>("command");
