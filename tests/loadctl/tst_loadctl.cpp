@@ -217,6 +217,10 @@ private slots:
         QTest::newRow("battery time 1:60:0")
             << QStringList{"battery", "--current", "1", "--cutoff", "1", "--time", "1:60:0"};
         QTest::newRow("a baud rate of nothing") << QStringList{"--baud", "fast", "status"};
+        // Every wait of the link grows with a frame's time on the wire: the program's slowest
+        // rate is the least.
+        QTest::newRow("a baud rate below 1200") << QStringList{"--baud", "300", "status"};
+        QTest::newRow("a baud rate of 1") << QStringList{"--baud", "1", "status"};
     }
     void badUsageIsExitCodeTwo()
     {
@@ -272,6 +276,67 @@ private slots:
         QVERIFY(r.err.startsWith(QLatin1String("loadctl: ")));
         QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
         QCOMPARE(m_sim->requests(), QList<QByteArray>());
+    }
+
+    // A list's first row is a header only when none of its cells is a number; a row with a typo
+    // is named, never skipped.
+    void aFirstRowWithATypoIsNoHeader_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("l for 1 in the first row") << QByteArray("l,0.5\n2,0.1\n") << 2;
+        QTest::newRow("O for 0 in the hold") << QByteArray("1,O.5\n2,0.1\n") << 2;
+        QTest::newRow("a header after a comment") << QByteArray("# list\nvalue,hold\n2,0.1\n") << 0;
+        QTest::newRow("a one-word header") << QByteArray("values\n2,0.1\n") << 0;
+    }
+    void aFirstRowWithATypoIsNoHeader()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, exitCode);
+        const QString list = writeFile("typo.csv", content);
+        const Result r = run(withPort({"run", list, "--mode", "cc"}));
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode == 2) {
+            QVERIFY2(r.err.contains(QLatin1String("line 1")), qPrintable(r.err));
+            QCOMPARE(m_sim->requests(), QList<QByteArray>());
+        } else {
+            QCOMPARE(writesOf(m_sim->requests()),
+                     QStringList({"coil 0500 on", "ISet 2", "cmd 1", "ISet 2", "cmd 1", "coil 0500 off"}));
+        }
+    }
+
+    // An interrupt while the load is being read ends the command there: the first one, and
+    // nothing is written after it.
+    void anInterruptDuringTheConnectEndsTheCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("set, SIGINT") << QStringList{"set", "cc", "1"} << int(SIGINT);
+        QTest::newRow("set, SIGTERM") << QStringList{"set", "cc", "1"} << int(SIGTERM);
+        QTest::newRow("battery, SIGINT")
+            << QStringList{"battery", "--current", "2", "--cutoff", "11.5"} << int(SIGINT);
+        QTest::newRow("status, SIGTERM") << QStringList{"status"} << int(SIGTERM);
+    }
+    void anInterruptDuringTheConnectEndsTheCommand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, signal);
+        QVERIFY(m_sim->command("battery 0.002 12.6 10 0.05"));
+        // The load answers only once the interrupt was sent: the connect's next attempt would reach it.
+        QVERIFY(m_sim->command("silent on"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE), withPort(arguments));
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(m_sim->waitFor([this] { return !m_sim->requests().isEmpty(); }, 10000));
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(m_sim->command("silent off"));
+        QVERIFY(waitForEnd(p, 10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QTest::qWait(300);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(QLatin1String("interrupted")), qPrintable(err));
+        QCOMPARE(writesOf(m_sim->requests()), QStringList());
     }
 
     void everyCommandHasHelp_data()
