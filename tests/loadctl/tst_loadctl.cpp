@@ -548,6 +548,32 @@ private slots:
         QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
     }
 
+    // An interrupt during the start of a discharge ends the start where it is: no frame of the
+    // start follows it (the input-on neither), then the input goes off and the load is handed
+    // back. At 1200 baud each frame of the start takes a tenth of a second.
+    void anInterruptDuringTheDischargeStartGoesNoStepFurther()
+    {
+        m_sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(m_sim->start({"--baud", "1200", "--address", QString::number(kAddress)}));
+        QVERIFY(m_sim->command("battery 100 12.6 10 0.05"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE),
+                {"--port", m_sim->path(), "--baud", "1200", "--address", QString::number(kAddress), "battery",
+                 "--current", "1", "--cutoff", "5"});
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(
+            m_sim->waitFor([this] { return writesOf(m_sim->requests()).contains("write 0A2E x4"); }, 20000));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(waitForEnd(p, 20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QTest::qWait(300);
+        const QStringList writes = writesOf(m_sim->requests());
+        QVERIFY2(!writes.contains("cmd 42"), qPrintable(writes.join(", ")));
+        QCOMPARE(writes.mid(writes.size() - 2), QStringList({"cmd 43", "coil 0500 off"}));
+        QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
+    }
+
     // A protection that trips ends the discharge: its input goes off, the reason is printed and
     // the exit code says the load did not discharge as asked.
     void aProtectionTripEndsTheDischarge()
