@@ -537,11 +537,20 @@ private slots:
     // A name is no longer than the parameter file reads back (29 characters), or after a restart
     // the records would go on in a file of the cut name: the field takes no more, and a longer
     // name in a file is refused with a word, at start-up and from a scheme alike.
+    void databaseNameNoLongerThanReadBack_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("English") << 1 << "longer than 29 characters";
+        QTest::newRow("Chinese") << 0 << "超过 29 个字符";
+    }
     void databaseNameNoLongerThanReadBack()
     {
+        QFETCH(int, language);
+        QFETCH(QString, word);
         const QString longName = QStringLiteral("Line2_of_the_east_hall_cells_A"); // 30
         const QString para = testPara({{"CC", "2.5", "C", "3", "2", "0.1"}}, "TestDBName=" + longName + "\n");
-        start(para, false);
+        start(para, false, language);
         auto *name = find<QLineEdit>("EditTestDBName");
         const auto warnings = [this] {
             QStringList out;
@@ -571,7 +580,8 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("Line2"));
         QCOMPARE(warnings().size(), 1);
         QVERIFY2(warnings().value(0).contains(longName) &&
-                     warnings().value(0).contains(QLatin1String("Line2")),
+                     warnings().value(0).contains(QLatin1String("Line2")) &&
+                     warnings().value(0).contains(word),
                  qPrintable(warnings().value(0)));
     }
 
