@@ -28,6 +28,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
@@ -308,6 +309,9 @@ void AutoTestPage::buildRunPanel()
     m_step = button(m_runPanel, "ButtonTestStep");
     m_clearResult = button(m_runPanel, "ButtonTestClearRealValue");
     m_dbName = new QLineEdit(kDefaultDbName, m_runPanel);
+    // No longer than the parameter file reads back: a longer name would be stored whole but come
+    // back cut after a restart, and the records would go on in another file.
+    m_dbName->setMaxLength(IniFile::MaxValueLength);
     m_dbName->setObjectName(QStringLiteral("EditTestDBName"));
     m_openScheme = button(m_runPanel, "ButtonTestOpenTestTable");
     m_saveScheme = button(m_runPanel, "ButtonTestSaveTestTable");
@@ -472,7 +476,22 @@ void AutoTestPage::ReadTestPara(const QString &fileName)
         const IniFile file(fileName);
         p.read(IniSectionReader(file, m_ctx.params.decimalRules(), kSection));
     }
+    const QString kept = m_dbName->text();
     applyPara(p);
+    if (!p.refusedDBName.isEmpty()) {
+        // The records go on where they went: the name that reads back cut is not taken.
+        m_dbName->setText(kept);
+        m_ctx.dialogs.showWarning(
+            tr2(m_language, u"数据库名称", u"Database Name"),
+            tr2(m_language,
+                u"%1 中的数据库名称 \"%2\" 超过 %3 个字符，读回时会被截断，未采用；记录仍存入 \"%4\"。",
+                u"The database name \"%2\" in %1 is longer than %3 characters and would be read back cut: "
+                u"it was not taken, the records still go to \"%4\".")
+                .arg(QDir::toNativeSeparators(fileName.isEmpty() ? m_ctx.params.iniPath() : fileName),
+                     p.refusedDBName)
+                .arg(IniFile::MaxValueLength)
+                .arg(kept));
+    }
 }
 
 void AutoTestPage::WriteTestPara(const QString &fileName)

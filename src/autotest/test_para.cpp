@@ -42,6 +42,9 @@ void TestPara::read(const IniSectionReader &r)
     CheckDelay = r.readInt(QStringLiteral("CheckDelay"), 1) == 1;
     DelayTime = r.readReal(QStringLiteral("DelayTime"), 1);
     TestDBName = r.readText(QStringLiteral("TestDBName"), QStringLiteral("GoNG"));
+    refusedDBName = r.textLongerThanRead(QStringLiteral("TestDBName"));
+    if (!refusedDBName.isEmpty())
+        TestDBName = QStringLiteral("GoNG");
     steps.clear();
     for (int n = 1; n <= stepCount(); ++n) {
         StepTexts texts;

@@ -36,6 +36,9 @@ struct TestPara
     double MINFrom = 0;
     double MINTo = 0;
     QString TestDBName = QStringLiteral("GoNG");
+    // A stored name longer than what reads back: the file's whole name, not taken (records under
+    // its cut form would go to another file). TestDBName is then the default.
+    QString refusedDBName;
     QList<StepTexts> steps; // TestStepTotalIndex + 1 of them after read()
 
     int stepCount() const { return TestStepTotalIndex + 1; }

@@ -26,6 +26,9 @@ void BatteryTestPara::read(const IniSectionReader &r)
     CheckSaveTime = r.readFlag(QStringLiteral("CheckSaveTime"), true);
     SaveTimeInterval = std::clamp(r.readInt(QStringLiteral("SaveTimeInterval"), 1000), 100, 100000000);
     TestDBName = r.readText(QStringLiteral("TestDBName"), QStringLiteral("Sample1"));
+    refusedDBName = r.textLongerThanRead(QStringLiteral("TestDBName"));
+    if (!refusedDBName.isEmpty())
+        TestDBName = QStringLiteral("Sample1");
     TestStepTotal = std::clamp(r.readInt(QStringLiteral("TestStepTotal"), 0), 1, kMaxSteps);
     test.CheckTestRepeat = r.readFlag(QStringLiteral("CheckTestRepeat"), true);
     cells.clear();

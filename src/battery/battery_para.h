@@ -21,6 +21,9 @@ struct BatteryTestPara
     bool CheckSaveTime = true;
     int SaveTimeInterval = 1000; // ms
     QString TestDBName = QStringLiteral("Sample1");
+    // A stored name longer than what reads back: the file's whole name, not taken (records under
+    // its cut form would go to another file). TestDBName is then the default.
+    QString refusedDBName;
     int TestStepTotal = 1;
     QList<QPair<QString, QString>> cells; // per step: current (A) and hold (s), as the list shows them
 

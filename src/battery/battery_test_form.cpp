@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/session.h"
+#include "config/ini_file.h"
 #include "config/ini_section_reader.h"
 #include "config/ini_section_writer.h"
 #include "config/parameter_file.h"
@@ -26,6 +27,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -261,7 +263,9 @@ void TBatteryTestForm::build()
     m_saveInterval->setValue(1000);
     m_dbName = new QLineEdit(kDefaultDbName, m_savePanel);
     m_dbName->setObjectName(QStringLiteral("EditTestDBName"));
-    m_dbName->setMaxLength(30);
+    // No longer than the parameter file reads back: a longer name would be stored whole but come
+    // back cut after a restart, and the records would go on in another file.
+    m_dbName->setMaxLength(IniFile::MaxValueLength);
     auto *saveLayout = new QGridLayout(m_savePanel);
     saveLayout->setContentsMargins(4, 2, 4, 2);
     saveLayout->setVerticalSpacing(1);
@@ -366,7 +370,21 @@ void TBatteryTestForm::ChangeLanguage(int language)
 
 void TBatteryTestForm::ReadBatteryTestPara()
 {
+    const QString kept = m_dbName->text();
     m_para.read(m_ctx.params.reader(kSection));
+    if (!m_para.refusedDBName.isEmpty()) {
+        // The records go on where they went: the name that reads back cut is not taken.
+        m_para.TestDBName = kept;
+        m_ctx.dialogs.showWarning(
+            tr2(m_language, u"数据库名称", u"Database Name"),
+            tr2(m_language,
+                u"%1 中的数据库名称 \"%2\" 超过 %3 个字符，读回时会被截断，未采用；记录仍存入 \"%4\"。",
+                u"The database name \"%2\" in %1 is longer than %3 characters and would be read back cut: "
+                u"it was not taken, the records still go to \"%4\".")
+                .arg(QDir::toNativeSeparators(m_ctx.params.iniPath()), m_para.refusedDBName)
+                .arg(IniFile::MaxValueLength)
+                .arg(kept));
+    }
     showPara();
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcFolder, "loadmon.folder", QtInfoMsg)
 
@@ -16,8 +17,9 @@ QString cleanAbsolute(const QString &path)
     return QDir::cleanPath(QDir(path).absolutePath());
 }
 
-// Copies `source` to `target` unless `target` exists. The copy is made writable by its owner:
-// a template installed read-only still has to take records.
+// Copies `source` to `target` unless `target` exists. The copy gets the permissions of a file the
+// program makes (read and write as far as the umask allows), not the installed template's, and is
+// always writable by its owner: a template installed read-only still has to take records.
 bool copyMissing(const QString &source, const QString &target, QString *error)
 {
     if (QFileInfo::exists(target))
@@ -27,8 +29,9 @@ bool copyMissing(const QString &source, const QString &target, QString *error)
         *error = QStringLiteral("cannot copy %1 to %2: %3").arg(source, target, from.errorString());
         return false;
     }
-    QFile::setPermissions(target,
-                          QFile::permissions(target) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(target).constData(), (0666 & ~mask) | 0600);
     return true;
 }
 

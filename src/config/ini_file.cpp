@@ -121,6 +121,15 @@ std::optional<QString> IniFile::value(const QString &section, const QString &key
     return cutToBuffer(IniDocument::decode(*raw));
 }
 
+std::optional<QString> IniFile::storedValue(const QString &section, const QString &key) const
+{
+    refresh();
+    const std::optional<QByteArray> raw = m_doc.value(section, key);
+    if (!raw)
+        return std::nullopt;
+    return IniDocument::decode(*raw);
+}
+
 bool IniFile::contains(const QString &section, const QString &key) const
 {
     refresh();

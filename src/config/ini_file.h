@@ -44,6 +44,8 @@ public:
 
     // The value (at most MaxValueLength characters), or nothing when the key is missing.
     std::optional<QString> value(const QString &section, const QString &key) const;
+    // The value as stored, not cut: what value() would lose of it is seen here.
+    std::optional<QString> storedValue(const QString &section, const QString &key) const;
     bool contains(const QString &section, const QString &key) const;
     QString readString(const QString &section, const QString &key, const QString &defaultValue) const;
     int readInt(const QString &section, const QString &key, int defaultValue) const;

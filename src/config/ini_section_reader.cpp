@@ -15,6 +15,14 @@ QString IniSectionReader::readText(const QString &key, const QString &defaultVal
     return m_file.readString(m_section, key, defaultValue);
 }
 
+QString IniSectionReader::textLongerThanRead(const QString &key) const
+{
+    const std::optional<QString> whole = m_file.storedValue(m_section, key);
+    if (!whole || IniFile::cutToBuffer(*whole) == *whole)
+        return {};
+    return *whole;
+}
+
 QString IniSectionReader::readNumberText(const QString &key, const QString &defaultValue) const
 {
     return m_rules.IniText(readText(key, defaultValue));

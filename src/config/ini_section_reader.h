@@ -20,6 +20,9 @@ public:
 
     // At most 29 characters, as stored; the default when the key is missing.
     QString readText(const QString &key, const QString &defaultValue = {}) const;
+    // The whole stored text when it is longer than readText gives back (a name that would come
+    // back cut); empty otherwise.
+    QString textLongerThanRead(const QString &key) const;
     // A stored number shown as text: readText passed through IniText.
     QString readNumberText(const QString &key, const QString &defaultValue = {}) const;
     // The decimal number at the start of the value; the default when the key is missing or empty.

@@ -44,9 +44,13 @@ const char *const kOverview =
     "  battery --current A --cutoff V [--time H:M:S] [--capacity AH] [--csv FILE]\n"
     "                                            a battery discharge\n"
     "\n"
+    "Numbers take \".\" as the decimal separator and no group separator (0,005 is refused).\n"
+    "--baud is at least 1200, the program's slowest rate.\n"
+    "\n"
     "loadctl COMMAND --help tells more. Exit codes: 0 done, 1 the load did not answer or\n"
-    "refused, 2 bad usage. A command that took the load under PC control gives it back to its\n"
-    "front panel when it ends, also on SIGINT and SIGTERM.\n";
+    "refused, or SIGINT or SIGTERM cut the command short, 2 bad usage. A command that took the\n"
+    "load under PC control gives it back to its front panel when it ends, also on SIGINT and\n"
+    "SIGTERM; nothing else is sent after the signal.\n";
 
 const QMap<QString, const char *> kHelp{
     {"ports", "usage: loadctl ports\n"
@@ -86,8 +90,10 @@ const QMap<QString, const char *> kHelp{
             "0.1 s; the first row follows the start by 0.2 s and each row is due at the holds of the\n"
             "rows before it, so the time a write takes comes out of the hold. After the last row of\n"
             "the last pass the last value is written once more and the run ends. Blank lines, lines\n"
-            "starting with # and a header row are skipped. Every row is checked first: a value below 0\n"
-            "or above the mode's maximum refuses the whole list with nothing sent.\n"
+            "starting with # and a header row are skipped; a header is a first row with no number in\n"
+            "it, any other row that is not two numbers is an error naming its line. Every row is\n"
+            "checked first: a value below 0 or above the mode's maximum refuses the whole list with\n"
+            "nothing sent.\n"
             "  --loop N   go through the list N times (default 1); 0 loops until SIGINT or SIGTERM\n"},
     {"battery", "usage: loadctl [--port P] [--baud B] [--address A] battery --current A --cutoff V\n"
                 "                       [--time H:M:S] [--capacity AH] [--csv FILE]\n"
@@ -105,8 +111,11 @@ const QMap<QString, const char *> kHelp{
 
 bool parseNumber(const QString &text, double *value)
 {
+    // "0,005" is no five: a group separator is refused, where the C locale would skip it.
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::RejectGroupSeparator);
     bool ok = false;
-    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    const double v = c.toDouble(text.trimmed(), &ok);
     if (!ok || !std::isfinite(v))
         return false;
     *value = v;

@@ -21,5 +21,6 @@ CommandLine parseCommandLine(const QStringList &arguments);
 // The help of a subcommand, or the overview for an empty or unknown one.
 QString helpText(const QString &command);
 
-// Numbers as scripts write them: "." as the decimal separator, finite. False for anything else.
+// Numbers as scripts write them: "." as the decimal separator, no group separator ("0,005" and
+// "1,000" are refused, never read as 5 or 1000), finite. False for anything else.
 bool parseNumber(const QString &text, double *value);

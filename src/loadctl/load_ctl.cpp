@@ -7,6 +7,7 @@
 
 #include <QEventLoop>
 #include <QSocketNotifier>
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -20,9 +21,10 @@ LoadCtl::LoadCtl(const CommandLine &commandLine, int signalFd)
         connect(m_signals, &QSocketNotifier::activated, this, [this] {
             char byte = 0;
             [[maybe_unused]] const auto got = ::read(m_signalFd, &byte, 1);
-            // The first asks the command to end its way (a discharge switches its input off);
-            // a second one ends every wait at once.
-            if (++m_interrupts > 1)
+            // The first ends the command: nothing leaves after it but the hand-back. A discharge
+            // under way ends its own way first (its input goes off); a second interrupt ends
+            // that at once as well.
+            if (++m_interrupts > 1 || !m_discharging)
                 m_engine.setClosing();
             emit interrupted();
         });
@@ -54,14 +56,16 @@ int LoadCtl::run()
         return BadUsage;
     }
     m_port = m_cl.options.contains("--port") ? m_cl.options.value("--port") : portNameOf(sys.CommPort);
-    m_baud = sys.CommBaud;
     m_address = sys.LoadAddress;
+    // The program opens its port at 1200 baud at the least, and so does the tool: every wait of
+    // the link grows with the time a frame takes on the wire.
+    m_baud = std::max<qint64>(sys.CommBaud, kMinBaud);
     if (m_cl.options.contains("--baud")) {
         bool ok = false;
         m_baud = m_cl.options.value("--baud").toLongLong(&ok);
-        if (!ok || m_baud <= 0 || m_baud > RequestEngine::MaxBaudRate) {
-            fail(text(u"--baud 需要 1 .. 4000000 之间的整数",
-                      u"--baud needs a whole number from 1 to 4000000"));
+        if (!ok || m_baud < kMinBaud || m_baud > RequestEngine::MaxBaudRate) {
+            fail(text(u"--baud 需要 1200 .. 4000000 之间的整数",
+                      u"--baud needs a whole number from 1200 to 4000000"));
             return BadUsage;
         }
     }
@@ -167,8 +171,10 @@ bool LoadCtl::connectLoad()
         return false;
     }
     bool answered = false;
-    if (!runToEnd(LinkTarget::Connect, connectSteps(&answered)))
-        return false; // the close began
+    if (!runToEnd(LinkTarget::Connect, connectSteps(&answered)) && m_engine.closing()) {
+        interruptedMessage();
+        return false;
+    }
     if (!answered) {
         fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
         return false;
@@ -182,8 +188,9 @@ bool LoadCtl::connectLoad()
 
 void LoadCtl::takeLoad()
 {
-    // A load already under PC control (`loadctl remote on`) was not taken here and stays so.
-    if (m_load.remote)
+    // A load already under PC control (`loadctl remote on`) was not taken here and stays so; after
+    // an interrupt nothing is sent.
+    if (m_load.remote || m_engine.closing())
         return;
     ask(m_engine.request(frame::setRemoteState(m_engine.address(), true), rkWriteAck, kAnswerMs));
     m_load.remote = true;
@@ -208,6 +215,12 @@ void LoadCtl::finish()
         handBack();
     m_engine.stopPolling();
     m_engine.closePort();
+}
+
+int LoadCtl::interruptedMessage() const
+{
+    fail(text(u"已中断，此后未发送任何命令", u"interrupted: nothing was sent after it"));
+    return LoadFailed;
 }
 
 QString LoadCtl::text(const char16_t *chinese, const char16_t *english) const

@@ -22,6 +22,8 @@ class LoadCtl : public QObject
 
 public:
     enum Exit { Done = 0, LoadFailed = 1, BadUsage = 2 };
+    // The slowest rate the program opens its port at.
+    static constexpr qint64 kMinBaud = 1200;
 
     // `signalFd`: the reading end of the pipe the signal handler writes a byte into; -1 for none.
     LoadCtl(const CommandLine &commandLine, int signalFd);
@@ -71,6 +73,8 @@ private:
 
     QString text(const char16_t *chinese, const char16_t *english) const;
     void fail(const QString &message) const;
+    // Says that an interrupt ended the command; the exit code of a command it cut short.
+    int interruptedMessage() const;
     void print(const QString &line) const;
     QString portText() const;
     QString unitOf(int mode) const;
@@ -91,4 +95,6 @@ private:
     int m_address = 1;
     bool m_took = false;
     int m_interrupts = 0;
+    // A discharge is under way: the first interrupt lets it switch its input off.
+    bool m_discharging = false;
 };

@@ -17,6 +17,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -78,7 +79,9 @@ int LoadCtl::status()
     const std::uint8_t a = m_engine.address();
     runToEnd(LinkTarget::Connect, askAll({m_engine.request(frame::readFaultState(a), rkFaultCoils, 200),
                                           m_engine.request(frame::readUI(a), rkMeasUI, 200)}));
-    if (!m_engine.commOk() || m_engine.closing()) {
+    if (m_engine.closing())
+        return interruptedMessage();
+    if (!m_engine.commOk()) {
         fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
         return LoadFailed;
     }
@@ -177,6 +180,8 @@ int LoadCtl::set()
     bool confirmed = false;
     runToEnd(LinkTarget::SetPoint,
              m_writer.writeSteps(mode, value, mode == ModeCW && m_load.operationMode != ModeCW, &confirmed));
+    if (m_engine.closing())
+        return interruptedMessage();
     if (!confirmed) {
         fail(text(u"负载没有确认 %1 的写入（%2）", u"the load did not confirm the write of %1 (%2)")
                  .arg(name, portText()));
@@ -208,6 +213,8 @@ int LoadCtl::input()
                                                                          false, &setPointWritten);
                                           },
                                           &switched));
+    if (m_engine.closing())
+        return interruptedMessage();
     if (!switched || !setPointWritten) {
         fail(text(u"负载没有确认输入开关（%1）", u"the load did not confirm the input switch (%1)")
                  .arg(portText()));
@@ -236,6 +243,8 @@ int LoadCtl::remote()
     }
     const Reply taken =
         ask(m_engine.request(frame::setRemoteState(m_engine.address(), true), rkWriteAck, 200));
+    if (m_engine.closing())
+        return interruptedMessage();
     if (!taken->ok()) {
         fail(
             text(u"负载没有确认远程控制（%1）", u"the load did not confirm PC control (%1)").arg(portText()));
@@ -306,7 +315,7 @@ int LoadCtl::log()
     connect(&tick, &QTimer::timeout, &loop, writeRow);
     connect(this, &LoadCtl::interrupted, &loop, &QEventLoop::quit);
     connect(&m_engine, &RequestEngine::commStateChanged, &loop, [&](bool answering) {
-        if (!answering) {
+        if (!answering && !m_engine.closing()) {
             lost = true;
             loop.quit();
         }
@@ -367,8 +376,14 @@ int LoadCtl::runList()
         Row row{0, 0};
         const bool numbers =
             cells.size() == 2 && parseNumber(cells.at(0), &row.value) && parseNumber(cells.at(1), &row.hold);
-        if (!numbers && first && cells.size() == 2 && !parseNumber(cells.at(0), &row.value)) {
-            first = false; // a header row
+        // The first row is a header only when it holds no number at all: "l,0.5" is a row with a
+        // typo, not a header to skip.
+        const bool noNumber = std::none_of(cells.cbegin(), cells.cend(), [](const QString &cell) {
+            double v = 0;
+            return parseNumber(cell, &v);
+        });
+        if (first && noNumber) {
+            first = false;
             continue;
         }
         first = false;
@@ -539,6 +554,8 @@ int LoadCtl::battery()
     }
     takeLoad();
     ask(m_engine.request(frame::readUI(m_engine.address()), rkMeasUI, 200));
+    if (m_engine.closing())
+        return interruptedMessage();
     m_engine.startPolling();
 
     DischargeRun run(m_engine, [this] { return m_params.systemPara().CC_MAX; });
@@ -548,9 +565,13 @@ int LoadCtl::battery()
     bool interrupted = false;
     connect(this, &LoadCtl::interrupted, &loop, [&] {
         interrupted = true;
+        // A start under way goes no step further: the frame on the wire is its last.
+        if (run.starting())
+            run.abandon();
         loop.quit();
     });
     connect(&run, &DischargeRun::ended, &loop, &QEventLoop::quit);
+    m_discharging = true;
     const bool started = run.start();
     if (!started) {
         fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
@@ -559,6 +580,15 @@ int LoadCtl::battery()
     // The start is the load's sequence: it is through before anything else is asked.
     while (run.starting() && !m_engine.closing())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (interrupted && !run.batteryTestRunning()) {
+        // Interrupted during the start: the battery-test command or the input-on may have reached
+        // the load, so its input goes off before it is handed back.
+        m_discharging = false;
+        if (!m_engine.closing())
+            ask(m_engine.request(frame::writeCommand(m_engine.address(), addr::CmdInputOff), rkWriteAck,
+                                 200));
+        return interruptedMessage();
+    }
     if (!run.writesConfirmed()) {
         // A load that refused the start may still be discharging: its input goes off.
         bool stopped = !run.batteryTestRunning();
@@ -594,6 +624,8 @@ int LoadCtl::battery()
         while (!stopped && !m_engine.closing())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
+    // The input is off: an interrupt from here on ends the command at once.
+    m_discharging = false;
     // The capacity at the end, as the load counted it.
     m_engine.stopPolling();
     if (!m_engine.closing() && m_engine.commOk())

@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcRecords, "loadmon.records")
 
@@ -14,6 +15,15 @@ namespace {
 QString lastError(const QSqlError &error)
 {
     return error.text().trimmed();
+}
+
+// A copy takes its source's permissions: a record file gets those of a file the program makes,
+// read and write as far as the umask allows, and always for its owner.
+void followUmask(const QString &path)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::chmod(QFile::encodeName(path).constData(), (0666 & ~mask) | 0600);
 }
 
 } // namespace
@@ -96,10 +106,9 @@ TDataModule1::Opened TDataModule1::openDatabase(const records::Table &table, con
             return result;
         }
         // A template installed read-only must not make a read-only record file.
-        QFile::setPermissions(path,
-                              QFile::permissions(path) | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        followUmask(path);
     }
-    return open(table, path);
+    return open(table, path, true);
 }
 
 TDataModule1::Opened TDataModule1::openExisting(const records::Table &table, const QString &path)
@@ -107,10 +116,10 @@ TDataModule1::Opened TDataModule1::openExisting(const records::Table &table, con
     closeDatabase(table);
     if (!QFileInfo(path).isFile())
         return {false, path, QStringLiteral("%1 does not exist").arg(path)};
-    return open(table, path);
+    return open(table, path, false);
 }
 
-TDataModule1::Opened TDataModule1::open(const records::Table &table, const QString &path)
+TDataModule1::Opened TDataModule1::open(const records::Table &table, const QString &path, bool writeAheadLog)
 {
     Opened result{false, path, {}};
     QSqlDatabase db = connection(table);
@@ -142,7 +151,7 @@ TDataModule1::Opened TDataModule1::open(const records::Table &table, const QStri
         return result;
     }
     QSqlQuery pragma(db);
-    if (!pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL")) ||
+    if ((writeAheadLog && !pragma.exec(QStringLiteral("PRAGMA journal_mode=WAL"))) ||
         !pragma.exec(QStringLiteral("PRAGMA synchronous=FULL"))) {
         result.why = lastError(pragma.lastError());
         db.close();

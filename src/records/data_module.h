@@ -8,8 +8,10 @@
 // Opening a record database: the table's folder is made beside the program's parameter file; a
 // name not used before gets its file as a copy of the table's template; the file must be an SQLite
 // database holding the table with its columns, or it is refused and left exactly as it was (never
-// made anew over the operator's file). An opened file runs in write-ahead-log mode with full
-// synchronisation, so a crash or a pulled plug never loses a record the program has stored.
+// made anew over the operator's file). A file opened for storing runs in write-ahead-log mode with
+// full synchronisation, so a crash or a pulled plug never loses a record the program has stored.
+// A new file's permissions are those the process's umask gives a file it makes, whatever the
+// template's are.
 // Values are always bound, never pasted into the statement.
 
 #include "records/record_tables.h"
@@ -50,7 +52,8 @@ public:
     };
     // Prepares and opens the database of `name` for `table` on its connection (OpenTestDatabase).
     Opened openDatabase(const records::Table &table, const QString &name);
-    // Opens an existing file as it is (no copy of the template): the query windows' way.
+    // Opens an existing file as it is (no copy of the template, its journal mode left as it is,
+    // so a read-only file can be viewed): the query windows' way.
     Opened openExisting(const records::Table &table, const QString &path);
     void closeDatabase(const records::Table &table);
 
@@ -64,7 +67,9 @@ public:
 
 private:
     QString connectionName(const records::Table &table) const;
-    Opened open(const records::Table &table, const QString &path);
+    // `writeAheadLog`: the file is put into write-ahead-log mode, for storing records. Without
+    // it the file is only read as it is (a query may still delete rows, in its journal mode).
+    Opened open(const records::Table &table, const QString &path, bool writeAheadLog);
 
     QString m_folder;
     QString m_suffix; // keeps two modules of one process (tests) on separate connections

@@ -534,6 +534,57 @@ private slots:
         QCOMPARE(name->text(), QStringLiteral("GoNG"));
     }
 
+    // A name is no longer than the parameter file reads back (29 characters), or after a restart
+    // the records would go on in a file of the cut name: the field takes no more, and a longer
+    // name in a file is refused with a word, at start-up and from a scheme alike.
+    void databaseNameNoLongerThanReadBack_data()
+    {
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("English") << 1 << "longer than 29 characters";
+        QTest::newRow("Chinese") << 0 << "超过 29 个字符";
+    }
+    void databaseNameNoLongerThanReadBack()
+    {
+        QFETCH(int, language);
+        QFETCH(QString, word);
+        const QString longName = QStringLiteral("Line2_of_the_east_hall_cells_A"); // 30
+        const QString para = testPara({{"CC", "2.5", "C", "3", "2", "0.1"}}, "TestDBName=" + longName + "\n");
+        start(para, false, language);
+        auto *name = find<QLineEdit>("EditTestDBName");
+        const auto warnings = [this] {
+            QStringList out;
+            for (const auto &s : m_program->dialogs.shown)
+                if (s.kind == QLatin1String("warning"))
+                    out << s.text;
+            return out;
+        };
+        QCOMPARE(name->text(), QStringLiteral("GoNG"));
+        QCOMPARE(warnings().size(), 1);
+        QVERIFY2(warnings().value(0).contains(longName) && warnings().value(0).contains(QLatin1String("29")),
+                 qPrintable(warnings().value(0)));
+
+        name->clear();
+        QTest::keyClicks(name, longName);
+        QCOMPARE(name->text(), longName.left(29));
+
+        name->setText(QStringLiteral("Line2"));
+        const QString scheme = m_program->dir->filePath(QStringLiteral("long.Gng"));
+        QFile file(scheme);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(("[TestPara]\n" + para).toUtf8());
+        file.close();
+        m_program->dialogs.shown.clear();
+        m_program->dialogs.fileAnswers = {scheme};
+        button("ButtonTestOpenTestTable")->click();
+        QCOMPARE(name->text(), QStringLiteral("Line2"));
+        QCOMPARE(warnings().size(), 1);
+        QVERIFY2(warnings().value(0).contains(longName) &&
+                     warnings().value(0).contains(QLatin1String("Line2")) &&
+                     warnings().value(0).contains(word),
+                 qPrintable(warnings().value(0)));
+    }
+
     // The batch editor spreads values over a range, SHORT writes 0 set values and greys the fields,
     // and Clear empties every column of the range.
     void batchEditor()

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -150,6 +151,29 @@ private slots:
         m_form.reset();
         m_program.reset();
         m_sim.reset();
+    }
+
+    // A name is no longer than the parameter file reads back (29 characters), or after a restart
+    // the samples would go on in a file of the cut name: the field takes no more, and a longer
+    // name in the file is refused with a word.
+    void databaseNameNoLongerThanReadBack()
+    {
+        const QString longName = QStringLiteral("Cell7_of_the_east_hall_rack_B2"); // 30
+        TBatteryTestForm &form = start(
+            batteryPara(QStringLiteral("EndConditionIndex=0\nTestDBName=%1\n").arg(longName), {{"1", "5"}}));
+        auto *name = form.findChild<QLineEdit *>(QStringLiteral("EditTestDBName"));
+        QVERIFY(name != nullptr);
+        QCOMPARE(name->text(), QStringLiteral("Sample1"));
+        QStringList warnings;
+        for (const auto &s : m_program->dialogs.shown)
+            if (s.kind == QLatin1String("warning"))
+                warnings << s.text;
+        QCOMPARE(warnings.size(), 1);
+        QVERIFY2(warnings.value(0).contains(longName) && warnings.value(0).contains(QLatin1String("29")),
+                 qPrintable(warnings.value(0)));
+        name->clear();
+        QTest::keyClicks(name, longName);
+        QCOMPARE(name->text(), longName.left(29));
     }
 
     // One step held for the whole discharge, down to the safe voltage: the battery registers

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -104,6 +105,38 @@ private slots:
         QCOMPARE(
             QDir(root.filePath(QStringLiteral("usr/bin"))).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
             QStringList());
+    }
+
+    // A copied template gets the permissions of a file the program makes, as the umask gives
+    // them, not the installed file's; its owner may always write it.
+    void copiedTemplatesFollowTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("umask 077") << 0077 << 0600;
+        QTest::newRow("umask 002") << 0002 << 0664;
+        QTest::newRow("umask 022") << 0022 << 0644;
+    }
+    void copiedTemplatesFollowTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        QTemporaryDir dir;
+        QDir root(dir.path());
+        QVERIFY(root.mkpath(QStringLiteral("usr/bin")));
+        QVERIFY(root.mkpath(QStringLiteral("usr/share/loadmon")));
+        const QString share = root.filePath(QStringLiteral("usr/share/loadmon"));
+        QVERIFY(writeFile(share + QStringLiteral("/testdb.dll"), "test template"));
+        QCOMPARE(::chmod(QFile::encodeName(share + QStringLiteral("/testdb.dll")).constData(), 0644), 0);
+        const mode_t before = ::umask(mode_t(mask));
+        const ProgramFolders f =
+            setUpProgramFolders(root.filePath(QStringLiteral("usr/bin")), QStringLiteral("../share/loadmon"),
+                                root.filePath(QStringLiteral("xdg")), {"testdb.dll"});
+        ::umask(before);
+        QCOMPARE(f.copied, QStringList({"testdb.dll"}));
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(f.own + QStringLiteral("/testdb.dll")).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
     }
 
     // A later start copies only what is missing: the operator's files and records stay as they are.

@@ -217,6 +217,10 @@ private slots:
         QTest::newRow("battery time 1:60:0")
             << QStringList{"battery", "--current", "1", "--cutoff", "1", "--time", "1:60:0"};
         QTest::newRow("a baud rate of nothing") << QStringList{"--baud", "fast", "status"};
+        // Every wait of the link grows with a frame's time on the wire: the program's slowest
+        // rate is the least.
+        QTest::newRow("a baud rate below 1200") << QStringList{"--baud", "300", "status"};
+        QTest::newRow("a baud rate of 1") << QStringList{"--baud", "1", "status"};
     }
     void badUsageIsExitCodeTwo()
     {
@@ -235,6 +239,104 @@ private slots:
         const Result r = run({"--port", m_dir.filePath("no-such-port"), "run", list, "--mode", "cc"});
         QCOMPARE(r.exitCode, 2);
         QVERIFY2(r.err.contains(QLatin1String(" 3")), qPrintable(r.err));
+    }
+
+    // A number is read as a person means it: "0,005" is no 5 A, "0,120" no 120 V. A group
+    // separator in any numeric option is bad usage, refused before the port is opened.
+    void groupSeparatorsAreRefusedWithNothingSent_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        const QString list = writeFile("ok.csv", "1,0.1\n");
+        QTest::newRow("set cc 0,005") << QStringList{"set", "cc", "0,005"};
+        QTest::newRow("set cv 0,120") << QStringList{"set", "cv", "0,120"};
+        QTest::newRow("set cr 1,000") << QStringList{"set", "cr", "1,000"};
+        QTest::newRow("set cw 1,000.5") << QStringList{"set", "cw", "1,000.5"};
+        QTest::newRow("set cc 1 000") << QStringList{"set", "cc", "1 000"};
+        QTest::newRow("battery --current 0,002")
+            << QStringList{"battery", "--current", "0,002", "--cutoff", "11.5"};
+        QTest::newRow("battery --cutoff 11,500")
+            << QStringList{"battery", "--current", "1", "--cutoff", "11,500"};
+        QTest::newRow("battery --capacity 0,001")
+            << QStringList{"battery", "--current", "1", "--cutoff", "11.5", "--capacity", "0,001"};
+        QTest::newRow("battery --time 0:0,001:0")
+            << QStringList{"battery", "--current", "1", "--cutoff", "11.5", "--time", "0:0,001:0"};
+        QTest::newRow("log --interval 0,500") << QStringList{"log", "--interval", "0,500", "--duration", "1"};
+        QTest::newRow("log --duration 1,000") << QStringList{"log", "--duration", "1,000"};
+        QTest::newRow("run --loop 1,000") << QStringList{"run", list, "--mode", "cc", "--loop", "1,000"};
+        QTest::newRow("--baud 115,200") << QStringList{"--baud", "115,200", "status"};
+        QTest::newRow("--address 0,007") << QStringList{"--address", "0,007", "status"};
+    }
+    void groupSeparatorsAreRefusedWithNothingSent()
+    {
+        QFETCH(QStringList, arguments);
+        // A discharge taken at a wrong current ends soon at 11.5 V.
+        QVERIFY(m_sim->command("battery 0.002 12.6 10 0.05"));
+        const Result r = run(withPort(arguments));
+        QCOMPARE(r.exitCode, 2);
+        QVERIFY(r.err.startsWith(QLatin1String("loadctl: ")));
+        QCOMPARE(r.err.count(QLatin1Char('\n')), 1);
+        QCOMPARE(m_sim->requests(), QList<QByteArray>());
+    }
+
+    // A list's first row is a header only when none of its cells is a number; a row with a typo
+    // is named, never skipped.
+    void aFirstRowWithATypoIsNoHeader_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("l for 1 in the first row") << QByteArray("l,0.5\n2,0.1\n") << 2;
+        QTest::newRow("O for 0 in the hold") << QByteArray("1,O.5\n2,0.1\n") << 2;
+        QTest::newRow("a header after a comment") << QByteArray("# list\nvalue,hold\n2,0.1\n") << 0;
+        QTest::newRow("a one-word header") << QByteArray("values\n2,0.1\n") << 0;
+    }
+    void aFirstRowWithATypoIsNoHeader()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(int, exitCode);
+        const QString list = writeFile("typo.csv", content);
+        const Result r = run(withPort({"run", list, "--mode", "cc"}));
+        QCOMPARE(r.exitCode, exitCode);
+        if (exitCode == 2) {
+            QVERIFY2(r.err.contains(QLatin1String("line 1")), qPrintable(r.err));
+            QCOMPARE(m_sim->requests(), QList<QByteArray>());
+        } else {
+            QCOMPARE(writesOf(m_sim->requests()),
+                     QStringList({"coil 0500 on", "ISet 2", "cmd 1", "ISet 2", "cmd 1", "coil 0500 off"}));
+        }
+    }
+
+    // An interrupt while the load is being read ends the command there: the first one, and
+    // nothing is written after it.
+    void anInterruptDuringTheConnectEndsTheCommand_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<int>("signal");
+        QTest::newRow("set, SIGINT") << QStringList{"set", "cc", "1"} << int(SIGINT);
+        QTest::newRow("set, SIGTERM") << QStringList{"set", "cc", "1"} << int(SIGTERM);
+        QTest::newRow("battery, SIGINT")
+            << QStringList{"battery", "--current", "2", "--cutoff", "11.5"} << int(SIGINT);
+        QTest::newRow("status, SIGTERM") << QStringList{"status"} << int(SIGTERM);
+    }
+    void anInterruptDuringTheConnectEndsTheCommand()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, signal);
+        QVERIFY(m_sim->command("battery 0.002 12.6 10 0.05"));
+        // The load answers only once the interrupt was sent: the connect's next attempt would reach it.
+        QVERIFY(m_sim->command("silent on"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE), withPort(arguments));
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(m_sim->waitFor([this] { return !m_sim->requests().isEmpty(); }, 10000));
+        ::kill(pid_t(p.processId()), signal);
+        QVERIFY(m_sim->command("silent off"));
+        QVERIFY(waitForEnd(p, 10000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QTest::qWait(300);
+        const QString err = QString::fromLocal8Bit(p.readAllStandardError());
+        QVERIFY2(err.contains(QLatin1String("interrupted")), qPrintable(err));
+        QCOMPARE(writesOf(m_sim->requests()), QStringList());
     }
 
     void everyCommandHasHelp_data()
@@ -442,6 +544,32 @@ private slots:
         const QString out = QString::fromUtf8(p.readAllStandardOutput());
         QVERIFY2(out.contains(QLatin1String("(stopped)")), qPrintable(out));
         const QStringList writes = writesOf(m_sim->requests());
+        QCOMPARE(writes.mid(writes.size() - 2), QStringList({"cmd 43", "coil 0500 off"}));
+        QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
+    }
+
+    // An interrupt during the start of a discharge ends the start where it is: no frame of the
+    // start follows it (the input-on neither), then the input goes off and the load is handed
+    // back. At 1200 baud each frame of the start takes a tenth of a second.
+    void anInterruptDuringTheDischargeStartGoesNoStepFurther()
+    {
+        m_sim = std::make_unique<LoadSimProcess>();
+        QVERIFY(m_sim->start({"--baud", "1200", "--address", QString::number(kAddress)}));
+        QVERIFY(m_sim->command("battery 100 12.6 10 0.05"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE),
+                {"--port", m_sim->path(), "--baud", "1200", "--address", QString::number(kAddress), "battery",
+                 "--current", "1", "--cutoff", "5"});
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(
+            m_sim->waitFor([this] { return writesOf(m_sim->requests()).contains("write 0A2E x4"); }, 20000));
+        ::kill(pid_t(p.processId()), SIGINT);
+        QVERIFY(waitForEnd(p, 20000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QTest::qWait(300);
+        const QStringList writes = writesOf(m_sim->requests());
+        QVERIFY2(!writes.contains("cmd 42"), qPrintable(writes.join(", ")));
         QCOMPARE(writes.mid(writes.size() - 2), QStringList({"cmd 43", "coil 0500 off"}));
         QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
     }

@@ -4,6 +4,7 @@
 
 #include "records/data_module.h"
 #include "records/record_tables.h"
+#include "unprivileged_run.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -174,6 +177,76 @@ private slots:
         }
         QCOMPARE(fileHash(file), before);
         QVERIFY(!QFile::exists(file + QStringLiteral("-wal")));
+    }
+
+    // A new record file gets the permissions of a file the program makes, as the umask gives them,
+    // whatever the template's are; its owner may always write it.
+    void aNewFileFollowsTheUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("templateMode");
+        QTest::addColumn<int>("fileMode");
+        QTest::newRow("umask 077, template 0644") << 0077 << 0644 << 0600;
+        QTest::newRow("umask 002, template 0644") << 0002 << 0644 << 0664;
+        QTest::newRow("umask 022, template installed 0444") << 0022 << 0444 << 0644;
+    }
+    void aNewFileFollowsTheUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, templateMode);
+        QFETCH(int, fileMode);
+        makeTemplate();
+        QCOMPARE(
+            ::chmod(QFile::encodeName(path(QStringLiteral("testdb.dll"))).constData(), mode_t(templateMode)),
+            0);
+        const mode_t before = ::umask(mode_t(mask));
+        TDataModule1 module(m_dir->path());
+        const bool opened = module.openDatabase(table, QStringLiteral("Masked")).ok;
+        module.closeDatabase(table);
+        ::umask(before);
+        QVERIFY(opened);
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(path(QStringLiteral("Test/Masked.mdb"))).constData(), &st), 0);
+        QCOMPARE(int(st.st_mode & 0777), fileMode);
+    }
+
+    // The query window may view a file it cannot write: opening it changes nothing in it, its
+    // journal mode neither.
+    void aReadOnlyFileIsViewedAsItIs_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("a file in rollback-journal mode") << QStringLiteral("delete");
+        QTest::newRow("a file the program wrote (write-ahead log)") << QStringLiteral("wal");
+    }
+    void aReadOnlyFileIsViewedAsItIs()
+    {
+        QFETCH(QString, journal);
+        // Root writes a read-only file all the same: the file must be read-only to its user.
+        if (::geteuid() == 0) {
+            const UnprivilegedRun run = runAgainAsNobody();
+            if (run.possible)
+                QVERIFY2(run.passed, run.output.constData());
+        }
+        makeTemplate();
+        const QString file = path(QStringLiteral("Test/Kept.mdb"));
+        {
+            TDataModule1 writer(m_dir->path());
+            QVERIFY(writer.openDatabase(table, QStringLiteral("Kept")).ok);
+            QVERIFY(writer.appendRows(table, {row(QStringLiteral("CV"))}, nullptr));
+            QSqlQuery mode = writer.RecordQuery();
+            QVERIFY(mode.exec(QStringLiteral("PRAGMA journal_mode=%1").arg(journal)));
+            mode.finish();
+            writer.closeDatabase(table);
+        }
+        QVERIFY(QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+        const QByteArray hash = fileHash(file);
+        TDataModule1 viewer(m_dir->path());
+        const TDataModule1::Opened opened = viewer.openExisting(table, file);
+        QVERIFY2(opened.ok, qPrintable(opened.why));
+        QCOMPARE(storedRows(viewer), (QList<QStringList>{row("CV")}));
+        viewer.closeDatabase(table);
+        QCOMPARE(fileHash(file), hash);
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void missingTemplateMakesNoFile()
