@@ -38,6 +38,7 @@
 #include "plot/plot_toolbar.h"
 #include "plot/trend_plot.h"
 #include "samples/sample_store.h"
+#include "setpoint/operator_set_point.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -131,7 +132,8 @@ private:
     RequestEngine m_engine;
     SetValueWriter m_writer{m_engine, m_load,
                             [this](int mode) { return m_params.systemPara().maximumOf(mode); }};
-    AppContext m_context{m_params, m_load, m_engine, m_dialogs, m_session, m_writer};
+    OperatorSetPoint m_setPoint{m_load, m_engine, m_writer, m_session};
+    AppContext m_context{m_params, m_load, m_engine, m_dialogs, m_session, m_writer, m_setPoint};
     std::unique_ptr<TMainForm> m_window;
 };
 

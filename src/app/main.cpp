@@ -15,6 +15,7 @@
 #include "link/load_state.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
+#include "setpoint/operator_set_point.h"
 
 #include <QSocketNotifier>
 #include <csignal>
@@ -66,7 +67,8 @@ int main(int argc, char *argv[])
     Session session;
     RequestEngine engine(load);
     SetValueWriter writer(engine, load, [&params](int mode) { return params.systemPara().maximumOf(mode); });
-    AppContext context{params, load, engine, dialogs, session, writer};
+    OperatorSetPoint setPoint(load, engine, writer, session);
+    AppContext context{params, load, engine, dialogs, session, writer, setPoint};
     app.setErrorHandler(
         [&dialogs, &session](const QString &message) { MyErrorProc(dialogs, message, session.Language); });
 

@@ -9,6 +9,7 @@
 #include "link/port_discovery.h"
 #include "link/set_value_writer.h"
 #include "panel/front_panel.h"
+#include "setpoint/operator_set_point.h"
 #include "widgets/integer_input.h"
 #include "widgets/numeric_input.h"
 
@@ -347,7 +348,7 @@ void TSysConfigForm::ButtonOkClick()
 
     m_ctx.session.Language = GetSysLanguage(sys.AutoDetectLanguage ? 1 : 0, sys.ManualLanguage);
     m_shell.ChangeLanguage(m_ctx.session.Language);
-    m_front.SetLoadOperationMode(m_ctx.load.operationMode);
+    m_ctx.setPoint.setMode(m_ctx.load.operationMode);
     hide();
     accept();
     m_shell.scheduleConnect(100);

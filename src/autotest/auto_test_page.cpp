@@ -20,6 +20,7 @@
 #include "runs/list_timing.h"
 #include "runs/test_steps.h"
 #include "runview/program_run_gauge.h"
+#include "setpoint/operator_set_point.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
 #include "steps/step_table_model.h"
@@ -137,7 +138,7 @@ AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &fr
     connect(&m_test, &TestRun::finished, this, &AutoTestPage::runFinished);
     connect(&m_session, &RunSession::stopRequested, this, &AutoTestPage::ButtonTestStopClick);
     // Units and maxima of the batch fields follow the operator's maxima, read anew at a mode change.
-    connect(&frontPanel, &FrontPanel::operationModeChanged, this, [this] {
+    connect(&context.setPoint, &OperatorSetPoint::modeChanged, this, [this] {
         bsComboBoxTestStepModeChange();
         bsComboBoxTestStepTypeChange();
     });
@@ -577,8 +578,8 @@ void AutoTestPage::bsComboBoxTestStepModeChange()
             continue;
         }
         const int mode = index + 1;
-        input->setUnitText(u' ' + m_front.modeUnitText(mode));
-        input->setRange(0.0, m_front.modeMax(mode));
+        input->setUnitText(u' ' + m_ctx.setPoint.unitText(mode));
+        input->setRange(0.0, m_ctx.setPoint.maximum(mode));
     }
 }
 
@@ -587,8 +588,8 @@ void AutoTestPage::bsComboBoxTestStepTypeChange()
     // The items V, C, R, W measure what the modes CV, CC, CR, CW set.
     const int mode = std::clamp(m_batchType->currentIndex(), 0, 3) + 1;
     for (NumericInput *input : {m_maxFrom, m_maxTo, m_minFrom, m_minTo}) {
-        input->setUnitText(u' ' + m_front.modeUnitText(mode));
-        input->setRange(0.0, m_front.modeMax(mode));
+        input->setUnitText(u' ' + m_ctx.setPoint.unitText(mode));
+        input->setRange(0.0, m_ctx.setPoint.maximum(mode));
     }
 }
 
@@ -796,7 +797,7 @@ void AutoTestPage::runFinished(autotest::TestOutcome outcome)
 LinkSequence AutoTestPage::restoreThenReport(autotest::TestOutcome outcome)
 {
     // 1. The front panel's setting, 2. once the line is let go, the results and the verdict.
-    co_await m_front.operatorWriteSteps();
+    co_await m_ctx.setPoint.operatorWriteSteps();
     QMetaObject::invokeMethod(
         this, [this, outcome] { report(outcome); }, Qt::QueuedConnection);
 }
@@ -870,7 +871,7 @@ void AutoTestPage::endRun(bool restore)
     enableRecordControls(true);
     // The load leaves the test's setting for the front panel's; a short circuit ends with it.
     if (restore)
-        m_front.iKnobVCRPPositionChangeFinished();
+        m_ctx.setPoint.write();
 }
 
 // ---- records ------------------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "plot/trend_plot.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
+#include "setpoint/operator_set_point.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
 #include "steps/step_table_model.h"
@@ -718,7 +719,7 @@ void TBatteryTestForm::closeEvent(QCloseEvent *event)
         // input-off first: a test stopped by this close ends as Stop ends it.
         showInputOff();
         m_ctx.engine.run(LinkTarget::InputSwitch, nullptr, inputOffSteps(m_ctx.engine, kCloseWaitMs));
-        m_front.iKnobVCRPPositionChangeFinished();
+        m_ctx.setPoint.write();
     }
     closeRecords();
 }

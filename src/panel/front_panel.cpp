@@ -11,6 +11,7 @@
 #include "plot/display_plot_form.h"
 #include "plot/trend_plot.h"
 #include "samples/sample_store.h"
+#include "setpoint/operator_set_point.h"
 #include "widgets/image_button.h"
 #include "widgets/knob.h"
 #include "widgets/led.h"
@@ -71,7 +72,7 @@ int px(double value)
 } // namespace
 
 FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *parent)
-    : QWidget(parent), m_ctx(context), m_shell(shell)
+    : QWidget(parent), m_ctx(context), m_setPoint(context.setPoint), m_shell(shell)
 {
     setObjectName(QStringLiteral("FrontPanel"));
     m_language = m_ctx.session.Language;
@@ -86,15 +87,16 @@ FrontPanel::FrontPanel(AppContext &context, MainShell &shell, QWidget *parent)
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::measurementsDecoded, this, &FrontPanel::showReadings);
-    // What the load reports of its mode and set values is what an unanswered write goes back to.
-    connect(&engine, &RequestEngine::modeModelDecoded, this,
-            [this] { m_confirmed.mode = m_ctx.load.operationMode; });
-    connect(&engine, &RequestEngine::presetsDecoded, this, [this] {
-        for (int m = ModeCV; m <= ModeCW; ++m) {
-            m_confirmed.setValue[m - 1] = m_ctx.load.*(modes::of(m)->setValue);
-            m_confirmed.known[m - 1] = true;
-        }
+    // The panel shows the operator's set-point; its operator writes end with the panel.
+    m_setPoint.setView(this);
+    m_setPoint.enter(m_knob->position());
+    connect(&m_setPoint, &OperatorSetPoint::modeChanged, this, &FrontPanel::showMode);
+    connect(&m_setPoint, &OperatorSetPoint::applied, this, [this](int, double value) {
+        noteEnteredValue(value);
+        showEntry(value);
     });
+    connect(&m_setPoint, &OperatorSetPoint::writing, this, &FrontPanel::showWriting);
+    connect(&m_setPoint, &OperatorSetPoint::writeRefused, this, &FrontPanel::showConfirmedSetting);
     connect(&engine, &RequestEngine::faultsDecoded, this, [this](bool inputForcedOff) {
         if (inputForcedOff)
             SetImageControlState(ImageOutputState(), false);
@@ -157,8 +159,12 @@ void FrontPanel::buildEntry()
     m_knob = new Knob(this);
     m_knob->setObjectName(QStringLiteral("iKnobVCRP"));
     connect(m_knob, &Knob::positionChangeFinished, this, [this] { iKnobVCRPPositionChangeFinished(); });
-    // Any movement of the knob by the operator discards digits typed on the keypad.
-    connect(m_knob, &Knob::positionChanged, this, [this] { m_keypadEntry.clear(); });
+    // Any movement of the knob discards digits typed on the keypad; what the knob shows is the
+    // operator's entry for the shown mode.
+    connect(m_knob, &Knob::positionChanged, this, [this](double position) {
+        m_keypadEntry.clear();
+        m_setPoint.enter(position);
+    });
     m_noticeLabel = makeLabel(this, QStringLiteral("LabelVCRPNotice"));
     m_noticeLabel->setWordWrap(true);
     m_realValueLabel = makeLabel(this, QStringLiteral("LabelVCRPRealValue"));
@@ -255,7 +261,7 @@ void FrontPanel::ChangeLanguage(int language)
     m_keypadButtons[12]->setText(t.affirm);
     for (int i = 0; i < 4; ++i) {
         m_modeNameLabels[i]->setText(t.modeNames[i]);
-        m_modeUnitLabels[i]->setText(modeUnitText(i + 1));
+        m_modeUnitLabels[i]->setText(m_setPoint.unitText(i + 1));
     }
     for (int i = 0; i < 5; ++i) {
         m_switchOnLabels[i]->setText(t.switchOn[i]);

@@ -6,8 +6,9 @@
 //
 // It is a widget over the left part of the main window that owns all of these; the main window
 // places it by pointer and the panel places its children, every one under its component name. It
-// registers its function groups with the main window. Pages that follow the mode connect to
-// operationModeChanged().
+// registers its function groups with the main window. It shows the operator's set-point (the
+// context's OperatorSetPoint): the knob and displays follow its mode and value, and what the
+// operator turns or types goes into it.
 
 #include "common/app_context.h"
 #include "link/request_engine.h"
@@ -22,6 +23,7 @@
 class Knob;
 class Led;
 class MainShell;
+class OperatorSetPoint;
 class QAction;
 class QFrame;
 class QLabel;
@@ -66,11 +68,7 @@ public:
     int operationMode() const;
     // Makes `mode` (1 CV, 2 CC, 3 CR, 4 CW) current and re-dresses the panel; sends nothing.
     void SetLoadOperationMode(int mode);
-    // The operator's maximum of a mode (CV_MAX, CC_MAX, CR_MAX, CW_MAX).
-    double modeMax(int mode) const;
-    // "V", "A", ResistanceUnitText or "W".
-    QString modeUnitText(int mode) const;
-    bool CwEntryPending() const { return m_cwEntryPending; }
+    bool CwEntryPending() const;
     void ImageOperationModeCVClick();
     void ImageOperationModeCCClick();
     void ImageOperationModeCRClick();
@@ -89,11 +87,6 @@ public:
     // The value has gone out (and been answered or not) when the co_await returns. `confirmed`,
     // when given, ends true only when the load answered every frame.
     LinkSequence applySetValueSteps(double value, bool *confirmed = nullptr);
-    // The write of what the knob shows under the current mode, as steps of a caller's sequence.
-    LinkSequence writeSetPointSteps(bool *confirmed = nullptr);
-    // iKnobVCRPPositionChangeFinished's write as steps of a caller's sequence: what the load did
-    // not take goes back to what it has, and the operator is told.
-    LinkSequence operatorWriteSteps();
     QString KeypadEntry() const { return m_keypadEntry; }
     void keypadButtonClick(int number); // ButtonCustomSetValue1Click .. 12
     void ButtonCustomSetValueAffirmClick();
@@ -132,7 +125,7 @@ public:
     void layoutRegions(int windowWidth, int windowHeight);
 
 signals:
-    // The mode changed (also when re-applied): the pages follow it.
+    // The panel shows a mode (also when re-applied).
     void operationModeChanged(int mode);
 
 private:
@@ -154,11 +147,14 @@ private:
     TrendPlot *makeTrendPlot(QWidget *parent, const QString &name, bool vrp);
     void buildPlotMenu(TrendPlot *plot, const QString &menuName, const std::function<void()> &display);
     void applyPlotTexts(int language);
-    double modeSetValue(int mode) const;
+    // The panel dressed for the set-point's mode.
+    void showMode(int mode);
     // The knob, the two displays and the keypad show the mode's unit.
     void showModeUnit(int mode);
-    // Reads the mode and knob for a write and shows the value about to go out; returns the value.
-    double takeSetPoint(int mode);
+    // The knob shows `value`; the set-point takes what it shows as the operator's entry.
+    void showEntry(double value);
+    // A write takes `value` at its turn: the displays show the value about to go out.
+    void showWriting(int mode, double value);
     // A switch's action as a sequence, run when the line is free, with the switch held still
     // meanwhile. `steps` sets `answered` when the load answered its writes; when it did not, the
     // switches show again what the load has and, once the sequence has ended, the operator is told
@@ -178,6 +174,7 @@ private:
     void showNotice();
 
     AppContext &m_ctx;
+    OperatorSetPoint &m_setPoint;
     MainShell &m_shell;
     QSize m_layoutSize;
     int m_language = 1;
@@ -213,15 +210,6 @@ private:
     TrendPlot *m_plotVRP = nullptr;
     TDisplayPlotForm *m_plotWindow = nullptr;
 
-    bool m_cwEntryPending = false;
-    // What the load last confirmed: its mode, and the set value of each mode (index mode - 1).
-    // An operator's write it does not answer puts the window back to this.
-    struct Confirmed
-    {
-        int mode = 0; // 0 until the load has told or taken one
-        double setValue[4] = {};
-        bool known[4] = {};
-    } m_confirmed;
     bool m_writeWarningDue = false;
     void showConfirmedSetting(int mode);
     // The value last limited to the maximum, while the notice line tells of it.

@@ -11,6 +11,7 @@
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
 #include "panel/panel_texts.h"
+#include "setpoint/operator_set_point.h"
 #include "widgets/image_button.h"
 #include "widgets/knob.h"
 #include "widgets/seven_segment_display.h"
@@ -20,26 +21,12 @@
 
 int FrontPanel::operationMode() const
 {
-    return m_ctx.load.operationMode;
+    return m_setPoint.mode();
 }
 
-double FrontPanel::modeMax(int mode) const
+bool FrontPanel::CwEntryPending() const
 {
-    return m_ctx.writer.maximum(mode);
-}
-
-QString FrontPanel::modeUnitText(int mode) const
-{
-    const modes::Mode *m = modes::of(mode);
-    if (m == nullptr)
-        return {};
-    return m->unit != nullptr ? QLatin1String(m->unit) : m_ctx.session.ResistanceUnitText;
-}
-
-double FrontPanel::modeSetValue(int mode) const
-{
-    const modes::Mode *m = modes::of(mode);
-    return m != nullptr ? m_ctx.load.*(m->setValue) : 0.0;
+    return m_setPoint.cwEntryPending();
 }
 
 void FrontPanel::SetLoadOperationMode(int mode)
@@ -49,10 +36,13 @@ void FrontPanel::SetLoadOperationMode(int mode)
     QWidget *shown = window();
     const bool repaint = shown->updatesEnabled();
     shown->setUpdatesEnabled(false);
-    if (m_ctx.load.operationMode != ModeCW && mode == ModeCW)
-        m_cwEntryPending = true;
-    m_ctx.load.operationMode = std::uint8_t(mode);
+    // The panel and the pages follow through modeChanged.
+    m_setPoint.setMode(mode);
+    shown->setUpdatesEnabled(repaint);
+}
 
+void FrontPanel::showMode(int mode)
+{
     for (int i = 0; i < 4; ++i)
         m_modeButtons[i]->setLit(i + 1 == mode);
 
@@ -66,8 +56,8 @@ void FrontPanel::SetLoadOperationMode(int mode)
     m_knob->setPageStep(steps[mode - 1][1] / 2);
     m_knob->setWheelStep(steps[mode - 1][2] / 2);
     // The knob clamps the shown position; the stored set value stays as it is.
-    m_knob->setMaximum(modeMax(mode));
-    m_knob->setPosition(modeSetValue(mode));
+    m_knob->setMaximum(m_setPoint.maximum(mode));
+    showEntry(m_setPoint.value(mode));
 
     const LoadState &load = m_ctx.load;
     const double readings[4] = {load.measV, load.measI, load.measR, load.measP};
@@ -81,12 +71,17 @@ void FrontPanel::SetLoadOperationMode(int mode)
     m_keypadEntry.clear();
 
     emit operationModeChanged(mode);
-    shown->setUpdatesEnabled(repaint);
+}
+
+void FrontPanel::showEntry(double value)
+{
+    m_knob->setPosition(value);
+    m_setPoint.enter(m_knob->position());
 }
 
 void FrontPanel::showModeUnit(int mode)
 {
-    const QString unit = modeUnitText(mode);
+    const QString unit = m_setPoint.unitText(mode);
     m_knob->setUnitText(unit); // the knob puts one blank between its figure and the unit
     for (QLabel *label : {m_realUnit, m_setUnit, m_keypadUnit}) {
         label->setText(unit);
@@ -124,41 +119,17 @@ void FrontPanel::ImageOperationModeCWClick()
 
 void FrontPanel::iKnobVCRPPositionChangeFinished()
 {
-    // While another action holds the line this one waits its turn; a later change replaces it, so
-    // what finally goes out is what the window shows then.
-    m_ctx.engine.run(LinkTarget::SetPoint, this, operatorWriteSteps());
+    m_setPoint.write();
 }
 
-LinkSequence FrontPanel::operatorWriteSteps()
+void FrontPanel::showConfirmedSetting(int shownMode)
 {
-    // 1. The write of what the window shows at this turn, 2. the load's answer decides what the
-    //    window keeps: a write it did not take is not left on screen as if it had.
-    const int mode = operationMode();
-    bool confirmed = false;
-    co_await writeSetPointSteps(&confirmed);
-    if (mode < ModeCV || mode > ModeCW)
-        co_return;
-    if (confirmed) {
-        m_confirmed.mode = mode;
-        m_confirmed.setValue[mode - 1] = m_ctx.load.*(modes::of(mode)->setValue);
-        m_confirmed.known[mode - 1] = true;
-        co_return;
-    }
-    showConfirmedSetting(mode);
-}
-
-void FrontPanel::showConfirmedSetting(int mode)
-{
-    const int shownMode = m_confirmed.mode != 0 ? m_confirmed.mode : mode;
-    for (int m = ModeCV; m <= ModeCW; ++m) {
-        if (m_confirmed.known[m - 1])
-            m_ctx.load.*(modes::of(m)->setValue) = m_confirmed.setValue[m - 1];
-    }
+    // The set-point holds again what the load last confirmed; the panel shows it.
     if (shownMode != operationMode()) {
         SetLoadOperationMode(shownMode);
         m_ctx.params.WriteSystemPara(m_ctx.load.operationMode);
     } else {
-        m_knob->setPosition(modeSetValue(shownMode));
+        showEntry(m_setPoint.value(shownMode));
     }
     m_setValue->setValue(m_knob->position());
     showKeypadValue(m_knob->position());
@@ -169,53 +140,38 @@ void FrontPanel::showConfirmedSetting(int mode)
     QTimer::singleShot(0, this, [this, modeName] {
         m_writeWarningDue = false;
         const QString value =
-            QString::number(m_knob->position()) + QLatin1Char(' ') + modeUnitText(operationMode());
+            QString::number(m_knob->position()) + QLatin1Char(' ') + m_setPoint.unitText(operationMode());
         m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
                                   setValueNotConfirmedText(modeName, value, m_language));
     });
 }
 
-double FrontPanel::takeSetPoint(int mode)
+void FrontPanel::showWriting(int mode, double value)
 {
     m_keypadEntry.clear();
-    const double value = m_knob->position();
     if (m_limitNotice.shown && (mode != m_limitNotice.mode || value != m_limitNotice.maximum)) {
         m_limitNotice.shown = false;
         showNotice();
     }
     m_setValue->setValue(value);
     showKeypadValue(value);
-    return value;
-}
-
-LinkSequence FrontPanel::writeSetPointSteps(bool *confirmed)
-{
-    // Read at the sequence's turn: a mode click or a knob turn while it waited for the line is
-    // what goes out.
-    const int mode = operationMode();
-    const double value = takeSetPoint(mode);
-    co_await m_ctx.writer.writeSteps(mode, value, std::exchange(m_cwEntryPending, false), confirmed);
 }
 
 void FrontPanel::applySetValue(double value)
 {
-    noteEnteredValue(value);
-    m_knob->setPosition(value);
-    iKnobVCRPPositionChangeFinished();
+    m_setPoint.apply(value);
 }
 
 LinkSequence FrontPanel::applySetValueSteps(double value, bool *confirmed)
 {
-    noteEnteredValue(value);
-    m_knob->setPosition(value);
-    co_await writeSetPointSteps(confirmed);
+    return m_setPoint.applySteps(value, confirmed);
 }
 
 void FrontPanel::noteEnteredValue(double value)
 {
     // The knob holds the value within the maximum, as it always has; the operator is told so.
     const int mode = operationMode();
-    const double maximum = modeMax(mode);
+    const double maximum = m_setPoint.maximum(mode);
     if (!(value > maximum))
         return;
     m_limitNotice = {true, mode, value, maximum};
@@ -230,7 +186,7 @@ void FrontPanel::showNotice()
         return;
     }
     m_noticeLabel->setText(setValueLimitedText(m_language, m_limitNotice.entered, m_limitNotice.maximum,
-                                               modeUnitText(m_limitNotice.mode),
+                                               m_setPoint.unitText(m_limitNotice.mode),
                                                m_ctx.params.decimalRules().currentDecimal()));
 }
 

@@ -10,6 +10,7 @@
 #include "link/set_value_writer.h"
 #include "panel/link_texts.h"
 #include "panel/panel_texts.h"
+#include "setpoint/operator_set_point.h"
 #include "widgets/led.h"
 #include "widgets/switch_image.h"
 
@@ -116,7 +117,7 @@ LinkSequence FrontPanel::inputSteps(bool on, bool *answered)
     *answered = true;
     // 2. An input the load took on takes up the set value the window shows.
     if (on)
-        co_await writeSetPointSteps();
+        co_await m_setPoint.writeSteps();
 }
 
 void FrontPanel::ImageShortCircuitStateMouseDown(Qt::MouseButton button)
@@ -139,7 +140,7 @@ LinkSequence FrontPanel::shortSteps(bool on, bool *answered)
         ok = command->ok();
     } else {
         // No command ends a short: the mode's set value and command again do.
-        co_await writeSetPointSteps(&ok);
+        co_await m_setPoint.writeSteps(&ok);
     }
     if (!ok)
         co_return;

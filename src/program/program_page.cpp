@@ -15,6 +15,7 @@
 #include "power/sleep_inhibitor.h"
 #include "runs/list_timing.h"
 #include "runview/program_run_gauge.h"
+#include "setpoint/operator_set_point.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
 #include "steps/step_table_model.h"
@@ -103,7 +104,7 @@ ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &fron
     connect(&m_list, &listrun::ListRun::progress, &m_session, &RunSession::progress);
     connect(&m_list, &listrun::ListRun::finished, this, &ProgramPage::runFinished);
     connect(&m_session, &RunSession::stopRequested, this, &ProgramPage::ButtonProgramStopClick);
-    connect(&frontPanel, &FrontPanel::operationModeChanged, this, &ProgramPage::followMode);
+    connect(&context.setPoint, &OperatorSetPoint::modeChanged, this, &ProgramPage::followMode);
     // Opening a parameter set reads the system parameters again, then the sections.
     shell.addSectionReader([this] {
         systemParaRead();
@@ -285,11 +286,11 @@ void ProgramPage::ReadProgramPara(const QString &fileName)
 
 void ProgramPage::SetProgramPara()
 {
-    const int mode = m_front.operationMode();
+    const int mode = m_ctx.setPoint.mode();
     const ProgramModePara *list = m_lists.mode(mode);
     if (list == nullptr)
         return;
-    const double maximum = m_front.modeMax(mode);
+    const double maximum = m_ctx.setPoint.maximum(mode);
     for (NumericInput *input : {m_setFrom, m_setTo}) {
         const QSignalBlocker blocker(input);
         input->setRange(0.0, maximum);
@@ -309,7 +310,7 @@ void ProgramPage::SetProgramPara()
 
 void ProgramPage::showModeUnits(int mode)
 {
-    const QString unit = m_front.modeUnitText(mode);
+    const QString unit = m_ctx.setPoint.unitText(mode);
     m_setFrom->setUnitText(u' ' + unit);
     m_setTo->setUnitText(u' ' + unit);
     m_grid->setHeaderText(1, m_texts.text(m_language, "HeaderSetValue") + u'(' + unit + u')');

@@ -15,6 +15,7 @@
 #include "quick/right_press.h"
 #include "quick/set_dynamic_form.h"
 #include "quick/write_failure.h"
+#include "setpoint/operator_set_point.h"
 #include "widgets/led.h"
 
 #include <QFrame>
@@ -274,7 +275,7 @@ void DynamicPanel::ButtonDynamicStopClick()
         lamp->setActive(false);
     m_runningPreset = 0;
     // The load leaves the dynamic mode when it gets the front panel's set value and mode again.
-    m_front.iKnobVCRPPositionChangeFinished();
+    m_ctx.setPoint.write();
 }
 
 void DynamicPanel::ChangeLanguage(int language)

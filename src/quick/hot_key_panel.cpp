@@ -9,6 +9,7 @@
 #include "quick/right_press.h"
 #include "quick/set_hot_key_form.h"
 #include "quick/write_failure.h"
+#include "setpoint/operator_set_point.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -52,8 +53,8 @@ void HotKeyPanel::WriteHotKeyPara()
 
 void HotKeyPanel::SetHotKeyPara()
 {
-    const int mode = m_front.operationMode();
-    const QString unit = m_front.modeUnitText(mode);
+    const int mode = m_ctx.setPoint.mode();
+    const QString unit = m_ctx.setPoint.unitText(mode);
     for (int number = 1; number <= HotKeys::kButtons; ++number)
         m_buttons[number - 1]->setText(
             hotKeyCaption(m_ctx.params.decimalRules(), m_hotKeys.at(mode, number), unit));
@@ -63,7 +64,7 @@ void HotKeyPanel::ButtonHotKeyClick(int number)
 {
     // The caption is what counts: the unit after the number is dropped, and the knob holds the
     // value within 0 .. MAX of the mode.
-    m_front.applySetValue(m_ctx.params.IniNumber(m_buttons[number - 1]->text()));
+    m_ctx.setPoint.apply(m_ctx.params.IniNumber(m_buttons[number - 1]->text()));
 }
 
 void HotKeyPanel::ButtonHotKeyMouseDown(int number, Qt::MouseButton button)
@@ -76,9 +77,9 @@ void HotKeyPanel::ButtonHotKeyMouseDown(int number, Qt::MouseButton button)
 
 void HotKeyPanel::ModifyHotKeyPara()
 {
-    const int mode = m_front.operationMode();
-    TSetHotKeyForm form(m_ctx.session.Language, mode, m_front.modeUnitText(mode), m_front.modeMax(mode),
-                        m_hotKeys.at(mode, m_hotKeyIndex), m_panel->window());
+    const int mode = m_ctx.setPoint.mode();
+    TSetHotKeyForm form(m_ctx.session.Language, mode, m_ctx.setPoint.unitText(mode),
+                        m_ctx.setPoint.maximum(mode), m_hotKeys.at(mode, m_hotKeyIndex), m_panel->window());
     if (form.exec() != QDialog::Accepted)
         return;
     m_hotKeys.at(mode, m_hotKeyIndex) = form.value();

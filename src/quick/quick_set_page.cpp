@@ -7,6 +7,7 @@
 #include "quick/dynamic_panel.h"
 #include "quick/hot_key_panel.h"
 #include "quick/voltage_scan_panel.h"
+#include "setpoint/operator_set_point.h"
 
 #include <QFrame>
 
@@ -26,7 +27,7 @@ QuickSetPage::QuickSetPage(AppContext &context, MainShell &shell, FrontPanel &fr
     m_dynamic = new DynamicPanel(context, shell, frontPanel, m_panels[1], this);
     m_scan = new VoltageScanPanel(context, shell, frontPanel, gauge, m_panels[2], this);
 
-    connect(&frontPanel, &FrontPanel::operationModeChanged, this, &QuickSetPage::followMode);
+    connect(&context.setPoint, &OperatorSetPoint::modeChanged, this, &QuickSetPage::followMode);
     // The page lives as long as the main window, which runs these when it needs them.
     shell.addSectionReader([this] { readSections(); });
     shell.addDecimalRewriter([this] { m_hotKeys->WriteHotKeyPara(); });
@@ -50,7 +51,7 @@ void QuickSetPage::readSections()
     m_dynamic->ReadDynamicPara();
     m_dynamic->SetDynamicPara();
     m_scan->ReadScanPara();
-    followMode(m_front.operationMode());
+    followMode(m_ctx.setPoint.mode());
 }
 
 void QuickSetPage::followMode(int)

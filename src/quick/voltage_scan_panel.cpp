@@ -13,6 +13,7 @@
 #include "quick/quick_set_texts.h"
 #include "quick/write_failure.h"
 #include "runview/program_run_gauge.h"
+#include "setpoint/operator_set_point.h"
 #include "widgets/knob.h"
 #include "widgets/numeric_input.h"
 #include "widgets/seven_segment_display.h"
@@ -166,8 +167,8 @@ void VoltageScanPanel::WriteScanPara()
 
 void VoltageScanPanel::SetScanPara()
 {
-    const int mode = m_front.operationMode();
-    const double maximum = m_front.modeMax(mode);
+    const int mode = m_ctx.setPoint.mode();
+    const double maximum = m_ctx.setPoint.maximum(mode);
     const ScanModeSettings &stored = m_settings.mode(mode);
     const std::pair<NumericInput *, double> bounded[3] = {
         {m_start, stored.Start}, {m_stop, stored.Stop}, {m_step, stored.Step}};
@@ -185,14 +186,14 @@ void VoltageScanPanel::SetScanPara()
 
 void VoltageScanPanel::showUnits()
 {
-    const QString unit = m_front.modeUnitText(m_front.operationMode());
+    const QString unit = m_ctx.setPoint.unitText(m_ctx.setPoint.mode());
     for (int i = 0; i < 3; ++i)
         m_unitLabels[i]->setText(unit);
 }
 
 void VoltageScanPanel::inputChangedByUser(double ScanModeSettings::*field, double value)
 {
-    m_settings.mode(m_front.operationMode()).*field = value;
+    m_settings.mode(m_ctx.setPoint.mode()).*field = value;
     WriteScanPara();
 }
 
@@ -256,7 +257,7 @@ void VoltageScanPanel::TimerVoltageScanTimer()
     ++m_stepNow;
     // A point that finds the line held goes out as soon as it is free; only a point the next
     // tick has already replaced meanwhile is never written.
-    m_front.iKnobVCRPPositionChangeFinished();
+    m_ctx.setPoint.write();
     if (m_stepNow <= count)
         return;
     ButtonVoltageStopClick();

@@ -1,8 +1,8 @@
 #pragma once
 // The objects main makes for one program run, for every fixture that builds the program: the
 // parameter file in a temporary folder on a system whose decimal separator is `systemDecimal`,
-// the load's state, the session, scripted dialogs, the request engine, the set-value writer and
-// the context the windows are handed.
+// the load's state, the session, scripted dialogs, the request engine, the set-value writer, the
+// operator's set-point and the context the windows are handed.
 
 #include "common/app_context.h"
 #include "common/dialogs.h"
@@ -11,6 +11,7 @@
 #include "link/load_state.h"
 #include "link/request_engine.h"
 #include "link/set_value_writer.h"
+#include "setpoint/operator_set_point.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,7 +28,9 @@ struct ProgramObjects
         engine = std::make_unique<RequestEngine>(load);
         writer = std::make_unique<SetValueWriter>(
             *engine, load, [this](int mode) { return params->systemPara().maximumOf(mode); });
-        context = std::make_unique<AppContext>(AppContext{*params, load, *engine, dialogs, session, *writer});
+        setPoint = std::make_unique<OperatorSetPoint>(load, *engine, *writer, session);
+        context = std::make_unique<AppContext>(
+            AppContext{*params, load, *engine, dialogs, session, *writer, *setPoint});
     }
     virtual ~ProgramObjects() = default;
 
@@ -50,5 +53,6 @@ struct ProgramObjects
     ScriptedDialogs dialogs;
     std::unique_ptr<RequestEngine> engine;
     std::unique_ptr<SetValueWriter> writer;
+    std::unique_ptr<OperatorSetPoint> setPoint;
     std::unique_ptr<AppContext> context;
 };
