@@ -21,8 +21,8 @@
 
 #include "autotest/test_para.h"
 #include "power/sleep_inhibitor.h"
-#include "runview/run_session.h"
 #include "runs/test_run.h"
+#include "runview/run_session.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
 
@@ -144,6 +144,9 @@ private:
     void endRun(bool restore);
     // The result database can be opened under the page's name; otherwise the operator is told.
     bool resultDatabaseUsable();
+    // Every row from `first` to `last` names a mode; otherwise the operator is told which does not
+    // and false comes back.
+    bool modesKnown(int first, int last);
     // "Fail the test!" naming the failed steps.
     QString failVerdict() const;
     // Column widths that fit the header texts of the current language.
