@@ -5,6 +5,7 @@
 #include "link/frames.h"
 #include "link/serial_transport.h"
 
+#include <algorithm>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcLink, "loadmon.link", QtInfoMsg)
@@ -291,6 +292,12 @@ void RequestEngine::run(LinkTarget target, QObject *owner, LinkSequence sequence
     }
     m_waiting.append({target, id});
     pump();
+}
+
+int RequestEngine::sequencesFor(LinkTarget target) const
+{
+    return int(std::count_if(m_runs.begin(), m_runs.end(),
+                             [target](const auto &run) { return run.second.target == target; }));
 }
 
 bool RequestEngine::runAlive(const Run &run) const

@@ -125,6 +125,8 @@ public:
     void run(LinkTarget target, QObject *owner, LinkSequence sequence);
     // Sequences running or waiting for the line.
     int sequences() const { return int(m_runs.size()); }
+    // Sequences running or waiting for the line for `target`.
+    int sequencesFor(LinkTarget target) const;
     // A new attempt to reach the load: until it answers again, it counts as silent (the windows
     // are not told; they hear of it when it answers).
     void forgetAnswering() { m_link.commOk = false; }

@@ -13,8 +13,8 @@
 #include "link/request_engine.h"
 #include "panel/front_panel.h"
 #include "power/sleep_inhibitor.h"
-#include "runview/program_run_gauge.h"
 #include "runs/list_timing.h"
+#include "runview/program_run_gauge.h"
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
 #include "steps/step_range.h"
@@ -503,6 +503,11 @@ void ProgramPage::runFinished(listrun::Outcome outcome)
         const int selected = m_table->currentRow();
         showStep(selected < m_model->stepCount() ? selected + 1 : 1);
     }
+}
+
+bool ProgramPage::busy() const
+{
+    return m_session.running() || m_list.running();
 }
 
 void ProgramPage::ButtonProgramStopClick()

@@ -14,8 +14,8 @@
 
 #include "power/sleep_inhibitor.h"
 #include "program/program_lists.h"
-#include "runview/run_session.h"
 #include "runs/list_run.h"
+#include "runview/run_session.h"
 #include "widgets/named_texts.h"
 #include "widgets/page.h"
 
@@ -78,6 +78,8 @@ public:
     void AdvStringGridProgramEditingDone(int row, int column);
     void ButtonProgramRunClick();
     void ButtonProgramStopClick();
+    // A list runs (or a single step is under way).
+    bool busy() const;
 
     QTimer &TimerProgramRun() { return m_list.clock(); }
     StepTableModel &steps() const { return *m_model; }
