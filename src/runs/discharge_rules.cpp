@@ -119,6 +119,13 @@ EndReason endConditionMet(const DischargePara &para, double measV, double elapse
     return reason;
 }
 
+double loadEndVoltage(const DischargePara &para)
+{
+    const bool watched =
+        para.EndConditionIndex == EndSafeVoltage || (para.alsoWatched & (1u << EndSafeVoltage)) != 0;
+    return watched && para.SafeVoltage > 0 ? para.SafeVoltage : 0.0;
+}
+
 QString runTimeText(qint64 seconds)
 {
     const qint64 s = std::max<qint64>(0, seconds);

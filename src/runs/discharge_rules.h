@@ -76,6 +76,11 @@ int nextStep(int current, int stepCount, bool repeat);
 EndReason endConditionMet(const DischargePara &para, double measV, double elapsedSeconds,
                           double battCapacity);
 
+// The voltage the load is given as its own end voltage at the start (its battery voltage
+// register): the safe voltage when the test watches it, so a load left alone (the PC gone, asleep
+// or cut off) stops at the same voltage by itself; 0, no end of the load's own, otherwise.
+double loadEndVoltage(const DischargePara &para);
+
 // The run-time read-out "HH:MM:SS" of whole seconds; the hours grow beyond two digits.
 QString runTimeText(qint64 seconds);
 

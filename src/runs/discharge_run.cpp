@@ -72,9 +72,10 @@ LinkSequence DischargeRun::startSteps(std::function<bool()> prepare)
 {
     const std::uint8_t a = m_engine.address();
     m_writesConfirmed = true;
-    // 1. The load's own end voltage and capacity are cleared: this test decides when it ends.
-    confirm(
-        co_await m_engine.request(frame::setBatteryVoltageCapacity(a, 0.0f, 0.0f), rkWriteAck, kWriteWaitMs));
+    // 1. The load's own end voltage is the safe voltage (0 when the test ends otherwise): the test
+    // ends itself, and a load left alone stops there too. Its capacity count starts from 0.
+    confirm(co_await m_engine.request(
+        frame::setBatteryVoltageCapacity(a, float(loadEndVoltage(m_para)), 0.0f), rkWriteAck, kWriteWaitMs));
     // 2. The first step's current with the battery-test command.
     co_await stepCurrentSteps();
     m_testStarted = true;

@@ -7,14 +7,15 @@
 // trips ends it too. The battery window shows and records what it does (the readings
 // come with the engine's signals); loadctl prints and logs it.
 //
-// The start sequence: the load's battery registers cleared (voltage 0, capacity 0), the first
+// The start sequence: the load's battery registers written (its own end voltage: the safe voltage
+// when the test watches it, else 0; capacity 0), the first
 // step's current written with the battery-test command, the input switched on, then half a
 // second for the load to settle and its voltage read before the checks begin. It holds the line
 // from its first frame to the reading; a step's write and the input-off of the end do the same.
 
-#include "runs/discharge_rules.h"
 #include "link/link_sequence.h"
 #include "link/load_state.h"
+#include "runs/discharge_rules.h"
 
 #include <QElapsedTimer>
 #include <QList>
