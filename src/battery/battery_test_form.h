@@ -14,8 +14,8 @@
 // names it. The sample records end with the readings at the end of the test.
 
 #include "battery/battery_para.h"
-#include "runs/discharge_run.h"
 #include "power/sleep_inhibitor.h"
+#include "runs/discharge_run.h"
 #include "widgets/named_texts.h"
 
 #include <QDialog>
@@ -121,6 +121,8 @@ private:
     QString m_endText;
     discharge::EndReason m_endReason = discharge::EndReason::None;
     bool m_endAlarm = false;
+    // The load did not confirm the input-off of the end: it may still be discharging.
+    bool m_endUnconfirmed = false;
     int m_savedSamples = 0;
     BatteryPlot *m_capacityPlot = nullptr;
     TrendPlot *m_plot = nullptr; // the capacity plot's, placed by the window's layout

@@ -567,7 +567,9 @@ bool RequestEngine::takeFrame(const answer::Step &step)
         // The load refused the request and did nothing: the request fails now.
         qCWarning(lcLink) << "the load answered exception" << quint8(frame.at(2)) << "to"
                           << m_request.toHex(' ');
+        const RequestKind refused = m_link.pending;
         finishInFlight(LinkReply::Error::Exception, frame);
+        emit requestRefused(refused);
         pump();
         return true;
     }

@@ -179,6 +179,8 @@ signals:
     void commStateChanged(bool ok);
     // A request went unanswered for its whole time-out.
     void requestTimedOut(RequestKind kind);
+    // The load refused a request with an exception answer and did not carry it out.
+    void requestRefused(RequestKind kind);
     // The open port failed (device gone, read or resource error) and has been closed.
     void portFailed(const QString &errorText);
     // The hand-back is done: its frame has left the port, or there was nothing to hand back.

@@ -22,12 +22,14 @@ enum class EndReason {
     LinkLost,           // the load stopped answering or its port failed
     ProtectionTripped,  // a protection of the load tripped (over-current, -voltage, -power, -temperature,
                         // reverse voltage)
+    ReadsFailed,        // the capacity could not be read several times in a row: the end conditions
+                        // were no longer watched
 };
 
 // The reason in the operator's words, Chinese (language 0) or English (any other).
 QString endReasonText(EndReason reason, int language);
 // The reason as a fixed word for files and scripts: "safe-voltage", "time", "capacity",
-// "stopped", "link-lost", "protection", "" while none.
+// "stopped", "link-lost", "protection", "read-failed", "" while none.
 QString endReasonKey(EndReason reason);
 
 // The test's parameters; the names are the keys of its parameter section.
