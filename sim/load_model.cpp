@@ -15,6 +15,9 @@ struct Range
     int last;
 };
 
+// How long the battery voltage stays at or under the load's own end voltage before the load ends
+// the discharge.
+constexpr double kEndVoltageFilterS = 0.5;
 constexpr std::array<Range, 3> kSetupRanges{{{0x0A00, 0x0A08}, {0x0A21, 0x0A31}, {0x0A34, 0x0A39}}};
 constexpr std::array<Range, 4> kReadableRegisters{
     {{0x0A00, 0x0A08}, {0x0A21, 0x0A31}, {0x0A34, 0x0A39}, {0x0B00, 0x0B06}}};
@@ -177,6 +180,7 @@ void LoadModel::command(int code)
         m_toggleAtB = false;
         break;
     case cmd::BatteryTest:
+        m_atEndVoltageS = 0.0;
         m_mode = mode::CC;
         m_dynamic = false;
         m_batteryTest = true;
@@ -293,10 +297,18 @@ void LoadModel::advance(double seconds)
         if (m_batteryTest)
             m_capacityAh += ah;
         m_time += h;
-        // A battery voltage parameter above 0 ends the discharge when the voltage falls to it.
+        // A battery voltage parameter above 0 is the load's own end voltage: the discharge ends once
+        // the voltage has stayed at or under it for half a second (the load filters its reading, so
+        // a dip does not end it), also when nobody watches the load any more.
         const double endVoltage = finiteOrZero(floatAt(reg::BattVoltage));
         if (m_batteryTest && endVoltage > 0 && readings().voltage <= endVoltage)
+            m_atEndVoltageS += h;
+        else
+            m_atEndVoltageS = 0.0;
+        if (m_atEndVoltageS >= kEndVoltageFilterS - 1e-9) {
+            m_atEndVoltageS = 0.0;
             m_input = false;
+        }
         protect();
     }
 }

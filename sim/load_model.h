@@ -75,6 +75,7 @@ private:
     bool m_dynamic = false;
     bool m_batteryTest = false;
     double m_capacityAh = 0.0;
+    double m_atEndVoltageS = 0.0; // how long the battery voltage has been at or under its end voltage
     double m_time = 0.0;
     double m_dynamicStart = 0.0;
     double m_triggerTime = -1.0; // last ON write of the trigger coil, or < 0 if none yet

@@ -4,6 +4,7 @@
 // The one environment variable it knows, LOADMON_FRAME_TRACE, only asks the request engine for a
 // trace of the link.
 
+#include "app/close_on_signal.h"
 #include "app/error_report.h"
 #include "app/main_form.h"
 #include "app/qt_dialogs.h"
@@ -17,42 +18,7 @@
 #include "link/set_value_writer.h"
 #include "setpoint/operator_set_point.h"
 
-#include <QSocketNotifier>
-#include <csignal>
-#include <sys/socket.h>
-#include <unistd.h>
-
-namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-void onTerminate(int)
-{
-    const char byte = 1;
-    [[maybe_unused]] const auto written = ::write(g_signalPipe[0], &byte, 1);
-}
-
-// SIGTERM and SIGINT close the main window the normal way, so the load goes back to its front
-// panel and the parameter file is written.
-void closeOnTerminate(QWidget &window)
-{
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
-        return;
-    auto *notifier = new QSocketNotifier(g_signalPipe[1], QSocketNotifier::Read, &window);
-    QObject::connect(notifier, &QSocketNotifier::activated, &window, [&window] {
-        char byte = 0;
-        [[maybe_unused]] const auto got = ::read(g_signalPipe[1], &byte, 1);
-        window.close();
-    });
-    struct sigaction action = {};
-    action.sa_handler = onTerminate;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-}
-
-} // namespace
+#include <QSessionManager>
 
 int main(int argc, char *argv[])
 {
@@ -75,6 +41,9 @@ int main(int argc, char *argv[])
     TMainForm window(context);
     dialogs.setParent(&window);
     closeOnTerminate(window);
+    // The session ending closes the window as its close button does.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &window,
+                     [&window](QSessionManager &) { window.close(); });
     window.show();
     return QApplication::exec();
 }

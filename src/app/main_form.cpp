@@ -21,6 +21,7 @@
 #include "program/program_page.h"
 #include "query/query_form.h"
 #include "quick/quick_set_page.h"
+#include "quick/voltage_scan_panel.h"
 #include "records/data_module.h"
 #include "runview/program_run_gauge.h"
 #include "widgets/image_button.h"
@@ -29,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
@@ -37,6 +39,9 @@
 #include <exception>
 
 namespace {
+
+// The longest the close waits for the frames that end the runs: a few write times out.
+constexpr qint64 kRunEndWaitMs = 2000;
 
 // A page tab: a caption that reports a press.
 class TabLabel : public QLabel
@@ -386,9 +391,67 @@ void TMainForm::ImageButtonSystemHelpMouseDown(Qt::MouseButton button)
 
 // ---- closing --------------------------------------------------------------------------------
 
+bool TMainForm::endRunsForClose()
+{
+    bool ended = false;
+    // The battery window's close ends its discharge with the input off.
+    for (TBatteryTestForm *form : findChildren<TBatteryTestForm *>()) {
+        if (form->isVisible()) {
+            form->close();
+            ended = true;
+        }
+    }
+    if (m_quickSet->scan().ScanRunning()) {
+        m_quickSet->scan().ButtonVoltageStopClick();
+        ended = true;
+    }
+    if (m_program->busy()) {
+        m_program->ButtonProgramStopClick();
+        ended = true;
+    }
+    if (m_autoTest->busy()) {
+        m_autoTest->ButtonTestStopClick();
+        ended = true;
+    }
+    return ended;
+}
+
+bool TMainForm::runEndsPending() const
+{
+    const RequestEngine &engine = m_ctx.engine;
+    // A connect under way is ended by the close itself.
+    return engine.isPortOpen() && engine.commOk() && engine.sequencesFor(LinkTarget::Connect) == 0 &&
+           engine.sequences() > 0;
+}
+
 void TMainForm::closeEvent(QCloseEvent *event)
 {
     RequestEngine &engine = m_ctx.engine;
+    if (!m_closed && !m_endingRuns) {
+        m_endingRuns = true;
+        m_connect->timer().stop();
+        // A run under way ends first, as Stop ends it; its last frames go before the hand-back, and
+        // nothing is waited for longer than the longest of them may take.
+        if (endRunsForClose() && runEndsPending()) {
+            engine.stopPolling();
+            event->ignore();
+            m_runEndWait = new QTimer(this);
+            m_runEndWait->setInterval(10);
+            m_runEndClock.start();
+            connect(m_runEndWait, &QTimer::timeout, this, [this] {
+                if (runEndsPending() && !m_runEndClock.hasExpired(kRunEndWaitMs))
+                    return;
+                m_runEndWait->stop();
+                close();
+            });
+            m_runEndWait->start();
+            return;
+        }
+    }
+    if (m_runEndWait != nullptr && m_runEndWait->isActive()) {
+        event->ignore(); // a second close while the runs end: the first one goes on
+        return;
+    }
     if (!m_closed) {
         m_closed = true;
         engine.setClosing();

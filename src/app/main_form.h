@@ -9,9 +9,11 @@
 #include "common/main_shell.h"
 #include "widgets/page.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QSize>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -99,6 +101,11 @@ private:
     // Sections in the current separator when it changed, the sections written at every close, and
     // the separator itself.
     void writeSectionsForClose();
+    // The close ends every run as its Stop does (a discharge: input off; a list, scan or test: the
+    // front panel's setting) before the load is handed back. True when one was ended.
+    bool endRunsForClose();
+    // The runs' end frames have left (or their time is up): the close goes on.
+    bool runEndsPending() const;
 
     AppContext &m_ctx;
     ConnectSequence *m_connect = nullptr;
@@ -111,6 +118,9 @@ private:
     int m_currentPage = -1;
     QSize m_lastLayoutSize{0, 0};
     bool m_closed = false;
+    bool m_endingRuns = false; // the close ended the runs and waits for their last frames
+    QTimer *m_runEndWait = nullptr;
+    QElapsedTimer m_runEndClock;
     bool m_connected = false; // a connect succeeded and no new one has started
     std::vector<std::function<void()>> m_decimalRewriters;
     std::vector<std::function<void()>> m_closeWriters;

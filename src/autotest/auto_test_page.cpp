@@ -746,9 +746,27 @@ void AutoTestPage::lockForRun(bool run)
     enableRecordControls(false);
 }
 
+bool AutoTestPage::modesKnown(int first, int last)
+{
+    for (int step = first; step <= last; ++step) {
+        const QString mode = m_model->cell(step, ColMode);
+        if (isModeText(mode))
+            continue;
+        // A blank or unknown mode would run as CV 0 V: on a live source the load's maximum current.
+        const QString text =
+            tr2(m_language, u"第%1步：未知模式\"%2\"", u"Step %1: unknown mode \"%2\"").arg(step).arg(mode);
+        qCWarning(lcAutoTest).noquote() << "refused, step" << step << "has no known mode:" << mode;
+        m_grid->selectStep(step);
+        m_ctx.dialogs.showError(errorCaption(), text);
+        return false;
+    }
+    return true;
+}
+
 void AutoTestPage::ButtonTestRunClick()
 {
-    if (m_test.running() || !resultDatabaseUsable() || m_session.commFailed())
+    if (m_test.running() || !modesKnown(1, m_model->stepCount()) || !resultDatabaseUsable() ||
+        m_session.commFailed())
         return;
     m_table->scrollToTop();
     m_grid->selectStep(1);
@@ -762,9 +780,11 @@ void AutoTestPage::ButtonTestRunClick()
 
 void AutoTestPage::ButtonTestStepClick()
 {
-    if (m_test.running() || !resultDatabaseUsable() || m_session.commFailed())
+    if (m_test.running())
         return;
     const int s = m_grid->selectedStep();
+    if (!modesKnown(s, s) || !resultDatabaseUsable() || m_session.commFailed())
+        return;
     lockForRun(false);
     m_test.startSingle(tableStep(s), s);
 }

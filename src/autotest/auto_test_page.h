@@ -143,6 +143,9 @@ private:
     void endRun(bool restore);
     // The result database can be opened under the page's name; otherwise the operator is told.
     bool resultDatabaseUsable();
+    // Every row from `first` to `last` names a mode; otherwise the operator is told which does not
+    // and false comes back.
+    bool modesKnown(int first, int last);
     // "Fail the test!" naming the failed steps.
     QString failVerdict() const;
     // Column widths that fit the header texts of the current language.

@@ -512,6 +512,9 @@ QString TBatteryTestForm::endText() const
 QString TBatteryTestForm::endTextIn(int language) const
 {
     // A protection names the flags that tripped, in the words the runs of the main window use.
+    if (m_endUnconfirmed)
+        return tr2(language, u"负载未确认关断输入，可能仍在放电！",
+                   u"The load did not confirm the input-off: it may still be discharging!");
     if (m_endReason == EndReason::ProtectionTripped)
         return protectionStopText(m_run.trippedState(), language);
     return tr2(language, u"测试结束：", u"Test ended: ") + discharge::endReasonText(m_endReason, language);
@@ -529,6 +532,7 @@ void TBatteryTestForm::ButtonStartClick()
     // kept never begins, and the operator is told while the load and the window are as they were.
     if (m_para.CheckSaveTime && !openRecords()) {
         m_endReason = EndReason::None;
+        m_endUnconfirmed = false;
         m_endText = tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!");
         m_endAlarm = true;
         showState(m_endText, m_endAlarm);
@@ -538,6 +542,7 @@ void TBatteryTestForm::ButtonStartClick()
     m_readouts[RdCapacity].second->setText(QStringLiteral("0.00000"));
     m_endText.clear();
     m_endReason = EndReason::None;
+    m_endUnconfirmed = false;
     m_confirmInputOff = false;
     m_savedSamples = 0;
     showState(tr2(m_language, u"放电中", u"Discharging"), false);
@@ -643,10 +648,28 @@ void TBatteryTestForm::onEnded(EndReason reason)
     setIdle(true);
     showInputOff();
     m_endReason = reason;
-    m_endAlarm = reason == EndReason::LinkLost || reason == EndReason::ProtectionTripped;
+    // A lost link has its input-off sent again when the load answers; any other end the load did
+    // not confirm alarms the operator until answered.
+    m_endUnconfirmed = !m_run.endConfirmed() && reason != EndReason::LinkLost && !m_ctx.engine.closing();
+    m_endAlarm = reason == EndReason::LinkLost || reason == EndReason::ProtectionTripped ||
+                 reason == EndReason::ReadsFailed || m_endUnconfirmed;
     m_confirmInputOff = reason == EndReason::LinkLost;
     m_endText = endTextIn(m_language);
     showState(m_endText, m_endAlarm);
+    if (m_endUnconfirmed || reason == EndReason::ReadsFailed) {
+        qCWarning(lcBattery).noquote() << "battery test end:" << discharge::endReasonText(reason, LangEnglish)
+                                       << (m_endUnconfirmed ? "- the input-off was not confirmed" : "");
+        // Out of the line's handling first: the box waits for the operator.
+        QMetaObject::invokeMethod(
+            this,
+            [this, reason] {
+                const QString why = tr2(m_language, u"测试结束：", u"Test ended: ") +
+                                    discharge::endReasonText(reason, m_language);
+                m_ctx.dialogs.showError(tr2(m_language, u"错误", u"Error"),
+                                        m_endUnconfirmed ? why + u'\n' + endTextIn(m_language) : why);
+            },
+            Qt::QueuedConnection);
+    }
     qCInfo(lcBattery).noquote() << "battery test ended:" << discharge::endReasonText(reason, LangEnglish)
                                 << "at" << fixed(m_ctx.load.measV, 4) << "V,"
                                 << fixed(m_ctx.load.battCapacity, 5) << "AH," << m_savedSamples

@@ -121,6 +121,8 @@ private:
     QString m_endText;
     discharge::EndReason m_endReason = discharge::EndReason::None;
     bool m_endAlarm = false;
+    // The load did not confirm the input-off of the end: it may still be discharging.
+    bool m_endUnconfirmed = false;
     int m_savedSamples = 0;
     BatteryPlot *m_capacityPlot = nullptr;
     TrendPlot *m_plot = nullptr; // the capacity plot's, placed by the window's layout

@@ -5,6 +5,7 @@
 #include "link/frames.h"
 #include "link/serial_transport.h"
 
+#include <algorithm>
 #include <limits>
 
 Q_LOGGING_CATEGORY(lcLink, "loadmon.link", QtInfoMsg)
@@ -293,6 +294,12 @@ void RequestEngine::run(LinkTarget target, QObject *owner, LinkSequence sequence
     pump();
 }
 
+int RequestEngine::sequencesFor(LinkTarget target) const
+{
+    return int(std::count_if(m_runs.begin(), m_runs.end(),
+                             [target](const auto &run) { return run.second.target == target; }));
+}
+
 bool RequestEngine::runAlive(const Run &run) const
 {
     return !m_link.closing && (!run.owned || run.owner != nullptr);
@@ -560,7 +567,9 @@ bool RequestEngine::takeFrame(const answer::Step &step)
         // The load refused the request and did nothing: the request fails now.
         qCWarning(lcLink) << "the load answered exception" << quint8(frame.at(2)) << "to"
                           << m_request.toHex(' ');
+        const RequestKind refused = m_link.pending;
         finishInFlight(LinkReply::Error::Exception, frame);
+        emit requestRefused(refused);
         pump();
         return true;
     }

@@ -125,6 +125,8 @@ public:
     void run(LinkTarget target, QObject *owner, LinkSequence sequence);
     // Sequences running or waiting for the line.
     int sequences() const { return int(m_runs.size()); }
+    // Sequences running or waiting for the line for `target`.
+    int sequencesFor(LinkTarget target) const;
     // A new attempt to reach the load: until it answers again, it counts as silent (the windows
     // are not told; they hear of it when it answers).
     void forgetAnswering() { m_link.commOk = false; }
@@ -177,6 +179,8 @@ signals:
     void commStateChanged(bool ok);
     // A request went unanswered for its whole time-out.
     void requestTimedOut(RequestKind kind);
+    // The load refused a request with an exception answer and did not carry it out.
+    void requestRefused(RequestKind kind);
     // The open port failed (device gone, read or resource error) and has been closed.
     void portFailed(const QString &errorText);
     // The hand-back is done: its frame has left the port, or there was nothing to hand back.

@@ -636,6 +636,14 @@ int LoadCtl::battery()
     print(QStringLiteral("capacity:   %1 AH").arg(fixed(m_load.battCapacity, 5)));
     print(QStringLiteral("run time:   %1").arg(runTimeText(run.elapsedMs() / 1000)));
     print(QStringLiteral("start:      %1 V").arg(fixed(run.startVoltage())));
-    // A load that stopped answering or whose protection tripped did not discharge as asked.
-    return reason == EndReason::LinkLost || reason == EndReason::ProtectionTripped ? LoadFailed : Done;
+    // A load that stopped answering, whose protection tripped or whose capacity could not be read
+    // did not discharge as asked; one that did not confirm the input-off may discharge still.
+    const bool unconfirmed = !run.endConfirmed() && reason != EndReason::LinkLost && !m_engine.closing();
+    if (unconfirmed)
+        fail(text(u"负载未确认关断输入：可能仍在放电",
+                  u"the load did not confirm the input-off: it may still be discharging"));
+    return reason == EndReason::LinkLost || reason == EndReason::ProtectionTripped ||
+                   reason == EndReason::ReadsFailed || unconfirmed
+               ? LoadFailed
+               : Done;
 }

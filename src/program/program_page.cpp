@@ -467,6 +467,11 @@ void ProgramPage::runFinished(listrun::Outcome outcome)
     }
 }
 
+bool ProgramPage::busy() const
+{
+    return m_session.running() || m_list.running();
+}
+
 void ProgramPage::ButtonProgramStopClick()
 {
     m_list.stop();

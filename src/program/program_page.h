@@ -79,6 +79,8 @@ public:
     void AdvStringGridProgramEditingDone(int row, int column);
     void ButtonProgramRunClick();
     void ButtonProgramStopClick();
+    // A list runs (or a single step is under way).
+    bool busy() const;
 
     QTimer &TimerProgramRun() { return m_list.clock(); }
     StepTableModel &steps() const { return *m_model; }

@@ -24,6 +24,9 @@ QString endReasonText(EndReason reason, int language)
         return chinese ? QStringLiteral("通讯中断") : QStringLiteral("link lost");
     case EndReason::ProtectionTripped:
         return chinese ? QStringLiteral("保护动作") : QStringLiteral("protection tripped");
+    case EndReason::ReadsFailed:
+        return chinese ? QStringLiteral("无法读取放电容量")
+                       : QStringLiteral("the capacity could not be read");
     }
     return {};
 }
@@ -45,6 +48,8 @@ QString endReasonKey(EndReason reason)
         return QStringLiteral("link-lost");
     case EndReason::ProtectionTripped:
         return QStringLiteral("protection");
+    case EndReason::ReadsFailed:
+        return QStringLiteral("read-failed");
     }
     return {};
 }
@@ -117,6 +122,13 @@ EndReason endConditionMet(const DischargePara &para, double measV, double elapse
             reason = checkOne(index, para, measV, elapsedSeconds, battCapacity);
     }
     return reason;
+}
+
+double loadEndVoltage(const DischargePara &para)
+{
+    const bool watched =
+        para.EndConditionIndex == EndSafeVoltage || (para.alsoWatched & (1u << EndSafeVoltage)) != 0;
+    return watched && para.SafeVoltage > 0 ? para.SafeVoltage : 0.0;
 }
 
 QString runTimeText(qint64 seconds)

@@ -22,12 +22,14 @@ enum class EndReason {
     LinkLost,           // the load stopped answering or its port failed
     ProtectionTripped,  // a protection of the load tripped (over-current, -voltage, -power, -temperature,
                         // reverse voltage)
+    ReadsFailed,        // the capacity could not be read several times in a row: the end conditions
+                        // were no longer watched
 };
 
 // The reason in the operator's words, Chinese (language 0) or English (any other).
 QString endReasonText(EndReason reason, int language);
 // The reason as a fixed word for files and scripts: "safe-voltage", "time", "capacity",
-// "stopped", "link-lost", "protection", "" while none.
+// "stopped", "link-lost", "protection", "read-failed", "" while none.
 QString endReasonKey(EndReason reason);
 
 // The test's parameters; the names are the keys of its parameter section.
@@ -75,6 +77,11 @@ int nextStep(int current, int stepCount, bool repeat);
 // nothing. EndConditionIndex is checked first, then the conditions alsoWatched in index order.
 EndReason endConditionMet(const DischargePara &para, double measV, double elapsedSeconds,
                           double battCapacity);
+
+// The voltage the load is given as its own end voltage at the start (its battery voltage
+// register): the safe voltage when the test watches it, so a load left alone (the PC gone, asleep
+// or cut off) stops at the same voltage by itself; 0, no end of the load's own, otherwise.
+double loadEndVoltage(const DischargePara &para);
 
 // The run-time read-out "HH:MM:SS" of whole seconds; the hours grow beyond two digits.
 QString runTimeText(qint64 seconds);

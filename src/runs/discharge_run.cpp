@@ -14,6 +14,7 @@ constexpr int kWriteWaitMs = 160;
 constexpr int kSettleMs = 500;
 constexpr int kRunTimeMs = 1000;
 constexpr int kEndCheckMs = 100;
+constexpr int kEndRetryMs = 200; // between the tries of a refused or unanswered input-off
 } // namespace
 
 DischargeRun::DischargeRun(RequestEngine &engine, std::function<double()> ccMax, QObject *parent)
@@ -39,6 +40,20 @@ DischargeRun::DischargeRun(RequestEngine &engine, std::function<double()> ccMax,
     // A load whose protection trips drops its input: the battery is no longer discharged as the
     // test says, and the test ends with that reason.
     connect(&m_engine, &RequestEngine::faultsDecoded, this, &DischargeRun::watchProtection);
+    // A capacity the load refuses to read leaves the capacity end unwatched and the records empty:
+    // a few refusals in a row end the test (a silent load ends it as a lost link).
+    connect(&m_engine, &RequestEngine::capacityDecoded, this, [this] { m_capacityReadFailures = 0; });
+    connect(&m_engine, &RequestEngine::requestRefused, this, &DischargeRun::capacityReadFailed);
+}
+
+void DischargeRun::capacityReadFailed(RequestKind kind)
+{
+    if (kind != rkBattCapacity || !m_running || ++m_capacityReadFailures < kReadFailuresToEnd)
+        return;
+    m_capacityReadFailures = 0;
+    // Out of the receive handler first; then the test ends as Stop ends it.
+    QMetaObject::invokeMethod(
+        this, [this] { stop(EndReason::ReadsFailed); }, Qt::QueuedConnection);
 }
 
 DischargeRun::~DischargeRun()
@@ -59,6 +74,8 @@ bool DischargeRun::start(const std::function<bool()> &prepare)
     m_engine.loadState().battCapacity = 0;
     m_currentStep = 1;
     m_endReason = EndReason::None;
+    m_endConfirmed = false;
+    m_capacityReadFailures = 0;
     m_protectionStop = false;
     m_tripped = LoadState();
     m_startToken = new QObject(this);
@@ -72,9 +89,10 @@ LinkSequence DischargeRun::startSteps(std::function<bool()> prepare)
 {
     const std::uint8_t a = m_engine.address();
     m_writesConfirmed = true;
-    // 1. The load's own end voltage and capacity are cleared: this test decides when it ends.
-    confirm(
-        co_await m_engine.request(frame::setBatteryVoltageCapacity(a, 0.0f, 0.0f), rkWriteAck, kWriteWaitMs));
+    // 1. The load's own end voltage is the safe voltage (0 when the test ends otherwise): the test
+    // ends itself, and a load left alone stops there too. Its capacity count starts from 0.
+    confirm(co_await m_engine.request(
+        frame::setBatteryVoltageCapacity(a, float(loadEndVoltage(m_para)), 0.0f), rkWriteAck, kWriteWaitMs));
     // 2. The first step's current with the battery-test command.
     co_await stepCurrentSteps();
     m_testStarted = true;
@@ -157,8 +175,17 @@ void DischargeRun::stop(EndReason reason)
 
 LinkSequence DischargeRun::stopSteps(EndReason reason)
 {
-    co_await m_engine.request(frame::writeCommand(m_engine.address(), addr::CmdInputOff), rkWriteAck,
-                              kWriteWaitMs);
+    // The end is the load's answer to the input-off. A lost link is not tried again here: the
+    // window sends it once more when the load answers again.
+    const int tries = reason == EndReason::LinkLost ? 1 : kEndTries;
+    m_endConfirmed = false;
+    for (int n = 0; n < tries && !m_endConfirmed; ++n) {
+        if (n > 0)
+            co_await LinkPause{kEndRetryMs};
+        const Reply reply = co_await m_engine.request(
+            frame::writeCommand(m_engine.address(), addr::CmdInputOff), rkWriteAck, kWriteWaitMs);
+        m_endConfirmed = reply->ok();
+    }
     emit ended(reason);
 }
 

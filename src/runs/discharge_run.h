@@ -7,7 +7,8 @@
 // trips ends it too. The battery window shows and records what it does (the readings
 // come with the engine's signals); loadctl prints and logs it.
 //
-// The start sequence: the load's battery registers cleared (voltage 0, capacity 0), the first
+// The start sequence: the load's battery registers written (its own end voltage: the safe voltage
+// when the test watches it, else 0; capacity 0), the first
 // step's current written with the battery-test command, the input switched on, then half a
 // second for the load to settle and its voltage read before the checks begin. It holds the line
 // from its first frame to the reading; a step's write and the input-off of the end do the same.
@@ -70,6 +71,12 @@ public:
     // Since the input was switched on.
     qint64 elapsedMs() const { return m_startTick.isValid() ? m_startTick.elapsed() : 0; }
     EndReason endReason() const { return m_endReason; }
+    // The load answered the input-off of the last end: it no longer discharges. A refused or
+    // unanswered input-off is tried kEndTries times in all, 200 ms apart, before the end is told.
+    bool endConfirmed() const { return m_endConfirmed; }
+    static constexpr int kEndTries = 3;
+    // Capacity reads refused in a row that end the test.
+    static constexpr int kReadFailuresToEnd = 5;
     // The load's state when a protection ended the test: its flags say which tripped.
     const LoadState &trippedState() const { return m_tripped; }
 
@@ -82,7 +89,8 @@ signals:
     void stepApplied(int step, double current);
     // Every second while running, and the set run time when the time condition ends the test.
     void runTimeChanged(qint64 seconds);
-    // The test ended, after the load answered the input-off command (or did not in time).
+    // The test ended, after the load answered the input-off command (or did not, after its tries:
+    // endConfirmed() then says the load may still discharge).
     void ended(EndReason reason);
     // The start sequence is through: the test runs, or ended during the start.
     void startFinished();
@@ -117,6 +125,9 @@ private:
     EndReason m_endReason = EndReason::None;
     LoadState m_tripped;
     bool m_protectionStop = false; // a trip was seen; the run ends once out of the receive handler
+    bool m_endConfirmed = false;
+    int m_capacityReadFailures = 0; // in a row
+    void capacityReadFailed(RequestKind kind);
     // Owns the start sequence while it is queued or runs: deleting it ends the start.
     QPointer<QObject> m_startToken;
 };

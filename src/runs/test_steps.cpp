@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <iterator>
 
 namespace autotest {
 
@@ -22,6 +23,13 @@ int modeOfText(const QString &modeText)
     if (mode == QLatin1String("CW"))
         return ModeCW;
     return ModeCV;
+}
+
+bool isModeText(const QString &modeText)
+{
+    const QString mode = modeText.toUpper();
+    return std::any_of(std::begin(kModeTexts), std::end(kModeTexts),
+                       [&mode](const char *text) { return mode == QLatin1String(text); });
 }
 
 double measuredValue(const QString &itemText, const LoadState &load)

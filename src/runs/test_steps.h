@@ -32,6 +32,9 @@ inline constexpr int kShortIndex = 4;
 // The load's operation mode (1 CV .. 4 CW) a mode text sets, 0 for "SHORT"; any other text, an
 // empty one included, sets CV. Upper or lower case alike.
 int modeOfText(const QString &modeText);
+// A mode text the table offers (upper or lower case alike): a blank or unknown one is no mode, and a
+// run or step with such a row is refused before any frame.
+bool isModeText(const QString &modeText);
 
 // The measured value an item text picks from the load's readings: "C" current, "R" resistance,
 // "W" power, anything else voltage.

@@ -2,29 +2,40 @@
 // bar in both languages, what reaches syscfg.ini, the close, pages and locking, the About box.
 
 #include "app/about_form.h"
+#include "app/close_on_signal.h"
 #include "app/connect_sequence.h"
 #include "app/main_form.h"
 #include "app/scroll_text.h"
+#include "autotest/auto_test_page.h"
+#include "battery/battery_test_form.h"
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
+#include "frame_text.h"
 #include "link/frames.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
 #include "person_click.h"
+#include "program/program_page.h"
 #include "program_fixture.h"
+#include "quick/quick_set_page.h"
+#include "quick/voltage_scan_panel.h"
+#include "records/data_module.h"
+#include "records/record_tables.h"
 #include "unprivileged_run.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <csignal>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -369,6 +380,130 @@ private slots:
         QVERIFY(received.size() >= 2);
         QCOMPARE(received.last(), withCrc("01 05 05 00 00 00"));
         QVERIFY(received.at(received.size() - 2).startsWith(QStringLiteral("01 10 0A 05")));
+    }
+
+    // A close by SIGTERM, SIGINT or the window's close button during a run first ends the run as
+    // its Stop does (a discharge: input off; a test: the front panel's setting, CC 1 A here; a list
+    // or a scan: the step being written finishes), then hands the load back, remote off last. A
+    // close during the connect ends it: the hand-back follows the remote-on at once.
+    void closeEndsTheRunFirst_data()
+    {
+        QTest::addColumn<QString>("run");
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QStringList>("after"); // the writes the load receives after the close
+        const QStringList runs{"list loop", "scan", "automatic test", "discharge", "connect"};
+        const QList<QStringList> after{{"coil 0500 off"},
+                                       {"coil 0500 off"},
+                                       {"ISet 1", "cmd 1", "coil 0500 off"},
+                                       {"cmd 43", "ISet 1", "cmd 1", "coil 0500 off"},
+                                       {"coil 0500 on", "coil 0500 off"}};
+        for (qsizetype r = 0; r < runs.size(); ++r) {
+            for (const char *how : {"SIGTERM", "SIGINT", "window close"})
+                QTest::addRow("%s, %s", qPrintable(runs[r]), how)
+                    << runs[r] << QString::fromLatin1(how) << after[r];
+        }
+    }
+    void closeEndsTheRunFirst()
+    {
+        QFETCH(QString, run);
+        QFETCH(QString, how);
+        QFETCH(QStringList, after);
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        const bool connecting = run == QLatin1String("connect");
+        if (connecting)
+            QVERIFY(sim.command("delay 30"));
+        QVERIFY(sim.command("battery 100 12.6 10 0.05"));
+        Program program(iniFor(sim.path()) +
+                        QStringLiteral("OperationMode=2\nCV_MAX=120\nCC_MAX=30\nCR_MAX=300\nCW_MAX=1000\n"
+                                       "[ProgramPara]\nCC_ProgramStepTotalIndex=1\nCC_GrdSet1=1.5\n"
+                                       "CC_GrdDelay1=0.2\nCC_GrdSet2=2.5\nCC_GrdDelay2=0.2\n"
+                                       "[ScanPara]\nCC_Start=0\nCC_Stop=20\nCC_Step=0.1\nCC_Delay=0.2\n"
+                                       "[TestPara]\nTestStepTotal=1\nGrd1_1=CC\nGrd2_1=2.5\nGrd3_1=C\n"
+                                       "Grd5_1=3\nGrd6_1=2\nGrd7_1=30\n"
+                                       "[BatteryTestPara]\nEndConditionIndex=0\nSafeVoltage=1\n"
+                                       "CheckSaveTime=0\nTestStepTotal=1\nGrd0_1=1\nGrd1_1=50\n"));
+        for (const auto &[file, table] : {std::pair{"battdb.dll", records::batteryTable()},
+                                          std::pair{"testdb.dll", records::testTable()}}) {
+            QString error;
+            QVERIFY2(TDataModule1::writeTemplate(program.dir->filePath(QLatin1String(file)), table, &error),
+                     qPrintable(error));
+        }
+        TMainForm &window = program.window();
+        closeOnTerminate(window);
+        std::unique_ptr<TBatteryTestForm> battery;
+        const auto writes = [&sim] {
+            QStringList out;
+            for (const QByteArray &f : sim.requests()) {
+                const QString what = frame_text::describe(f);
+                if (!what.startsWith(QLatin1String("read ")))
+                    out << what;
+            }
+            return out;
+        };
+        int sent = 0;
+        if (connecting) {
+            // The close comes as the maxima are read, after the remote-on.
+            QObject::connect(program.engine.get(), &RequestEngine::requestSent, &window,
+                             [&](const QByteArray &) {
+                                 if (++sent == 3)
+                                     QTimer::singleShot(0, &window, [&] {
+                                         if (how == QLatin1String("SIGTERM"))
+                                             ::raise(SIGTERM);
+                                         else if (how == QLatin1String("SIGINT"))
+                                             ::raise(SIGINT);
+                                         else
+                                             window.close();
+                                     });
+                             });
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+            window.frontPanel().SetLoadOperationMode(2);
+            window.frontPanel().applySetValue(1.0);
+            QTRY_VERIFY_WITH_TIMEOUT(program.engine->sequences() == 0, 2000);
+            if (run == QLatin1String("list loop")) {
+                window.findChild<QRadioButton *>(QStringLiteral("RadioButtonProgramRunOption3"))
+                    ->setChecked(true);
+                window.programPage().ButtonProgramRunClick();
+                QVERIFY(window.programPage().busy());
+            } else if (run == QLatin1String("scan")) {
+                window.quickSetPage().scan().ButtonVoltageRunClick();
+                QVERIFY(window.quickSetPage().scan().ScanRunning());
+            } else if (run == QLatin1String("automatic test")) {
+                window.autoTestPage().ButtonTestRunClick();
+                QVERIFY(window.autoTestPage().busy());
+            } else {
+                battery = std::make_unique<TBatteryTestForm>(*program.context, window.frontPanel(),
+                                                             window.dataModule(), &window);
+                battery->show();
+                battery->ButtonStartClick();
+                QTRY_VERIFY_WITH_TIMEOUT(!battery->run().starting(), 5000);
+                QVERIFY(battery->batteryTestRunning());
+            }
+            QTest::qWait(700); // well into the run: steps written, the discharge under way
+            sim.clearLog();
+            if (how == QLatin1String("SIGTERM"))
+                ::raise(SIGTERM);
+            else if (how == QLatin1String("SIGINT"))
+                ::raise(SIGINT);
+            else
+                window.close();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->handBackDone(), 5000);
+        QTest::qWait(500); // nothing follows the hand-back
+        QStringList received = writes();
+        if (run == QLatin1String("list loop") || run == QLatin1String("scan")) {
+            // A step being written when the close came finishes whole first, its command included.
+            if (received.size() == after.size() + 2) {
+                QVERIFY2(received.first().startsWith(QLatin1String("ISet ")), qPrintable(received.join(',')));
+                QCOMPARE(received.at(1), QStringLiteral("cmd 1"));
+                received = received.mid(2);
+            }
+        }
+        QCOMPARE(received, after);
+        QCOMPARE(frame_text::describe(sim.requests().last()), QStringLiteral("coil 0500 off"));
+        if (battery)
+            QVERIFY(!battery->batteryTestRunning());
     }
 
     // A close at any point of the connect sequence ends it: nothing is sent after the close but

@@ -521,6 +521,47 @@ private slots:
         QCOMPARE(records(QStringLiteral("Line2")).size(), 2);
     }
 
+    // A row whose mode is blank or unknown is refused before any frame, Run or Step alike, the
+    // row named in the operator's language; nothing is stored and the page stays idle.
+    void unknownModeRefusedBeforeAnyFrame_data()
+    {
+        QTest::addColumn<QString>("pressed");
+        QTest::addColumn<QByteArray>("mode");
+        QTest::addColumn<int>("language");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("run, unknown")
+            << "ButtonTestRun" << QByteArray("XY") << 1 << "error:Step 2: unknown mode \"XY\"";
+        QTest::newRow("run, blank") << "ButtonTestRun" << QByteArray("") << 1
+                                    << "error:Step 2: unknown mode \"\"";
+        QTest::newRow("run, Chinese")
+            << "ButtonTestRun" << QByteArray("XY") << 0 << QString::fromUtf8("error:第2步：未知模式\"XY\"");
+        QTest::newRow("step, unknown")
+            << "ButtonTestStep" << QByteArray("XY") << 1 << "error:Step 2: unknown mode \"XY\"";
+    }
+    void unknownModeRefusedBeforeAnyFrame()
+    {
+        QFETCH(QString, pressed);
+        QFETCH(QByteArray, mode);
+        QFETCH(int, language);
+        QFETCH(QString, shown);
+        start(
+            testPara({{"CC", "2.5", "C", "3", "2", "0.1"}, {mode.constData(), "5", "V", "13", "11", "0.1"}}),
+            true, language);
+        page().grid().selectStep(2);
+        m_program->dialogs.shown.clear();
+        const qsizetype requests = m_sim->requests().size();
+        if (pressed == QLatin1String("ButtonTestRun"))
+            page().ButtonTestRunClick();
+        else
+            page().ButtonTestStepClick();
+        QCOMPARE(shownTexts(), QStringList{shown});
+        QVERIFY(idle());
+        QVERIFY(m_sim->waitFor([&] { return m_sim->requests().size() >= requests + 5; }, 3000));
+        QCOMPARE(writeTexts(), QStringList());
+        QCOMPARE(column(autotest::ColActual), (QStringList{"", ""}));
+        QVERIFY(records().isEmpty());
+    }
+
     // A name with blanks around it loses them; an empty one becomes GoNG.
     void databaseNameTrimmed()
     {

@@ -369,6 +369,70 @@ private slots:
         QVERIFY(!front.ImageOutputState()->isOn());
     }
 
+    // An end the load did not carry out is not reported as one. A refused input-off is tried
+    // again; when every try is refused the operator gets a box and the window says the load may
+    // still be discharging, in either language. Capacity reads refused five times in a row end the
+    // test with an alarm (the capacity end could never come); its input-off, refused at first, is
+    // tried again until the load takes it.
+    void anEndThatDidNotHappenIsNotReported_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("input-off refused") << "input-off refused";
+        QTest::newRow("capacity reads refused") << "capacity reads refused";
+    }
+    void anEndThatDidNotHappenIsNotReported()
+    {
+        QFETCH(QString, what);
+        const bool inputOffRefused = what == QLatin1String("input-off refused");
+        TBatteryTestForm &form =
+            start(batteryPara(QStringLiteral("EndConditionIndex=0\nSafeVoltage=1\nCheckSaveTime=0\n"),
+                              {{"1", "50"}}),
+                  QStringLiteral("battery 100 12.6 10 0.05"));
+        startTest(form);
+        QVERIFY(form.batteryTestRunning());
+        QVERIFY(QTest::qWaitFor([this] { return m_program->load.battCapacity > 0; }, 3000));
+        m_program->dialogs.shown.clear();
+        if (!inputOffRefused) {
+            // The load takes requests again once it has refused the first input-off.
+            QObject::connect(m_sim.get(), &LoadSimProcess::lineReceived, m_form.get(),
+                             [this](const SimLine &line) {
+                                 if (line.kind == QLatin1String("RX") &&
+                                     frame_text::describe(line.bytes) == QLatin1String("cmd 43"))
+                                     m_sim->process().write("exception 4 off\n");
+                             });
+        }
+        m_sim->clearLog();
+        QVERIFY(m_sim->command(QStringLiteral("exception 4 on")));
+        if (inputOffRefused)
+            form.ButtonStopClick();
+        QVERIFY(waitEnded(5000));
+        QVERIFY(!form.batteryTestRunning());
+        QTRY_COMPARE_WITH_TIMEOUT(m_program->dialogs.shown.size(), 1, 2000);
+        QCOMPARE(m_program->dialogs.shown.first().kind, QStringLiteral("error"));
+        QTest::qWait(300);
+        const QStringList writes = writeTexts();
+        if (inputOffRefused) {
+            QCOMPARE(writes, (QStringList{"cmd 43", "cmd 43", "cmd 43"}));
+            QCOMPARE(form.endText(),
+                     QStringLiteral("The load did not confirm the input-off: it may still be discharging!"));
+            QCOMPARE(m_program->dialogs.shown.first().text,
+                     QStringLiteral("Test ended: stopped by the operator\n"
+                                    "The load did not confirm the input-off: it may still be discharging!"));
+            form.ChangeLanguage(0);
+            QCOMPARE(form.endText(), QStringLiteral("负载未确认关断输入，可能仍在放电！"));
+        } else {
+            QVERIFY2(writes.size() >= 2 && writes.size() <= 3 && writes.count("cmd 43") == writes.size(),
+                     qPrintable(writes.join(',')));
+            QCOMPARE(form.run().endReason(), discharge::EndReason::ReadsFailed);
+            QVERIFY(form.run().endConfirmed());
+            QCOMPARE(form.endText(), QStringLiteral("Test ended: the capacity could not be read"));
+            QCOMPARE(m_program->dialogs.shown.first().text,
+                     QStringLiteral("Test ended: the capacity could not be read"));
+            form.ChangeLanguage(0);
+            QCOMPARE(form.endText(), QStringLiteral("测试结束：无法读取放电容量"));
+        }
+    }
+
     // A record file that cannot be opened (a name that is no file name, no template, no folder to
     // make) is found before the start: nothing goes to the load but the poll's reads, the operator
     // is told, and the window stays idle.

@@ -2,6 +2,7 @@
 // and the frames the load received, the hand-back always last.
 
 #include "frame_text.h"
+#include "link/frames.h"
 #include "link/request_engine.h"
 #include "loadsim_process.h"
 
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <memory>
@@ -572,6 +574,39 @@ private slots:
         QVERIFY2(!writes.contains("cmd 42"), qPrintable(writes.join(", ")));
         QCOMPARE(writes.mid(writes.size() - 2), QStringList({"cmd 43", "coil 0500 off"}));
         QCOMPARE(frame_text::describe(m_sim->requests().last()), QStringLiteral("coil 0500 off"));
+    }
+
+    // The cutoff is also the load's own end voltage: a discharge whose command is killed outright
+    // (nothing more leaves it) still stops at the cutoff, by the load itself.
+    void aKilledDischargeStopsAtTheCutoffByItself()
+    {
+        // 10 mAh from 12.6 V to 10 V, 0.05 ohm: at 2 A it reads 12.5 V and falls about 0.14 V a
+        // second, to 12.2 V in about two seconds.
+        QVERIFY(m_sim->command("battery 0.01 12.6 10 0.05"));
+        QProcess p;
+        p.start(QStringLiteral(LOADCTL_EXECUTABLE),
+                withPort({"battery", "--current", "2", "--cutoff", "12.2"}));
+        QVERIFY(p.waitForStarted(5000));
+        QVERIFY(m_sim->waitFor([this] { return stampsOf(m_sim->lines(), "read 0A30").size() >= 2; }, 10000));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(5000));
+        const QList<QByteArray> requests = m_sim->requests();
+        const auto battery = std::find_if(requests.begin(), requests.end(), [](const QByteArray &f) {
+            return frame_text::describe(f) == QLatin1String("write 0A2E x4");
+        });
+        QVERIFY(battery != requests.end());
+        QCOMPARE(*battery, QByteArray(frame::setBatteryVoltageCapacity(kAddress, 12.2f, 0.0f)));
+        QCOMPARE(writesOf(requests),
+                 QStringList({"coil 0500 on", "write 0A2E x4", "ISet 2", "cmd 38", "cmd 42"}));
+        // Long after the cutoff was passed: the load has switched its input off by itself, and the
+        // battery rests just above the cutoff (its voltage without the 0.1 V drop of the current).
+        QTest::qWait(4000);
+        const Result r = run(withPort({"status", "--json"}));
+        QCOMPARE(r.exitCode, 0);
+        const QJsonObject status = QJsonDocument::fromJson(r.out.toUtf8()).object();
+        QCOMPARE(status.value("input").toBool(), false);
+        const double v = status.value("readings").toObject().value("V").toDouble();
+        QVERIFY2(v > 12.2 && v < 12.3, qPrintable(r.out));
     }
 
     // A protection that trips ends the discharge: its input goes off, the reason is printed and
