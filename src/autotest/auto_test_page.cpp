@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
+#include "common/shared_functions.h"
 #include "config/ini_file.h"
 #include "config/ini_section_reader.h"
 #include "config/ini_section_writer.h"
@@ -482,16 +483,10 @@ void AutoTestPage::ReadTestPara(const QString &fileName)
     if (!p.refusedDBName.isEmpty()) {
         // The records go on where they went: the name that reads back cut is not taken.
         m_dbName->setText(kept);
-        m_ctx.dialogs.showWarning(
-            tr2(m_language, u"数据库名称", u"Database Name"),
-            tr2(m_language,
-                u"%1 中的数据库名称 \"%2\" 超过 %3 个字符，读回时会被截断，未采用；记录仍存入 \"%4\"。",
-                u"The database name \"%2\" in %1 is longer than %3 characters and would be read back cut: "
-                u"it was not taken, the records still go to \"%4\".")
-                .arg(QDir::toNativeSeparators(fileName.isEmpty() ? m_ctx.params.iniPath() : fileName),
-                     p.refusedDBName)
-                .arg(IniFile::MaxValueLength)
-                .arg(kept));
+        m_ctx.dialogs.showWarning(tr2(m_language, u"数据库名称", u"Database Name"),
+                                  refusedNameText(m_language,
+                                                  fileName.isEmpty() ? m_ctx.params.iniPath() : fileName,
+                                                  p.refusedDBName, IniFile::MaxValueLength, kept));
     }
 }
 
@@ -734,7 +729,6 @@ QList<autotest::TestStep> AutoTestPage::tableSteps() const
 
 void AutoTestPage::lockForRun(bool run)
 {
-    m_waitingForStop = false;
     m_session.begin({m_runPanel}, run);
     if (run) {
         m_runButtonPanel->hide();
@@ -851,7 +845,6 @@ void AutoTestPage::report(autotest::TestOutcome outcome)
     }
     if (!saveRun()) {
         // No verdict: the page stays locked until the operator presses Stop.
-        m_waitingForStop = true;
         return;
     }
     endRun(false);
@@ -882,7 +875,6 @@ void AutoTestPage::ButtonTestStopClick()
 void AutoTestPage::endRun(bool restore)
 {
     m_awake.release();
-    m_waitingForStop = false;
     m_session.end();
     m_stopButtonPanel->hide();
     m_runButtonPanel->show();

@@ -205,6 +205,4 @@ private:
     // The run itself: the page gives it the table's steps and shows what it does.
     autotest::TestRun m_test;
     power::SleepInhibitor::Hold m_awake;
-    // A run's results could not be stored: the page stays locked until Stop.
-    bool m_waitingForStop = false;
 };

@@ -6,6 +6,7 @@
 #include "common/dialogs.h"
 #include "common/language.h"
 #include "common/session.h"
+#include "common/shared_functions.h"
 #include "config/ini_file.h"
 #include "config/ini_section_reader.h"
 #include "config/ini_section_writer.h"
@@ -376,15 +377,9 @@ void TBatteryTestForm::ReadBatteryTestPara()
     if (!m_para.refusedDBName.isEmpty()) {
         // The records go on where they went: the name that reads back cut is not taken.
         m_para.TestDBName = kept;
-        m_ctx.dialogs.showWarning(
-            tr2(m_language, u"数据库名称", u"Database Name"),
-            tr2(m_language,
-                u"%1 中的数据库名称 \"%2\" 超过 %3 个字符，读回时会被截断，未采用；记录仍存入 \"%4\"。",
-                u"The database name \"%2\" in %1 is longer than %3 characters and would be read back cut: "
-                u"it was not taken, the records still go to \"%4\".")
-                .arg(QDir::toNativeSeparators(m_ctx.params.iniPath()), m_para.refusedDBName)
-                .arg(IniFile::MaxValueLength)
-                .arg(kept));
+        m_ctx.dialogs.showWarning(tr2(m_language, u"数据库名称", u"Database Name"),
+                                  refusedNameText(m_language, m_ctx.params.iniPath(), m_para.refusedDBName,
+                                                  IniFile::MaxValueLength, kept));
     }
     showPara();
 }

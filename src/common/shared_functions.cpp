@@ -1,5 +1,7 @@
 #include "common/shared_functions.h"
 
+#include "common/language.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
@@ -53,4 +55,16 @@ QStringList ListFiles(const QString &pattern, bool namesOnly)
 bool IsBetween(double a, double b, double x)
 {
     return a <= b ? (a <= x && x <= b) : (b <= x && x <= a);
+}
+
+QString refusedNameText(int language, const QString &file, const QString &name, int maxLength,
+                        const QString &kept)
+{
+    return tr2(language,
+               u"%1 中的数据库名称 \"%2\" 超过 %3 个字符，读回时会被截断，未采用；记录仍存入 \"%4\"。",
+               u"The database name \"%2\" in %1 is longer than %3 characters and would be read back cut: "
+               u"it was not taken, the records still go to \"%4\".")
+        .arg(QDir::toNativeSeparators(file), name)
+        .arg(maxLength)
+        .arg(kept);
 }

@@ -22,3 +22,8 @@ QStringList ListFiles(const QString &pattern, bool namesOnly);
 
 // True when x lies between a and b, both ends included, whichever of them is smaller.
 bool IsBetween(double a, double b, double x);
+
+// The warning for a database name in the parameter file `file` that is longer than the
+// `maxLength` characters the file reads back: `name` is not taken, the records go on to `kept`.
+QString refusedNameText(int language, const QString &file, const QString &name, int maxLength,
+                        const QString &kept);
