@@ -2,6 +2,7 @@
 
 #include "link/request_engine.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace listrun {
@@ -98,7 +99,14 @@ void ListRun::afterStep(Turn turn, qint64 startMs, bool confirmed)
     emit progress(double(turn.step) / double(m_steps.size()));
     // The next step is due at its place on the run's timeline: the time this write took comes out
     // of the step's hold.
-    m_clock.start(m_timeline.stepWritten(startMs, m_runClock.elapsed(), held));
+    const qint64 endMs = m_runClock.elapsed();
+    int wait = m_timeline.stepWritten(startMs, endMs, held);
+    // A continuous run ends one whole hold after its last step: the closing write catches up
+    // nothing, so the last step is held for all of its time.
+    const bool loop = m_option == Option::Loop && (m_passes == 0 || m_pass < m_passes);
+    if (turnAt(m_current, 1, int(m_steps.size()), loop).finishing)
+        wait = int(std::max<qint64>(wait, startMs + held - endMs));
+    m_clock.start(wait);
 }
 
 } // namespace listrun
