@@ -129,10 +129,18 @@ void BatteryPlot::ImageOpenClick()
     if (m_testRunning && m_testRunning())
         return;
     // The file replaces both channels once it has been read whole; then the plot scales to it.
-    if (m_toolbar->openPlotFile(TrendPlot::FileLoad::Replace)) {
-        m_plot->xAxis->setRangeLower(0);
-        m_plot->resumeTracking();
-    }
+    m_toolbar->openPlotFile(
+        TrendPlot::FileLoad::Replace,
+        [this] {
+            m_plot->xAxis->setRangeLower(0);
+            m_plot->resumeTracking();
+        },
+        [this] {
+            // A test started while the file was being read.
+            return m_testRunning && m_testRunning()
+                       ? tr2(m_toolbar->language(), u"测试正在进行", u"a test is running")
+                       : QString();
+        });
 }
 
 void BatteryPlot::ImageSaveClick()

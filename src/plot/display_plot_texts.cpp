@@ -48,6 +48,8 @@ DisplayPlotTexts chinese()
     t.errorLoading = QStringLiteral("Error Loading Data - ");
     t.errorSavingPicture = QStringLiteral("Error Saving Picture - ");
     t.errorPrinting = QStringLiteral("Error Printing - ");
+    t.savingPlot = QStringLiteral("正在保存图表文件…");
+    t.loadingPlot = QStringLiteral("正在装载图表文件…");
     return t;
 }
 
@@ -97,6 +99,8 @@ DisplayPlotTexts english()
     t.errorLoading = QStringLiteral("Error Loading Data - ");
     t.errorSavingPicture = QStringLiteral("Error Saving Picture - ");
     t.errorPrinting = QStringLiteral("Error Printing - ");
+    t.savingPlot = QStringLiteral("Saving the plot file…");
+    t.loadingPlot = QStringLiteral("Loading the plot file…");
     return t;
 }
 

@@ -47,6 +47,8 @@ struct DisplayPlotTexts
     // Error reports; the underlying message follows the prefix.
     QString errorCaption;
     QString errorSaving;
+    QString savingPlot;  // the progress of a plot file being saved
+    QString loadingPlot; // ... and being read
     QString errorLoading;
     QString errorSavingPicture;
     QString errorPrinting;

@@ -143,32 +143,58 @@ void PlotChannel::addEmpty(double x)
 
 void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
 {
-    // The samples so far come before the file's values, for the newest value in the legend.
-    sync();
-    QVector<QCPGraphData> drawn;
-    drawn.reserve(points.size());
-    m_loadedRows.reserve(m_loadedRows.size() + points.size());
+    addPrepared(prepare(points));
+}
+
+PlotChannel::Prepared PlotChannel::prepare(const QVector<PlotFile::Point> &points)
+{
+    Prepared out;
+    out.drawn.reserve(points.size());
+    out.rows.reserve(points.size());
+    out.values.reserve(points.size());
     const double limit = drawableLimit();
     for (const PlotFile::Point &point : points) {
         if (!std::isfinite(point.x))
             continue;
         if (point.kind == PlotFile::PointKind::Empty) {
-            m_loadedEmptyFirst = m_loadedEmpties > 0 ? std::min(m_loadedEmptyFirst, point.x) : point.x;
-            m_loadedEmptyLast = m_loadedEmpties > 0 ? std::max(m_loadedEmptyLast, point.x) : point.x;
-            ++m_loadedEmpties;
-            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Empty});
+            out.emptyFirst = out.empties > 0 ? std::min(out.emptyFirst, point.x) : point.x;
+            out.emptyLast = out.empties > 0 ? std::max(out.emptyLast, point.x) : point.x;
+            ++out.empties;
+            out.rows.append({point.x, 0, PlotFile::PointKind::Empty});
         } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
-            drawn.append(
+            out.drawn.append(
                 QCPGraphData(std::clamp(point.x, -limit, limit), std::clamp(point.y, -limit, limit)));
-            m_loadedRows.append(point);
-            account(point.y);
+            out.rows.append(point);
+            out.values.append(point.y);
         } else {
-            drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
-            m_loadedRows.append({point.x, 0, PlotFile::PointKind::Null});
+            out.drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
+            out.rows.append({point.x, 0, PlotFile::PointKind::Null});
         }
     }
-    // One sort and merge for the whole file instead of one insertion per point.
-    m_loaded->data()->add(drawn, false);
+    std::stable_sort(out.drawn.begin(), out.drawn.end(),
+                     [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
+    return out;
+}
+
+void PlotChannel::addPrepared(Prepared prepared)
+{
+    // The samples so far come before the file's values, for the newest value in the legend.
+    sync();
+    if (prepared.empties > 0) {
+        m_loadedEmptyFirst =
+            m_loadedEmpties > 0 ? std::min(m_loadedEmptyFirst, prepared.emptyFirst) : prepared.emptyFirst;
+        m_loadedEmptyLast =
+            m_loadedEmpties > 0 ? std::max(m_loadedEmptyLast, prepared.emptyLast) : prepared.emptyLast;
+        m_loadedEmpties += prepared.empties;
+    }
+    if (m_loadedRows.isEmpty())
+        m_loadedRows = std::move(prepared.rows);
+    else
+        m_loadedRows.append(prepared.rows);
+    for (const double value : std::as_const(prepared.values))
+        account(value);
+    // One merge of the sorted points for the whole file instead of one insertion per point.
+    m_loaded->data()->add(prepared.drawn, true);
 }
 
 void PlotChannel::clear()
@@ -374,11 +400,15 @@ QVector<QCPGraphData> PlotChannel::drawnPoints(double from, double to, int colum
 
 PlotFile::ChannelSource PlotChannel::source() const
 {
-    const std::shared_ptr<const SampleStore> store = m_store;
-    const qsizetype end = store ? store->size() : 0;
-    return {title(), [rows = m_loadedRows, rowAt = qsizetype(0), hand = m_handPoints, handAt = qsizetype(0),
-                      store, column = m_column, at = m_first, end, origin = originMs(),
-                      units = m_unitsPerKey](PlotFile::Point &point) mutable {
+    // Taken now, read later (on a worker): the store's samples as a snapshot, the rows and hand
+    // points as copies, so the plot may go on growing and be cleared meanwhile.
+    SampleStore::Snapshot samples = SampleStore::snapshot(m_store);
+    const qsizetype end = samples.size();
+    const qsizetype count = m_loadedRows.size() + m_handPoints.size() + qMax<qsizetype>(0, end - m_first);
+    return {title(),
+            [rows = m_loadedRows, rowAt = qsizetype(0), hand = m_handPoints, handAt = qsizetype(0),
+             samples = std::move(samples), column = m_column, at = m_first, end, origin = originMs(),
+             units = m_unitsPerKey](PlotFile::Point &point) mutable {
                 if (rowAt < rows.size()) {
                     point = rows[rowAt++];
                     return true;
@@ -390,11 +420,12 @@ PlotFile::ChannelSource PlotChannel::source() const
                 }
                 if (at >= end)
                     return false;
-                const float v = store->value(column, at);
-                const double x = double(store->time(at) - origin) / units;
+                const float v = samples.value(column, at);
+                const double x = double(samples.time(at) - origin) / units;
                 point = std::isnan(v) ? PlotFile::Point{x, 0, PlotFile::PointKind::Null}
                                       : PlotFile::Point{x, double(v), PlotFile::PointKind::Value};
                 ++at;
                 return true;
-            }};
+            },
+            count};
 }

@@ -94,6 +94,19 @@ public:
     void addEmpty(double x);
     // Adds points in any order (a loaded file).
     void addPoints(const QVector<PlotFile::Point> &points);
+    // The same in two halves: the pure work (any thread), then the adding (the plot's thread), so a
+    // file of millions of points is made ready on a worker and added in a moment.
+    struct Prepared
+    {
+        QVector<QCPGraphData> drawn; // sorted by time
+        QVector<PlotFile::Point> rows;
+        QVector<double> values; // the values, in the order read, for the legend's figures
+        qsizetype empties = 0;
+        double emptyFirst = 0;
+        double emptyLast = 0;
+    };
+    static Prepared prepare(const QVector<PlotFile::Point> &points);
+    void addPrepared(Prepared prepared);
     // Empties the channel: its view starts after the store's newest sample; the time scale stays.
     void clear();
 

@@ -1,14 +1,15 @@
 #include "plot/plot_file.h"
 
+#include "common/part_file.h"
 #include "config/decimal_rules.h"
 #include "plot/plot_log.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 namespace PlotFile {
 
@@ -85,7 +86,7 @@ qsizetype Contents::pointCount() const
     return count;
 }
 
-ReadResult parse(QIODevice &device, int channelCount)
+ReadResult parse(QIODevice &device, int channelCount, const ReadProgress &progress)
 {
     ReadResult result;
     result.contents.channels.resize(qMax(0, channelCount));
@@ -106,7 +107,13 @@ ReadResult parse(QIODevice &device, int channelCount)
         result.contents.header.append(QString::fromUtf8(field));
 
     qsizetype lineNumber = 1;
+    qint64 nextReport = kWriteChunk;
     while (!device.atEnd()) {
+        if (progress && device.pos() >= nextReport) {
+            nextReport = device.pos() + kWriteChunk;
+            if (!progress(device.pos()))
+                return fail(QStringLiteral("the reading was cancelled"));
+        }
         line = device.readLine();
         if (line.isEmpty())
             return fail(device.errorString());
@@ -153,7 +160,7 @@ ReadResult parse(const QByteArray &text, int channelCount)
     return parse(buffer, channelCount);
 }
 
-ReadResult read(const QString &path, int channelCount)
+ReadResult read(const QString &path, int channelCount, const ReadProgress &progress)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -161,7 +168,7 @@ ReadResult read(const QString &path, int channelCount)
         result.error = QStringLiteral("%1: %2").arg(path, file.errorString());
         return result;
     }
-    ReadResult result = parse(file, channelCount);
+    ReadResult result = parse(file, channelCount, progress);
     if (result.ok) {
         qCInfo(lcPlot) << "read" << result.contents.pointCount() << "points from" << path;
     } else {
@@ -172,28 +179,65 @@ ReadResult read(const QString &path, int channelCount)
 
 ChannelSource sourceOf(const QString &title, const QVector<Point> &points)
 {
-    return {title, [&points, index = qsizetype(0)](Point &point) mutable {
+    return {title,
+            [&points, index = qsizetype(0)](Point &point) mutable {
                 if (index >= points.size())
                     return false;
                 point = points[index++];
                 return true;
-            }};
+            },
+            points.size()};
+}
+
+void appendNumber(QByteArray &out, double value, QByteArrayView decimalPoint)
+{
+    char buffer[DecimalRules::kGeneralFormatBuffer];
+    qsizetype length = 0;
+    // The shortest way to the general form: "%.15g" writes the same text wherever the general form
+    // is plain (exponents -4 to 14); the rest (zero, gaps, 1E-5, 1E15 and beyond) takes the long way.
+    if (value != 0 && std::isfinite(value)) {
+        const auto written =
+            std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+        length = written.ptr - buffer;
+        if (written.ec != std::errc() || std::memchr(buffer, 'e', std::size_t(length)) != nullptr)
+            length = 0;
+    }
+    if (length == 0)
+        length = DecimalRules::generalFormatAscii(value, buffer);
+    if (decimalPoint.size() == 1 && decimalPoint[0] == '.') {
+        out.append(buffer, length);
+        return;
+    }
+    for (qsizetype i = 0; i < length; ++i) {
+        if (buffer[i] == '.')
+            out.append(decimalPoint);
+        else
+            out.append(buffer[i]);
+    }
 }
 
 QByteArray formatNumber(double value, const QString &decimalPoint)
 {
-    char buffer[DecimalRules::kGeneralFormatBuffer];
-    QByteArray text(buffer, DecimalRules::generalFormatAscii(value, buffer));
-    if (decimalPoint != QLatin1String("."))
-        text.replace('.', decimalPoint.toUtf8());
+    QByteArray text;
+    appendNumber(text, value, decimalPoint.toUtf8());
     return text;
 }
 
-bool write(QIODevice &device, const QList<ChannelSource> &channels, const QString &decimalPoint,
-           QString *error)
+qsizetype rowCount(const QList<ChannelSource> &channels)
 {
+    qsizetype rows = 0;
+    for (const ChannelSource &channel : channels)
+        rows = qMax(rows, channel.count);
+    return rows;
+}
+
+bool write(QIODevice &device, const QList<ChannelSource> &channels, const QString &decimalPoint,
+           QString *error, const KeepGoing &keepGoing)
+{
+    const QByteArray decimal = decimalPoint.toUtf8();
     QByteArray out;
-    out.reserve(64 * 1024);
+    out.reserve(kWriteChunk + 4096);
+    qsizetype rows = 0;
     auto flush = [&]() {
         if (device.write(out) != out.size()) {
             if (error)
@@ -201,6 +245,11 @@ bool write(QIODevice &device, const QList<ChannelSource> &channels, const QStrin
             return false;
         }
         out.clear();
+        if (keepGoing && !keepGoing(rows)) {
+            if (error)
+                *error = QStringLiteral("the save was cancelled");
+            return false;
+        }
         return true;
     };
 
@@ -213,13 +262,12 @@ bool write(QIODevice &device, const QList<ChannelSource> &channels, const QStrin
     out += "\r\n";
 
     QVector<bool> running(channels.size(), true);
-    QByteArray row;
     for (;;) {
-        row.clear();
+        const qsizetype rowStart = out.size();
         bool anyPoint = false;
         for (qsizetype c = 0; c < channels.size(); ++c) {
             if (c > 0)
-                row += '\t';
+                out += '\t';
             Point point;
             bool have = false;
             while (running[c] && !have) {
@@ -228,23 +276,25 @@ bool write(QIODevice &device, const QList<ChannelSource> &channels, const QStrin
                 have = running[c] && std::isfinite(point.x);
             }
             if (!have) {
-                row += '\t';
+                out += '\t';
                 continue;
             }
             anyPoint = true;
-            row += formatNumber(point.x, decimalPoint);
-            row += '\t';
+            appendNumber(out, point.x, decimal);
+            out += '\t';
             if (point.kind == PointKind::Empty)
-                row += "Empty";
+                out += "Empty";
             else if (point.kind == PointKind::Null || !std::isfinite(point.y))
-                row += "Null";
+                out += "Null";
             else
-                row += formatNumber(point.y, decimalPoint);
+                appendNumber(out, point.y, decimal);
         }
-        if (!anyPoint)
+        if (!anyPoint) {
+            out.truncate(rowStart);
             break;
-        out += row;
+        }
         out += "\r\n";
+        ++rows;
         if (out.size() >= kWriteChunk && !flush())
             return false;
     }
@@ -252,22 +302,17 @@ bool write(QIODevice &device, const QList<ChannelSource> &channels, const QStrin
 }
 
 bool write(const QString &path, const QList<ChannelSource> &channels, const QString &decimalPoint,
-           QString *error)
+           QString *error, const KeepGoing &keepGoing)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = QStringLiteral("%1: %2").arg(path, file.errorString());
-        return false;
-    }
+    partfile::PartFile file(path);
     QString why;
-    if (!write(file, channels, decimalPoint, &why) || !file.commit()) {
+    if (!file.open(&why) || !write(file.device(), channels, decimalPoint, &why, keepGoing) ||
+        (keepGoing && !keepGoing(rowCount(channels))) || !file.commit(&why)) {
         if (why.isEmpty())
-            why = file.errorString();
+            why = QStringLiteral("the save was cancelled");
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, why);
-        file.cancelWriting();
-        qCWarning(lcPlot) << "could not save" << path << ":" << why;
+        qCWarning(lcPlot) << "did not save" << path << ":" << why;
         return false;
     }
     qCInfo(lcPlot) << "saved" << path;

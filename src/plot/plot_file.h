@@ -54,10 +54,14 @@ struct ReadResult
     Contents contents;
 };
 
+// Told the bytes read so far, about every megabyte; false stops the reading (a cancel), which
+// refuses the file.
+using ReadProgress = std::function<bool(qint64 bytesRead)>;
+
 // Column pair j of every row goes to channel j; pairs beyond `channelCount` are ignored unread.
-ReadResult parse(QIODevice &device, int channelCount);
+ReadResult parse(QIODevice &device, int channelCount, const ReadProgress &progress = {});
 ReadResult parse(const QByteArray &text, int channelCount);
-ReadResult read(const QString &path, int channelCount);
+ReadResult read(const QString &path, int channelCount, const ReadProgress &progress = {});
 
 // One channel as the writer sees it: `next` hands out the points in order and returns false at the end.
 // A source is used up by one write.
@@ -65,20 +69,31 @@ struct ChannelSource
 {
     QString title;
     std::function<bool(Point &)> next;
+    qsizetype count = 0; // how many points `next` hands out, for the progress of a save
 };
 
 // A source over points held in memory; `points` must outlive the source.
 ChannelSource sourceOf(const QString &title, const QVector<Point> &points);
 
-// Writes the whole file to `device`; false with `error` set when the device refuses the bytes.
+// Told the number of rows written so far, about every megabyte; false stops the write (a cancel).
+using KeepGoing = std::function<bool(qsizetype rowsWritten)>;
+
+// The number of data rows a write of `channels` makes: the largest point count.
+qsizetype rowCount(const QList<ChannelSource> &channels);
+
+// Writes the whole file to `device`; false with `error` set when the device refuses the bytes or
+// `keepGoing` stops it.
 bool write(QIODevice &device, const QList<ChannelSource> &channels, const QString &decimalPoint,
-           QString *error = nullptr);
-// Replaces `path` atomically: an interrupted save leaves the previous file untouched.
+           QString *error = nullptr, const KeepGoing &keepGoing = {});
+// Replaces `path` through its part file: a failed or stopped save leaves the previous file untouched
+// and no part file behind.
 bool write(const QString &path, const QList<ChannelSource> &channels, const QString &decimalPoint,
-           QString *error = nullptr);
+           QString *error = nullptr, const KeepGoing &keepGoing = {});
 
 // The parameter file's general form with the given separator: "1.5" with "," gives "1,5"; 15
 // significant digits, exponent form below 0.00001 and from 16 digits before the separator ("1E-6").
 QByteArray formatNumber(double value, const QString &decimalPoint);
+// The same, appended to `out` without a temporary; `decimalPoint` in UTF-8.
+void appendNumber(QByteArray &out, double value, QByteArrayView decimalPoint);
 
 } // namespace PlotFile

@@ -4,8 +4,11 @@
 #include "common/program_folder.h"
 #include "plot/display_plot_texts.h"
 #include "plot/trend_plot.h"
+#include "work/long_work.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QLocale>
 #include <QPrintDialog>
 #include <QPrinter>
 
@@ -172,18 +175,43 @@ void PlotToolbar::print()
         reportError(displayPlotTexts(m_language).errorPrinting, printer.outputFileName());
 }
 
-bool PlotToolbar::openPlotFile(TrendPlot::FileLoad how)
+void PlotToolbar::openPlotFile(TrendPlot::FileLoad how, std::function<void()> loaded,
+                               std::function<QString()> refusal)
 {
     const DisplayPlotTexts &t = displayPlotTexts(m_language);
     const QString path = m_dialogs.getOpenFileName(t.openPlotTitle, ProgramFolder(), t.plotFilter);
     if (path.isEmpty())
-        return false;
-    QString error;
-    if (!m_plot.loadPlotFile(path, how, &error)) {
-        reportError(t.errorLoading, error);
-        return false;
-    }
-    return true;
+        return;
+    // Read and made ready on a worker; only the adding is the plot's.
+    const int channels = m_plot.channelCount();
+    auto file = std::make_shared<TrendPlot::LoadedFile>();
+    work::LongWork::start(
+        &m_plot, t.loadingPlot, m_language,
+        [path, channels, file](work::Control &control) {
+            control.setTotal(QFileInfo(path).size());
+            QString error;
+            const bool read =
+                TrendPlot::readPlotFile(path, channels, *file, &error, [&control](qint64 bytes) {
+                    control.setDone(bytes);
+                    return !control.cancelled();
+                });
+            if (!read && !control.cancelled())
+                control.fail(error);
+        },
+        [this, how, file, loaded = std::move(loaded),
+         refusal = std::move(refusal)](const work::Control &control) {
+            if (control.cancelled())
+                return;
+            const QString refused = refusal ? refusal() : QString();
+            if (!control.error().isEmpty() || !refused.isEmpty()) {
+                reportError(displayPlotTexts(m_language).errorLoading,
+                            control.error().isEmpty() ? refused : control.error());
+                return;
+            }
+            m_plot.addLoadedFile(std::move(*file), how);
+            if (loaded)
+                loaded();
+        });
 }
 
 void PlotToolbar::savePlotFile()
@@ -192,9 +220,26 @@ void PlotToolbar::savePlotFile()
     const QString path = m_dialogs.getSaveFileName(t.savePlotTitle, ProgramFolder(), t.plotFilter);
     if (path.isEmpty())
         return;
-    QString error;
-    if (!m_plot.savePlotFile(path, &error))
-        reportError(t.errorSaving, error);
+    // What the plot holds now is written on a worker while the plot goes on; Cancel or a failure
+    // leaves the previous file as it was.
+    const QList<PlotFile::ChannelSource> sources = m_plot.plotFileSources();
+    const QString decimal = QLocale::system().decimalPoint();
+    work::LongWork::start(
+        &m_plot, t.savingPlot, m_language,
+        [path, sources, decimal](work::Control &control) {
+            control.setTotal(PlotFile::rowCount(sources));
+            QString error;
+            const bool saved = PlotFile::write(path, sources, decimal, &error, [&control](qsizetype rows) {
+                control.setDone(rows);
+                return !control.cancelled();
+            });
+            if (!saved && !control.cancelled())
+                control.fail(error);
+        },
+        [this](const work::Control &control) {
+            if (!control.error().isEmpty())
+                reportError(displayPlotTexts(m_language).errorSaving, control.error());
+        });
 }
 
 void PlotToolbar::savePicture()

@@ -64,8 +64,10 @@ public:
     void print();
     void savePicture();
     // Asks for a plot file and loads it into the plot; a refused file is reported and changes nothing.
-    // True when a file was loaded.
-    bool openPlotFile(TrendPlot::FileLoad how);
+    // The file is read on a worker (with progress and Cancel); `loaded` runs once it is on the plot.
+    // `refusal`, asked when the file is ready, names why the plot may no longer take it (empty: it may).
+    void openPlotFile(TrendPlot::FileLoad how, std::function<void()> loaded = {},
+                      std::function<QString()> refusal = {});
     // Asks for a name and saves the plot's channels there; a failure is reported.
     void savePlotFile();
 

@@ -393,29 +393,51 @@ void TrendPlot::mouseReleaseEvent(QMouseEvent *event)
     QCustomPlot::mouseReleaseEvent(event);
 }
 
-bool TrendPlot::loadPlotFile(const QString &path, FileLoad how, QString *error)
+bool TrendPlot::readPlotFile(const QString &path, int channelCount, LoadedFile &out, QString *error,
+                             const PlotFile::ReadProgress &progress)
 {
-    const PlotFile::ReadResult result = PlotFile::read(path, channelCount());
+    PlotFile::ReadResult result = PlotFile::read(path, channelCount, progress);
     if (!result.ok) {
         if (error)
             *error = result.error;
         return false;
     }
-    for (int c = 0; c < channelCount(); ++c) {
-        if (how == FileLoad::Replace)
-            channel(c).clear();
-        channel(c).addPoints(result.contents.channels[c]);
-    }
-    scheduleRefresh();
+    out.channels.clear();
+    for (const QVector<PlotFile::Point> &points : std::as_const(result.contents.channels))
+        out.channels.append(PlotChannel::prepare(points));
     return true;
 }
 
-bool TrendPlot::savePlotFile(const QString &path, QString *error)
+void TrendPlot::addLoadedFile(LoadedFile file, FileLoad how)
+{
+    for (int c = 0; c < channelCount() && c < file.channels.size(); ++c) {
+        if (how == FileLoad::Replace)
+            channel(c).clear();
+        channel(c).addPrepared(std::move(file.channels[c]));
+    }
+    scheduleRefresh();
+}
+
+bool TrendPlot::loadPlotFile(const QString &path, FileLoad how, QString *error)
+{
+    LoadedFile file;
+    if (!readPlotFile(path, channelCount(), file, error))
+        return false;
+    addLoadedFile(std::move(file), how);
+    return true;
+}
+
+QList<PlotFile::ChannelSource> TrendPlot::plotFileSources() const
 {
     QList<PlotFile::ChannelSource> sources;
     for (int c = 0; c < channelCount(); ++c)
         sources.append(channel(c).source());
-    return PlotFile::write(path, sources, QLocale::system().decimalPoint(), error);
+    return sources;
+}
+
+bool TrendPlot::savePlotFile(const QString &path, QString *error)
+{
+    return PlotFile::write(path, plotFileSources(), QLocale::system().decimalPoint(), error);
 }
 
 bool TrendPlot::savePicture(const QString &path, QString *error)

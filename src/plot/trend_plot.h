@@ -91,6 +91,17 @@ public:
     // Every channel, hidden ones included, in channel order, with the system's decimal separator.
     bool savePlotFile(const QString &path, QString *error = nullptr);
 
+    // The same two in halves, for a worker thread: what a save writes, taken now and readable from
+    // any thread while the plot goes on; a file read and made ready on any thread, then added here.
+    QList<PlotFile::ChannelSource> plotFileSources() const;
+    struct LoadedFile
+    {
+        QVector<PlotChannel::Prepared> channels;
+    };
+    static bool readPlotFile(const QString &path, int channelCount, LoadedFile &out, QString *error,
+                             const PlotFile::ReadProgress &progress = {});
+    void addLoadedFile(LoadedFile file, FileLoad how);
+
     // BMP unless the name ends in .png; the file is replaced atomically.
     bool savePicture(const QString &path, QString *error = nullptr);
     // The plot scaled to the printer's page, keeping its proportions.

@@ -199,3 +199,16 @@ qsizetype SampleStore::allocatedBytes() const
 {
     return qsizetype(m_chunks.size() * sizeof(Chunk) + m_chunks.capacity() * sizeof(void *));
 }
+
+SampleStore::Snapshot SampleStore::snapshot(std::shared_ptr<const SampleStore> store)
+{
+    Snapshot out;
+    if (!store)
+        return out;
+    out.m_size = store->m_size;
+    out.m_chunks.reserve(store->m_chunks.size());
+    for (const std::unique_ptr<Chunk> &chunk : store->m_chunks)
+        out.m_chunks.push_back(chunk.get());
+    out.m_owner = std::move(store);
+    return out;
+}

@@ -27,6 +27,8 @@
 
 class SampleStore
 {
+    struct Chunk;
+
 public:
     enum Column { Current = 0, Voltage = 1, Resistance = 2, Power = 3, ColumnCount = 4 };
 
@@ -83,6 +85,26 @@ public:
 
     // Exactly the minimum and maximum of the values at [begin, end).
     Extent extent(int column, qsizetype begin, qsizetype end) const;
+
+    // The samples held now, readable from any thread while the store keeps growing on its own: a
+    // reader on a worker (a plot file being saved) sees exactly [0, size()) as it was taken. It keeps
+    // the store alive.
+    class Snapshot
+    {
+    public:
+        Snapshot() = default;
+        qsizetype size() const { return m_size; }
+        qint64 time(qsizetype index) const { return chunk(index).time[offset(index)]; }
+        float value(int column, qsizetype index) const { return chunk(index).values[column][offset(index)]; }
+
+    private:
+        friend class SampleStore;
+        const Chunk &chunk(qsizetype index) const { return *m_chunks[std::size_t(index >> kChunkBits)]; }
+        std::shared_ptr<const SampleStore> m_owner;
+        std::vector<const Chunk *> m_chunks;
+        qsizetype m_size = 0;
+    };
+    static Snapshot snapshot(std::shared_ptr<const SampleStore> store);
 
     // What the store holds in memory, for the benchmarks.
     qsizetype allocatedBytes() const;

@@ -20,6 +20,8 @@
 #include "steps/step_table_model.h"
 #include "widgets/switch_image.h"
 
+#include "work/long_work.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -52,6 +54,8 @@ void click(QWidget &window, const char *name)
     auto *button = window.findChild<QAbstractButton *>(QLatin1String(name));
     QVERIFY2(button && !button->isHidden(), name);
     QTest::mouseClick(button, Qt::LeftButton);
+    // A plot file is read or written on a worker: its end is what the tests look at.
+    QVERIFY(QTest::qWaitFor([&window] { return work::LongWork::running(&window) == nullptr; }, 20000));
 }
 
 // Section BatteryTestPara: the given keys, then the steps (current, hold).

@@ -8,6 +8,8 @@
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 
+#include "work/long_work.h"
+
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
@@ -65,6 +67,8 @@ void click(TDisplayPlotForm &form, const QString &name)
     QVERIFY2(button, qPrintable(name));
     QVERIFY2(!button->isHidden(), qPrintable(name + QStringLiteral(" is hidden")));
     QTest::mouseClick(button, Qt::LeftButton);
+    // A plot file is read or written on a worker: its end is what the tests look at.
+    QVERIFY(QTest::qWaitFor([&form] { return work::LongWork::running(&form) == nullptr; }, 20000));
 }
 
 } // namespace
