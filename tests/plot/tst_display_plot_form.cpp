@@ -8,13 +8,16 @@
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 
+#include "person_click.h"
 #include "work/long_work.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QFile>
 #include <QImageReader>
+#include <QDir>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -93,6 +96,7 @@ private slots:
     void savesPicture();
     void printsThroughTheChosenPrinter();
     void plotFilesThroughTheDialogs();
+    void cancelledSaveLeavesTheEarlierFile();
     void refusedPlotFileLeavesThePlotAlone();
     void loadedFileSavesBackByteForByte();
     void extremeValuesKeepTheLegendAndAutoScale();
@@ -525,6 +529,53 @@ void TestDisplayPlotForm::plotFilesThroughTheDialogs()
     QCOMPARE(pointCounts(form), (QList<qsizetype>{10, 11, 7, 7}));
     for (const ScriptedDialogs::Shown &shown : dialogs.shown)
         QVERIFY(shown.kind != QStringLiteral("error"));
+}
+
+// A long save shows its progress; Cancel leaves the file saved before, byte for byte, and nothing
+// beside it, and says nothing more. Meanwhile the plot goes on taking samples.
+void TestDisplayPlotForm::cancelledSaveLeavesTheEarlierFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("day.plt"));
+    ScriptedDialogs dialogs;
+    TDisplayPlotForm form(dialogs, 1);
+    feedThreeSamples(form);
+    showAndWait(form);
+    dialogs.fileAnswers = {path};
+    click(form, QStringLiteral("ImageSave"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray earlier = file.readAll();
+    file.close();
+    QVERIFY(earlier.startsWith("Current(A)(X)"));
+
+    // Two million samples: seconds of writing, far longer than the half second before the dialog.
+    for (int i = 0; i < 2'000'000; ++i)
+        form.addSample(3 + i * 0.01, 12, 1 + (i % 100) * 0.01, 12, 12);
+    dialogs.fileAnswers = {path};
+    auto *save = form.findChild<QAbstractButton *>(QStringLiteral("ImageSave"));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QProgressDialog *progress = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&form, &progress] {
+            progress = form.findChild<QProgressDialog *>(QStringLiteral("LongWorkProgress"));
+            return progress != nullptr && progress->isVisible();
+        },
+        20000));
+    QCOMPARE(progress->labelText(), QStringLiteral("Saving the plot file…"));
+    form.addSample(30000, 13, 4, 3.25, 52); // the plot keeps taking samples during the save
+    auto *cancel = progress->findChild<QPushButton *>();
+    QVERIFY(cancel != nullptr);
+    QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+    personClick(cancel);
+    QVERIFY(QTest::qWaitFor([&form] { return work::LongWork::running(&form) == nullptr; }, 20000));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("day.plt")});
+    for (const ScriptedDialogs::Shown &shown : dialogs.shown)
+        QVERIFY(shown.kind != QStringLiteral("error"));
+    QCOMPARE(form.plot().channel(kC).pointCount(), 3 + 2'000'000 + 1);
 }
 
 // Rows out of time order, equal times, gaps of both kinds, channels of unequal length: a file loaded

@@ -1,6 +1,11 @@
 // Plot files: the exact text written, the round trip, and what the reader tolerates or refuses.
 
+#include "config/decimal_rules.h"
 #include "plot/plot_file.h"
+
+#include <QDir>
+#include <cmath>
+#include <cstdint>
 
 #include <QBuffer>
 #include <QTemporaryDir>
@@ -47,6 +52,8 @@ private slots:
     void writesTheLayoutOfAPlotFile();
     void writesNumbersWithTheDecimalSeparator_data();
     void writesNumbersWithTheDecimalSeparator();
+    void quickNumbersAreTheGeneralForm();
+    void stoppedSaveLeavesThePreviousFile();
     void roundTripsThroughAFile();
     void readerTolerates_data();
     void readerTolerates();
@@ -93,6 +100,80 @@ void TestPlotFile::writesNumbersWithTheDecimalSeparator()
     QFETCH(QString, decimal);
     QFETCH(QByteArray, text);
     QCOMPARE(PlotFile::formatNumber(number, decimal), text);
+}
+
+// The writer's quick way must write exactly the general form's text for every number: readings
+// as the load sends them (single precision), times, and every order of magnitude near the borders
+// between plain and exponent form.
+void TestPlotFile::quickNumbersAreTheGeneralForm()
+{
+    QList<double> numbers = {0.0, -0.0, 1e-5, 9.99999999999999e-5, 0.0001, 1e14, 99999999999999.9,
+                             999999999999999.0, 1e15, 123456789012345.6, 0.1 + 0.2, 5e-324, 1.7976931348623157e308};
+    std::uint64_t state = 88172645463325252ULL;
+    const auto next = [&state] {
+        state ^= state << 13;
+        state ^= state >> 7;
+        state ^= state << 17;
+        return state;
+    };
+    for (int i = 0; i < 200000; ++i) {
+        const int exponent = int(next() % 44) - 22;
+        const double mantissa = double(next() % 1000000007) / 1000000007.0 + 1.0;
+        double number = std::ldexp(mantissa, int(exponent * 3.33));
+        if (i % 2 == 0)
+            number = double(float(number)); // a reading of the load
+        if (i % 5 == 0)
+            number = double(next() % 86400000) / 1000.0; // a time in seconds
+        numbers.append((i % 3 == 0) ? -number : number);
+    }
+    for (const double number : std::as_const(numbers)) {
+        char expected[DecimalRules::kGeneralFormatBuffer];
+        const QByteArray longWay(expected, DecimalRules::generalFormatAscii(number, expected));
+        QByteArray quick;
+        PlotFile::appendNumber(quick, number, ".");
+        if (quick != longWay)
+            QFAIL(qPrintable(QStringLiteral("%1: %2 instead of %3")
+                                 .arg(number, 0, 'g', 17)
+                                 .arg(QString::fromLatin1(quick), QString::fromLatin1(longWay))));
+    }
+}
+
+// A save stopped part way (Cancel) or refused by the disk leaves the file that was there, byte for
+// byte, and nothing beside it.
+void TestPlotFile::stoppedSaveLeavesThePreviousFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("day.plt"));
+    const QVector<Point> before{value(0, 1), value(1, 2)};
+    QVERIFY(PlotFile::write(path, {PlotFile::sourceOf(QStringLiteral("V"), before)}, QStringLiteral(".")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray earlier = file.readAll();
+    file.close();
+
+    QVector<Point> many;
+    for (int i = 0; i < 300000; ++i)
+        many.append(value(i * 0.01, 12.0 + i * 1e-6));
+    qsizetype told = 0;
+    QString error;
+    QVERIFY(!PlotFile::write(path, {PlotFile::sourceOf(QStringLiteral("V"), many)}, QStringLiteral("."), &error,
+                             [&told](qsizetype rows) {
+                                 told = rows;
+                                 return rows < 100000;
+                             }));
+    QVERIFY(told >= 100000);
+    QVERIFY(error.contains(QLatin1String("cancelled")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("day.plt")});
+
+    // The new file cannot be made (a folder holds its part file's name): the old one stays as well.
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("day.plt.part")));
+    QVERIFY(!PlotFile::write(path, {PlotFile::sourceOf(QStringLiteral("V"), many)}, QStringLiteral("."), &error));
+    QVERIFY2(error.startsWith(path), qPrintable(error));
+    file.close();
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), earlier);
 }
 
 void TestPlotFile::roundTripsThroughAFile()
