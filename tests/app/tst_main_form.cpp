@@ -18,6 +18,8 @@
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
 #include "person_click.h"
+#include "plot/display_plot_form.h"
+#include "plot/trend_plot.h"
 #include "program/program_page.h"
 #include "program_fixture.h"
 #include "quick/quick_set_page.h"
@@ -25,7 +27,9 @@
 #include "records/data_module.h"
 #include "records/record_tables.h"
 #include "unprivileged_run.h"
+#include "work/long_work.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -251,6 +255,43 @@ private slots:
         QCOMPARE(program.dialogs.shown.at(0).text,
                  text.arg(device, QFileInfo(device).group(), QString::fromLocal8Bit(user->pw_name)));
         QCOMPARE(program.engine->openDeniedDevice(), device);
+    }
+
+    // Saving a long plot runs beside the poll: the load is read all through the save, and the
+    // readings keep reaching the plots.
+    void pollGoesOnDuringALongSave()
+    {
+        LoadSimProcess sim;
+        QVERIFY(sim.start({"--baud", "115200"}));
+        Program program(iniFor(sim.path()));
+        TMainForm &window = program.window();
+        QTRY_VERIFY_WITH_TIMEOUT(program.engine->isPolling(), 5000);
+        TDisplayPlotForm &plot = window.frontPanel().plotWindow();
+        for (int i = 0; i < 1'000'000; ++i)
+            plot.addSample(i * 0.01, 12, 1, 12, 12);
+        plot.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plot));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("day.plt"));
+        program.dialogs.fileAnswers = {path};
+        const qsizetype pointsBefore = plot.plot().channel(TDisplayPlotForm::ChannelVoltage).pointCount();
+        sim.clearLog();
+        QTest::mouseClick(plot.findChild<QAbstractButton *>(QStringLiteral("ImageSave")), Qt::LeftButton);
+        QVERIFY(work::LongWork::running(&plot) != nullptr);
+        qsizetype readsDuringTheSave = 0;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                readsDuringTheSave = sim.lines(QStringLiteral("RX")).size();
+                return work::LongWork::running(&plot) == nullptr;
+            },
+            60000));
+        QVERIFY(QFileInfo(path).size() > 1'000'000 * 20);
+        // The save takes seconds here; a poll round is a few milliseconds at this rate.
+        QVERIFY2(readsDuringTheSave >= 20, qPrintable(QString::number(readsDuringTheSave)));
+        qInfo("%lld reads during the save", qint64(readsDuringTheSave));
+        QVERIFY(plot.plot().channel(TDisplayPlotForm::ChannelVoltage).pointCount() > pointsBefore);
+        for (const ScriptedDialogs::Shown &shown : program.dialogs.shown)
+            QVERIFY(shown.kind != QStringLiteral("error"));
     }
 
     void closeHandsTheLoadBack()

@@ -13,9 +13,9 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QDir>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>

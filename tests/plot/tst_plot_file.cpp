@@ -107,8 +107,19 @@ void TestPlotFile::writesNumbersWithTheDecimalSeparator()
 // between plain and exponent form.
 void TestPlotFile::quickNumbersAreTheGeneralForm()
 {
-    QList<double> numbers = {0.0, -0.0, 1e-5, 9.99999999999999e-5, 0.0001, 1e14, 99999999999999.9,
-                             999999999999999.0, 1e15, 123456789012345.6, 0.1 + 0.2, 5e-324, 1.7976931348623157e308};
+    QList<double> numbers = {0.0,
+                             -0.0,
+                             1e-5,
+                             9.99999999999999e-5,
+                             0.0001,
+                             1e14,
+                             99999999999999.9,
+                             999999999999999.0,
+                             1e15,
+                             123456789012345.6,
+                             0.1 + 0.2,
+                             5e-324,
+                             1.7976931348623157e308};
     std::uint64_t state = 88172645463325252ULL;
     const auto next = [&state] {
         state ^= state << 13;
@@ -156,8 +167,8 @@ void TestPlotFile::stoppedSaveLeavesThePreviousFile()
         many.append(value(i * 0.01, 12.0 + i * 1e-6));
     qsizetype told = 0;
     QString error;
-    QVERIFY(!PlotFile::write(path, {PlotFile::sourceOf(QStringLiteral("V"), many)}, QStringLiteral("."), &error,
-                             [&told](qsizetype rows) {
+    QVERIFY(!PlotFile::write(path, {PlotFile::sourceOf(QStringLiteral("V"), many)}, QStringLiteral("."),
+                             &error, [&told](qsizetype rows) {
                                  told = rows;
                                  return rows < 100000;
                              }));
@@ -169,7 +180,8 @@ void TestPlotFile::stoppedSaveLeavesThePreviousFile()
 
     // The new file cannot be made (a folder holds its part file's name): the old one stays as well.
     QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("day.plt.part")));
-    QVERIFY(!PlotFile::write(path, {PlotFile::sourceOf(QStringLiteral("V"), many)}, QStringLiteral("."), &error));
+    QVERIFY(
+        !PlotFile::write(path, {PlotFile::sourceOf(QStringLiteral("V"), many)}, QStringLiteral("."), &error));
     QVERIFY2(error.startsWith(path), qPrintable(error));
     file.close();
     QVERIFY(file.open(QIODevice::ReadOnly));
