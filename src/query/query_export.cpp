@@ -1,7 +1,8 @@
 #include "query/query_export.h"
 
+#include "common/part_file.h"
+
 #include <QFile>
-#include <QSaveFile>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextDocumentWriter>
@@ -21,15 +22,27 @@ bool fail(QString *error, const QString &why)
     return false;
 }
 
-// Puts the complete file `partial` in place of `path`.
-bool replaceWith(const QString &partial, const QString &path, QString *error)
+// Puts the complete part file of `path` in place.
+bool replaceWith(const QString &path, QString *error)
 {
-    QFile::remove(path);
-    if (!QFile::rename(partial, path)) {
-        QFile::remove(partial);
-        return fail(error, QStringLiteral("%1 could not be replaced").arg(path));
+    if (!partfile::sync(path, error)) {
+        partfile::discard(path);
+        return false;
     }
-    return true;
+    return partfile::putInPlace(path, error);
+}
+
+constexpr qsizetype kRowsBetweenChecks = 2048;
+
+// Asks `keepGoing` every few thousand rows; false when the export is to stop.
+bool goOn(const KeepGoing &keepGoing, qsizetype row)
+{
+    return !keepGoing || row % kRowsBetweenChecks != 0 || keepGoing(row);
+}
+
+QString cancelled()
+{
+    return QStringLiteral("the export was cancelled");
 }
 
 // The most rows one sheet holds, the header row included.
@@ -74,11 +87,12 @@ bool cellNumber(const QString &text, const QString &decimal, double *value, int 
     return true;
 }
 
-bool writeSpreadsheet(const QString &path, const QString &sheetName, const ExportTable &table, QString *error)
+bool writeSpreadsheet(const QString &path, const QString &sheetName, const ExportTable &table, QString *error,
+                      const KeepGoing &keepGoing)
 {
     if (table.rows.size() + 1 > kSheetRows)
         return fail(error, QStringLiteral("%1 rows do not fit into one sheet").arg(table.rows.size()));
-    const QString partial = path + QStringLiteral(".part");
+    const QString partial = partfile::partPath(path);
     QFile::remove(partial);
     lxw_workbook *book = workbook_new(QFile::encodeName(partial).constData());
     if (book == nullptr)
@@ -111,6 +125,11 @@ bool writeSpreadsheet(const QString &path, const QString &sheetName, const Expor
         return numberFormats.at(decimals);
     };
     for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (!goOn(keepGoing, r)) {
+            workbook_close(book);
+            QFile::remove(partial);
+            return fail(error, cancelled());
+        }
         const QStringList &row = table.rows.at(r);
         for (qsizetype c = 0; c < row.size(); ++c) {
             const QString &text = row.at(c);
@@ -132,10 +151,15 @@ bool writeSpreadsheet(const QString &path, const QString &sheetName, const Expor
             error,
             QStringLiteral("%1 could not be written: %2").arg(path, QString::fromUtf8(lxw_strerror(closed))));
     }
-    return replaceWith(partial, path, error);
+    if (keepGoing && !keepGoing(table.rows.size())) {
+        QFile::remove(partial);
+        return fail(error, cancelled());
+    }
+    return replaceWith(path, error);
 }
 
-bool writeDocument(const QString &path, const QString &title, const ExportTable &table, QString *error)
+bool writeDocument(const QString &path, const QString &title, const ExportTable &table, QString *error,
+                   const KeepGoing &keepGoing)
 {
     QTextDocument document;
     document.setUndoRedoEnabled(false);
@@ -173,6 +197,8 @@ bool writeDocument(const QString &path, const QString &title, const ExportTable 
         for (int c = 0; c < table.headers.size(); ++c)
             put(0, c, table.headers.at(c));
         for (int r = 0; r < table.rows.size(); ++r) {
+            if (!goOn(keepGoing, r))
+                return fail(error, cancelled());
             const QStringList &row = table.rows.at(r);
             for (int c = 0; c < row.size() && c < table.headers.size(); ++c)
                 put(r + 1, c, row.at(c));
@@ -180,14 +206,18 @@ bool writeDocument(const QString &path, const QString &title, const ExportTable 
     }
     cursor.endEditBlock();
 
-    const QString partial = path + QStringLiteral(".part");
+    const QString partial = partfile::partPath(path);
     QFile::remove(partial);
     QTextDocumentWriter writer(partial, "odf");
     if (!writer.write(&document)) {
         QFile::remove(partial);
         return fail(error, QStringLiteral("%1 could not be written").arg(path));
     }
-    return replaceWith(partial, path, error);
+    if (keepGoing && !keepGoing(table.rows.size())) {
+        QFile::remove(partial);
+        return fail(error, cancelled());
+    }
+    return replaceWith(path, error);
 }
 
 QChar csvSeparator(const QString &decimalSeparator)
@@ -195,7 +225,8 @@ QChar csvSeparator(const QString &decimalSeparator)
     return decimalSeparator == QLatin1String(",") ? u';' : u',';
 }
 
-bool writeCsv(const QString &path, QChar separator, const ExportTable &table, QString *error)
+bool writeCsv(const QString &path, QChar separator, const ExportTable &table, QString *error,
+              const KeepGoing &keepGoing)
 {
     const auto field = [separator](const QString &text) {
         if (!text.contains(separator) && !text.contains(u'"') && !text.contains(u'\n') &&
@@ -212,15 +243,30 @@ bool writeCsv(const QString &path, QChar separator, const ExportTable &table, QS
             out.append(field(cell));
         return out.join(separator) + QStringLiteral("\r\n");
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
-    file.write("\xEF\xBB\xBF");
-    file.write(line(table.headers).toUtf8());
-    for (const QStringList &row : table.rows)
-        file.write(line(row).toUtf8());
-    if (!file.commit())
-        return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, file.errorString()));
+    partfile::PartFile file(path);
+    QString why;
+    if (!file.open(&why))
+        return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, why));
+    QByteArray out = "\xEF\xBB\xBF" + line(table.headers).toUtf8();
+    for (qsizetype r = 0; r < table.rows.size(); ++r) {
+        if (!goOn(keepGoing, r))
+            return fail(error, cancelled());
+        out += line(table.rows.at(r)).toUtf8();
+        if (out.size() >= (1 << 20)) {
+            if (file.device().write(out) != out.size())
+                return fail(
+                    error,
+                    QStringLiteral("%1 could not be written: %2").arg(path, file.device().errorString()));
+            out.clear();
+        }
+    }
+    if (file.device().write(out) != out.size())
+        return fail(error,
+                    QStringLiteral("%1 could not be written: %2").arg(path, file.device().errorString()));
+    if (keepGoing && !keepGoing(table.rows.size()))
+        return fail(error, cancelled());
+    if (!file.commit(&why))
+        return fail(error, QStringLiteral("%1 could not be written: %2").arg(path, why));
     return true;
 }
 

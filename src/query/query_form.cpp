@@ -7,6 +7,7 @@
 #include "config/parameter_file.h"
 #include "query/query_export.h"
 #include "records/data_module.h"
+#include "work/long_work.h"
 
 #include <QAbstractTableModel>
 #include <QComboBox>
@@ -494,26 +495,47 @@ void QueryForm::ButtonSaveToPDFClick()
         reportError(why);
 }
 
-query::ExportTable QueryForm::exportTable() const
+namespace {
+
+// The grid as the exports write it, from the records alone, so a worker can make it: the row
+// number, the configured fields, without the hidden key; one empty row when nothing is listed.
+query::ExportTable exportTableOf(const QueryConfig &config, int language, const QString &decimal,
+                                 const query::RecordSet &records)
 {
     query::ExportTable table;
-    const int columns = int(m_config.columns.size()) - 1; // without the key
+    const int columns = int(config.columns.size()) - 1; // without the key
+    QList<int> fieldOf;
     for (int c = 0; c < columns; ++c) {
-        table.headers.append(m_config.header(c, m_language));
-        table.widths.append(m_config.width(c, m_language));
-        table.numeric.append(m_config.columns.at(c).numeric);
+        table.headers.append(config.header(c, language));
+        table.widths.append(config.width(c, language));
+        table.numeric.append(config.columns.at(c).numeric);
+        const QString &field = config.columns.at(c).field;
+        fieldOf.append(field.isEmpty() ? -1 : int(records.fields.indexOf(field)));
     }
-    table.decimal = m_ctx.params.decimalRules().currentDecimal();
-    const int rows = m_model->rowCount();
-    table.rows.reserve(rows);
-    for (int r = 0; r < rows; ++r) {
+    table.decimal = decimal;
+    if (records.rows.isEmpty()) {
+        table.rows.append(QStringList(columns, QString()));
+        return table;
+    }
+    table.rows.reserve(records.rows.size());
+    for (qsizetype r = 0; r < records.rows.size(); ++r) {
+        const QStringList &record = records.rows.at(r);
         QStringList row;
         row.reserve(columns);
         for (int c = 0; c < columns; ++c)
-            row.append(m_model->text(r, c));
+            row.append(c == 0              ? QString::number(r + 1)
+                       : fieldOf.at(c) < 0 ? QString()
+                                           : record.value(fieldOf.at(c)));
         table.rows.append(std::move(row));
     }
     return table;
+}
+
+} // namespace
+
+query::ExportTable QueryForm::exportTable() const
+{
+    return exportTableOf(m_config, m_language, m_ctx.params.decimalRules().currentDecimal(), m_records);
 }
 
 QString QueryForm::exportPath(const QString &extension) const
@@ -521,47 +543,70 @@ QString QueryForm::exportPath(const QString &extension) const
     return QDir(m_data.programFolder()).filePath(m_config.exportBaseName + u'.' + extension);
 }
 
-void QueryForm::exportWith(
-    const QString &extension,
-    const std::function<bool(const QString &, const query::ExportTable &, QString *)> &write)
+void QueryForm::exportWith(const QString &extension, const ExportWriter &write)
 {
     const QString path = exportPath(extension);
-    QString why;
-    if (!write(path, exportTable(), &why)) {
-        reportError(why);
-        return;
-    }
-    // The file is written: where no application opens it, the operator is told where it is.
-    if (!m_opener(path))
-        m_ctx.dialogs.showInfo(pick(m_language, u"提示", u"Information"),
-                               pick(m_language, u"已保存到 %1\r\n没有可以打开此文件的应用程序。",
-                                    u"Saved to %1\r\nNo application is set up to open this file.")
-                                   .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    // The grid's rows are shared, not copied: the worker makes the table from them while the
+    // window goes on; a query meanwhile lists new rows without touching these.
+    const query::RecordSet records = m_records;
+    const QueryConfig &config = m_config;
+    const int language = m_language;
+    const QString decimal = m_ctx.params.decimalRules().currentDecimal();
+    work::LongWork::start(
+        this, pick(language, u"正在导出…", u"Exporting…"), language,
+        [path, records, &config, language, decimal, write](work::Control &control) {
+            control.setTotal(qMax<qsizetype>(1, records.rows.size()));
+            const query::ExportTable table = exportTableOf(config, language, decimal, records);
+            QString why;
+            const bool written = write(path, table, &why, [&control](qsizetype rows) {
+                control.setDone(rows);
+                return !control.cancelled();
+            });
+            if (!written && !control.cancelled())
+                control.fail(why);
+        },
+        [this, path](const work::Control &control) {
+            if (control.cancelled())
+                return;
+            if (!control.error().isEmpty()) {
+                reportError(control.error());
+                return;
+            }
+            // The file is written: where no application opens it, the operator is told where it is.
+            if (!m_opener(path))
+                m_ctx.dialogs.showInfo(
+                    pick(m_language, u"提示", u"Information"),
+                    pick(m_language, u"已保存到 %1\r\n没有可以打开此文件的应用程序。",
+                         u"Saved to %1\r\nNo application is set up to open this file.")
+                        .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+        });
 }
 
 void QueryForm::ButtonSaveToXLSClick()
 {
-    exportWith(QStringLiteral("xls"),
-               [this](const QString &path, const query::ExportTable &table, QString *why) {
-                   return query::writeSpreadsheet(path, m_config.recordTitle(m_language), table, why);
-               });
+    exportWith(QStringLiteral("xls"), [sheet = m_config.recordTitle(m_language)](
+                                          const QString &path, const query::ExportTable &table, QString *why,
+                                          const query::KeepGoing &keepGoing) {
+        return query::writeSpreadsheet(path, sheet, table, why, keepGoing);
+    });
 }
 
 void QueryForm::ButtonSaveToDOCClick()
 {
-    exportWith(QStringLiteral("doc"),
-               [this](const QString &path, const query::ExportTable &table, QString *why) {
-                   return query::writeDocument(path, m_config.recordTitle(m_language), table, why);
-               });
+    exportWith(QStringLiteral("doc"), [title = m_config.recordTitle(m_language)](
+                                          const QString &path, const query::ExportTable &table, QString *why,
+                                          const query::KeepGoing &keepGoing) {
+        return query::writeDocument(path, title, table, why, keepGoing);
+    });
 }
 
 void QueryForm::ButtonSaveToCSVClick()
 {
     const QChar separator = query::csvSeparator(m_ctx.params.decimalRules().currentDecimal());
-    exportWith(QStringLiteral("csv"),
-               [separator](const QString &path, const query::ExportTable &table, QString *why) {
-                   return query::writeCsv(path, separator, table, why);
-               });
+    exportWith(QStringLiteral("csv"), [separator](const QString &path, const query::ExportTable &table,
+                                                  QString *why, const query::KeepGoing &keepGoing) {
+        return query::writeCsv(path, separator, table, why, keepGoing);
+    });
 }
 
 TQueryAutoTestForm::TQueryAutoTestForm(AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)

@@ -92,8 +92,10 @@ private:
     bool reportable() const;
     QString bound(const QDateEdit *date, const QTimeEdit *time) const;
     void reportError(const QString &message);
-    void exportWith(const QString &extension,
-                    const std::function<bool(const QString &, const query::ExportTable &, QString *)> &write);
+    using ExportWriter =
+        std::function<bool(const QString &, const query::ExportTable &, QString *, const query::KeepGoing &)>;
+    // Writes the export of `extension` on a worker, with progress and Cancel, then opens it.
+    void exportWith(const QString &extension, const ExportWriter &write);
 
     const query::QueryConfig &m_config;
     AppContext &m_ctx;

@@ -7,6 +7,9 @@
 #include "query/query_form.h"
 #include "records/data_module.h"
 
+#include "person_click.h"
+#include "work/long_work.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -17,6 +20,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QSqlQuery>
 #include <QStandardPaths>
 #include <QTableView>
@@ -294,6 +299,12 @@ QStringList gridRow(const QueryForm &form, int row, int columns)
     return out;
 }
 
+// Exports run on a worker: their end is what the tests look at.
+void waitForTheWork(QWidget &window)
+{
+    QVERIFY(QTest::qWaitFor([&window] { return work::LongWork::running(&window) == nullptr; }, 30000));
+}
+
 } // namespace
 
 class TestQueryForm : public QObject
@@ -327,6 +338,8 @@ private slots:
     void csvExport_data();
     void csvExport();
     void failedExportIsReportedAndNotOpened();
+    void cancelledExportLeavesTheEarlierFile_data();
+    void cancelledExportLeavesTheEarlierFile();
     void screenshots();
 };
 
@@ -767,6 +780,7 @@ void TestQueryForm::spreadsheetExport()
         old.write("old export");
     }
     form.ButtonSaveToXLSClick();
+    waitForTheWork(form);
     QVERIFY(r.errors().isEmpty());
     QCOMPARE(opened, QStringList{target});
     QString sheetName;
@@ -818,6 +832,7 @@ void TestQueryForm::spreadsheetNumbers()
     form.setFileOpener([](const QString &) { return true; });
     form.Timer1Timer();
     form.ButtonSaveToXLSClick();
+    waitForTheWork(form);
     QVERIFY(r.errors().isEmpty());
     const QList<QList<SheetCell>> typed =
         readTypedSheet(QDir(r.dir->path()).filePath(QStringLiteral("BatteryTest.xls")));
@@ -924,6 +939,7 @@ void TestQueryForm::exportWithoutApplicationSaysWhereItIs()
     for (const auto &e : exports) {
         r.dialogs.shown.clear();
         (form.*e.click)();
+        waitForTheWork(form);
         const QString path = QDir(r.dir->path()).absoluteFilePath(QLatin1String(e.name));
         QVERIFY(QFileInfo(path).isFile());
         QCOMPARE(r.dialogs.shown.size(), 1);
@@ -951,6 +967,7 @@ void TestQueryForm::documentExport()
     });
     form.Timer1Timer();
     form.ButtonSaveToDOCClick();
+    waitForTheWork(form);
     const QString target = QDir(r.dir->path()).filePath(QStringLiteral("BatteryTest.doc"));
     QCOMPARE(opened, QStringList{target});
     QCOMPARE(zipEntry(target, QStringLiteral("mimetype")),
@@ -997,6 +1014,7 @@ void TestQueryForm::csvExport()
     form.endDate()->setDate(QDate(2026, 1, 2));
     form.Timer1Timer();
     form.ButtonSaveToCSVClick();
+    waitForTheWork(form);
     const QString target = QDir(r.dir->path()).filePath(QStringLiteral("BatteryTest.csv"));
     QCOMPARE(opened, QStringList{target});
     QFile f(target);
@@ -1027,9 +1045,71 @@ void TestQueryForm::failedExportIsReportedAndNotOpened()
     });
     form.Timer1Timer();
     form.ButtonSaveToXLSClick();
+    waitForTheWork(form);
     QVERIFY(opened.isEmpty());
     QCOMPARE(r.errors().size(), 1);
     QVERIFY(QFileInfo(r.dir->filePath(QStringLiteral("BatteryTest.xls/inside"))).isDir());
+}
+
+void TestQueryForm::cancelledExportLeavesTheEarlierFile_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("spreadsheet") << "ButtonSaveToXLS"
+                                 << "BatteryTest.xls";
+    QTest::newRow("CSV") << "ButtonSaveToCSV"
+                         << "BatteryTest.csv";
+}
+
+// An export of many rows shows its progress; Cancel leaves the earlier export byte for byte,
+// nothing beside it, and opens nothing.
+void TestQueryForm::cancelledExportLeavesTheEarlierFile()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, name);
+    Records r;
+    r.session.Language = LangEnglish;
+    const QDate today = QDate::currentDate();
+    QList<QStringList> samples;
+    for (int i = 0; i < 300'000; ++i)
+        samples.append(sample(stamp(today, "08:00:00"), QString::number(12.0 + i * 1e-5, 'f', 4)));
+    r.makeFile(records::batteryTable(), QStringLiteral("Cell"), samples);
+    const QString target = r.dir->filePath(name);
+    const QByteArray earlier = "the export of yesterday\r\n";
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(earlier);
+    }
+    TQueryBattTestForm form(*r.context, *r.data);
+    QStringList opened;
+    form.setFileOpener([&](const QString &path) {
+        opened.append(path);
+        return true;
+    });
+    form.Timer1Timer();
+    QCOMPARE(form.gridRowCount(), 300'000);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    personClick(form.findChild<QPushButton *>(button));
+    QProgressDialog *progress = nullptr;
+    QVERIFY(QTest::qWaitFor(
+        [&form, &progress] {
+            progress = form.findChild<QProgressDialog *>(QStringLiteral("LongWorkProgress"));
+            return progress != nullptr && progress->isVisible();
+        },
+        30000));
+    QCOMPARE(progress->labelText(), QStringLiteral("Exporting…"));
+    personClick(progress->findChild<QPushButton *>());
+    waitForTheWork(form);
+
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), earlier);
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral(".part")));
+    QVERIFY(opened.isEmpty());
+    QVERIFY(r.errors().isEmpty());
+    QVERIFY(r.dialogs.shown.isEmpty());
 }
 
 // QUERY_SCREENSHOTS=<folder>: both windows and a report page as pictures.
