@@ -2,10 +2,11 @@
 
 #include "config/config_log.h"
 
+#include "common/part_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -34,40 +35,22 @@ std::optional<QByteArray> readWholeFile(const QString &path)
 
 bool replaceFile(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    // Unbuffered, so that a short write shows in write()'s answer: with Qt's buffer a failing flush
-    // inside commit() goes unnoticed and a truncated file would replace the old one.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        qCWarning(lcConfig) << "cannot write" << path << file.errorString();
+    // The program's one way of saving: the part file, synced, renamed over the old file, the folder
+    // synced after it.
+    partfile::PartFile file(path);
+    QString why;
+    if (!file.open(&why)) {
+        qCWarning(lcConfig) << "cannot write" << path << why;
         return false;
     }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        qCWarning(lcConfig) << "cannot write" << path << file.errorString();
-        file.cancelWriting();
+    if (file.device().write(bytes) != bytes.size()) {
+        qCWarning(lcConfig) << "cannot write" << path << file.device().errorString();
         return false;
     }
-    // QSaveFile syncs the file itself but ignores a failure; the new content must be on the disk
-    // before its name replaces the old file.
-    if (::fsync(file.handle()) != 0) {
-        qCWarning(lcConfig) << "cannot flush" << path << "to the disk:" << qt_error_string(errno);
-        file.cancelWriting();
+    if (!file.commit(&why)) {
+        qCWarning(lcConfig) << "cannot replace" << path << why;
         return false;
     }
-    if (!file.commit()) {
-        qCWarning(lcConfig) << "cannot replace" << path << file.errorString();
-        return false;
-    }
-    // The rename is an entry of the folder: only syncing the folder puts it on the disk.
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || (::fsync(fd) != 0 && errno != EINVAL && errno != ENOTSUP)) {
-        qCWarning(lcConfig) << "cannot flush the folder of" << path
-                            << "to the disk:" << qt_error_string(errno);
-        if (fd >= 0)
-            ::close(fd);
-        return false;
-    }
-    ::close(fd);
     return true;
 }
 
@@ -92,6 +75,10 @@ int removeInterruptedReplacements(const QString &path)
     };
     int removed = 0;
     const QDir folder = target.absoluteDir();
+    if (QFile::remove(partfile::partPath(target.absoluteFilePath()))) {
+        qCInfo(lcConfig) << "removed the part file an interrupted write left beside" << target.fileName();
+        ++removed;
+    }
     for (const QString &name :
          folder.entryList({prefix + QStringLiteral("??????")}, QDir::Files | QDir::Hidden)) {
         if (isTemporaryName(name) && QFile::remove(folder.filePath(name))) {

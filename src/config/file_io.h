@@ -1,7 +1,7 @@
 #pragma once
-// Whole-file reads and atomic replacements: the new content goes to a temporary file beside the
-// target, is flushed to disk and renamed over it, so a crash leaves either the old file or the new
-// one, never a torn one.
+// Whole-file reads and atomic replacements: the new content goes to the target's part file
+// ("<name>.part"), is flushed to disk and renamed over it, so a crash leaves either the old file or
+// the new one, never a torn one.
 
 #include <QByteArray>
 #include <QString>
@@ -20,9 +20,10 @@ std::optional<QByteArray> readWholeFile(const QString &path);
 // rename and its folder after it.
 bool replaceFile(const QString &path, const QByteArray &bytes);
 
-// Removes the temporary files that replacements of `path` interrupted by a kill left beside it (the
-// name followed by a dot and six random letters, upper and lower case mixed). Names an operator gives
-// a copy ("syscfg.ini.backup", "syscfg.ini.OLD") are left alone. Returns how many were removed.
+// Removes the files that replacements of `path` interrupted by a kill left beside it: its part file,
+// and the temporary names earlier versions used (the name followed by a dot and six random letters,
+// upper and lower case mixed). Names an operator gives a copy ("syscfg.ini.backup",
+// "syscfg.ini.OLD") are left alone. Returns how many were removed.
 int removeInterruptedReplacements(const QString &path);
 
 } // namespace configio

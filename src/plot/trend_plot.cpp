@@ -1,5 +1,7 @@
 #include "plot/trend_plot.h"
 
+#include "common/part_file.h"
+
 #include "plot/plot_channel.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QScopedValueRollback>
 
 #include <algorithm>
@@ -445,16 +446,16 @@ bool TrendPlot::savePicture(const QString &path, QString *error)
     const bool png = QFileInfo(path).suffix().compare(QLatin1String("png"), Qt::CaseInsensitive) == 0;
     applyTracking();
     const QPixmap picture = toPixmap(width(), height());
-    QSaveFile file(path);
+    partfile::PartFile file(path);
     QString why;
-    if (!file.open(QIODevice::WriteOnly))
-        why = file.errorString();
-    else if (!picture.save(&file, png ? "PNG" : "BMP"))
+    if (!file.open(&why)) {
+        // why says it
+    } else if (!picture.save(&file.device(), png ? "PNG" : "BMP")) {
         why = QStringLiteral("the picture could not be encoded");
-    else if (!file.commit())
-        why = file.errorString();
+    } else {
+        file.commit(&why);
+    }
     if (!why.isEmpty()) {
-        file.cancelWriting();
         qCWarning(lcPlot) << "could not save picture" << path << ":" << why;
         if (error)
             *error = QStringLiteral("%1: %2").arg(path, why);

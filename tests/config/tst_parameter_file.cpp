@@ -402,12 +402,13 @@ void TestParameterFile::failedCopiesLoseNothing()
     QCOMPARE(readRaw(target), QByteArray("kept"));
 }
 
-// Where the file system has no unnamed temporary files, the save file writes beside the target
-// under its name, a dot and six random letters; a kill before the rename leaves that file.
+// A save writes beside the target as "<name>.part" (earlier versions: its name, a dot and six random
+// letters); a kill before the rename leaves that file.
 void TestParameterFile::interruptedWritesAreRemovedAtStart()
 {
     QVERIFY(writeRaw(m_path, "[SystemPara]\nCommBaud=4800\n"));
-    const QStringList leftovers{"syscfg.ini.QwErTy", "syscfg.ini.aBcdef", "syscfg.ini.ABCDEf"};
+    const QStringList leftovers{"syscfg.ini.QwErTy", "syscfg.ini.aBcdef", "syscfg.ini.ABCDEf",
+                                "syscfg.ini.part"};
     const QStringList kept{"syscfg.ini.backup",  "syscfg.ini.BACKUP", "syscfg.ini.Par", "syscfg.ini.bAk1Xy",
                            "syscfg.ini.AbCdEfG", "other.ini.AbCdEf",  "syscfg.Par"};
     for (const QString &name : leftovers + kept)
