@@ -490,9 +490,28 @@ void QueryForm::ButtonSaveToPDFClick()
                                       m_data.programFolder(), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
-    QString why;
-    if (!saveReportPdf(path, &why))
-        reportError(why);
+    // Laid out and written on a worker from the listed rows, which the worker shares.
+    const query::RecordSet records = m_records;
+    const query::ReportKind kind = m_config.reportKind;
+    const QString title = m_config.reportTitle;
+    work::LongWork::start(
+        this, pick(m_language, u"正在生成报表…", u"Making the report…"), m_language,
+        [path, records, kind, title](work::Control &control) {
+            const query::CrossTab table = query::fillCrossTab(kind, records);
+            QString why;
+            const bool written =
+                query::writeReportPdf(path, title, table, &why, [&control](int done, int pages) {
+                    control.setTotal(pages);
+                    control.setDone(done);
+                    return !control.cancelled();
+                });
+            if (!written && !control.cancelled())
+                control.fail(why);
+        },
+        [this](const work::Control &control) {
+            if (!control.error().isEmpty())
+                reportError(control.error());
+        });
 }
 
 namespace {

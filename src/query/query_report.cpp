@@ -1,5 +1,7 @@
 #include "query/query_report.h"
 
+#include "common/part_file.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
 #include <QPainter>
@@ -166,7 +168,7 @@ void buildReport(QTextDocument &document, const QString &title, const CrossTab &
     cursor.endEditBlock();
 }
 
-bool printReport(QPrinter &printer, const QString &title, const CrossTab &table)
+bool printReport(QPrinter &printer, const QString &title, const CrossTab &table, const PageGoOn &goOn)
 {
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);
@@ -188,6 +190,10 @@ bool printReport(QPrinter &printer, const QString &title, const CrossTab &table)
     document.setPageSize(body);
     const int pages = qMax(1, document.pageCount());
     for (int p = 0; p < pages; ++p) {
+        if (goOn && !goOn(p, pages)) {
+            painter.end();
+            return false;
+        }
         if (p > 0)
             printer.newPage();
         painter.save();
@@ -206,16 +212,31 @@ bool printReport(QPrinter &printer, const QString &title, const CrossTab &table)
     return true;
 }
 
-bool writeReportPdf(const QString &path, const QString &title, const CrossTab &table, QString *error)
+bool writeReportPdf(const QString &path, const QString &title, const CrossTab &table, QString *error,
+                    const PageGoOn &goOn)
 {
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(path);
-    printer.setCreator(QStringLiteral("Load Monitor"));
-    printer.setDocName(title);
-    if (!printReport(printer, title, table) || !QFileInfo(path).isFile()) {
+    const QString partial = partfile::partPath(path);
+    QFile::remove(partial);
+    bool printed = false;
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(partial);
+        printer.setCreator(QStringLiteral("Load Monitor"));
+        printer.setDocName(title);
+        printed = printReport(printer, title, table, goOn);
+    }
+    if (!printed || !QFileInfo(partial).isFile()) {
+        partfile::discard(path);
         if (error != nullptr)
             *error = QStringLiteral("%1 could not be written").arg(path);
+        return false;
+    }
+    QString why;
+    if (!partfile::sync(path, &why) || !partfile::putInPlace(path, &why)) {
+        partfile::discard(path);
+        if (error != nullptr)
+            *error = why;
         return false;
     }
     return true;

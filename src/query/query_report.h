@@ -18,6 +18,8 @@
 class QPrinter;
 class QTextDocument;
 
+#include <functional>
+
 namespace query {
 
 // A query's result as the database returned it: the field names in the order of the result, and
@@ -44,11 +46,16 @@ CrossTab fillCrossTab(ReportKind kind, const RecordSet &records);
 // (repeated on every page).
 void buildReport(QTextDocument &document, const QString &title, const CrossTab &table);
 
-// Prints the report on `printer` (A4 portrait, 10 mm margins are set here). False when the printer
-// could not be started.
-bool printReport(QPrinter &printer, const QString &title, const CrossTab &table);
+// Told before each page is printed how many are done; false stops the report (a cancel).
+using PageGoOn = std::function<bool(int pagesDone, int pages)>;
 
-// Writes the report as a PDF file to `path`.
-bool writeReportPdf(const QString &path, const QString &title, const CrossTab &table, QString *error);
+// Prints the report on `printer` (A4 portrait, 10 mm margins are set here). False when the printer
+// could not be started or `goOn` stopped it. Uses no widget: a PDF may be made on a worker.
+bool printReport(QPrinter &printer, const QString &title, const CrossTab &table, const PageGoOn &goOn = {});
+
+// Writes the report as a PDF file to `path`, through its part file: a failed or stopped report
+// leaves the previous file as it was.
+bool writeReportPdf(const QString &path, const QString &title, const CrossTab &table, QString *error,
+                    const PageGoOn &goOn = {});
 
 } // namespace query
