@@ -219,9 +219,23 @@ int main(int argc, char **argv)
         form.show();
         const auto running = [&form] { return work::LongWork::running(&form) != nullptr; };
         const QString rowText = QStringLiteral(" rows=%1");
-        bench.measure(
-            "query", "gui", [&] { form.Timer1Timer(); }, {}, rowText.arg(form.gridRowCount()));
-        std::printf("query listed %d rows\n", form.gridRowCount());
+        {
+            QElapsedTimer first;
+            double firstRows = -1;
+            bench.measure(
+                "query", "worker",
+                [&] {
+                    first.start();
+                    form.Timer1Timer();
+                },
+                [&] {
+                    if (firstRows < 0 && !form.gridText(0, 1).isEmpty())
+                        firstRows = double(first.nsecsElapsed()) / 1e6;
+                    return running();
+                });
+            std::printf("query listed %d rows, the first shown after %.0f ms\n", form.gridRowCount(),
+                        firstRows);
+        }
         for (const char *extension : {"xls", "csv"}) {
             const QString target = form.exportPath(QLatin1String(extension));
             const QByteArray name = QByteArray("export_") + extension;
@@ -247,6 +261,8 @@ int main(int argc, char **argv)
             form.beginDate()->setDate(start.date());
             form.beginTime()->setTime(start.addMSecs(qint64(rows - n) * 86400000 / qMax(1, rows)).time());
             form.Timer1Timer();
+            while (running())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         };
         listLast(docRows);
         bench.measure(

@@ -8,6 +8,7 @@
 #include "program_objects.h"
 #include "query/query_form.h"
 #include "records/data_module.h"
+#include "work/long_work.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -81,14 +82,21 @@ int main(int argc, char **argv)
         form.endDate()->setDate(to);
         QElapsedTimer t;
         t.start();
-        form.Timer1Timer(); // file list, then the query with the grid filled
+        form.Timer1Timer(); // file list, then the query, whose rows fill the grid as they come
+        double firstRows = -1;
+        while (work::LongWork::running(&form) != nullptr) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (firstRows < 0 && form.gridText(0, 1).size() > 0)
+                firstRows = msSince(t);
+        }
         const double queried = msSince(t);
         t.restart();
         const QPixmap shown = form.grid()->grab();
         const double painted = msSince(t);
         Q_UNUSED(shown);
-        std::printf("%s: %d rows, query and grid fill %.0f ms, grid paint %.1f ms\n", what,
-                    form.gridRowCount(), queried, painted);
+        std::printf(
+            "%s: %d rows, first rows shown %.0f ms, query and grid fill %.0f ms, grid paint %.1f ms\n", what,
+            form.gridRowCount(), firstRows, queried, painted);
     };
     {
         // The database alone: the same statement, every field read, nothing kept.
@@ -123,6 +131,8 @@ int main(int argc, char **argv)
         form.beginTime()->setTime(QTime(8, 0, 0));
         form.endTime()->setTime(QTime(8, 59, 59));
         form.Timer1Timer();
+        while (work::LongWork::running(&form) != nullptr)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         QElapsedTimer t;
         t.start();
         QString error;

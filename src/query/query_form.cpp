@@ -20,9 +20,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPointer>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -59,6 +61,14 @@ public:
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
     }
     bool hasRows() const { return m_records != nullptr && !m_records->rows.isEmpty(); }
+    // Rows added at the end of the records by `add`, shown without a reset.
+    void append(qsizetype count, const std::function<void()> &add)
+    {
+        const int first = int(m_records->rows.size());
+        beginInsertRows(QModelIndex(), first, first + int(count) - 1);
+        add();
+        endInsertRows();
+    }
 
     int rowCount(const QModelIndex &parent = {}) const override
     {
@@ -309,11 +319,19 @@ QString QueryForm::bound(const QDateEdit *date, const QTimeEdit *time) const
         .arg(time->time().toString(QStringLiteral("HH:mm:ss")));
 }
 
+namespace {
+
+// Rows reach the grid in batches: a small first one, so the first rows show at once, then larger.
+constexpr qsizetype kFirstBatch = 200;
+constexpr qsizetype kBatch = 5000;
+
+} // namespace
+
 void QueryForm::ButtonQueryClick()
 {
     const QString name = m_files->currentText();
     // Without a file the grid keeps what it shows.
-    if (name.isEmpty())
+    if (name.isEmpty() || showRunningWork())
         return;
     const QString path = QDir(folder()).filePath(name);
     const TDataModule1::Opened opened = m_data.openExisting(*m_config.table, path);
@@ -324,38 +342,114 @@ void QueryForm::ButtonQueryClick()
         return;
     }
     m_queriedPath = path;
-    QSqlQuery query(m_data.connection(*m_config.table));
-    query.setForwardOnly(true);
+    // The rows are read on a worker through a connection of its own and shown batch by batch as
+    // they come; the window, the link and the runs go on meanwhile.
     const QString statement =
         QStringLiteral("select * from %1 where DateTimeStr>=? and DateTimeStr<=? order by %2")
             .arg(m_config.table->name, m_config.orderBy);
-    query.prepare(statement);
-    query.addBindValue(bound(m_date1, m_time1));
-    query.addBindValue(bound(m_date2, m_time2));
-    query::RecordSet result;
-    if (!query.exec()) {
-        setGridEmpty();
-        reportError(query.lastError().text());
+    const QString lower = bound(m_date1, m_time1);
+    const QString upper = bound(m_date2, m_time2);
+    setGridEmpty();
+    const quint64 generation = ++m_queryGeneration;
+    QPointer<QueryForm> form(this);
+    work::LongWork::start(
+        this, pick(m_language, u"正在查询…", u"Querying…"), m_language,
+        [path, statement, lower, upper, generation, form](work::Control &control) {
+            const QString connection = QStringLiteral("loadmon-query-%1").arg(quintptr(&control), 0, 16);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+                db.setDatabaseName(path);
+                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (!db.open()) {
+                    control.fail(db.lastError().text());
+                } else if (!query.prepare(statement)) {
+                    control.fail(query.lastError().text());
+                } else {
+                    query.addBindValue(lower);
+                    query.addBindValue(upper);
+                    if (!query.exec()) {
+                        control.fail(query.lastError().text());
+                    } else {
+                        const QSqlRecord record = query.record();
+                        const int count = record.count();
+                        QStringList fields;
+                        for (int f = 0; f < count; ++f)
+                            fields.append(record.fieldName(f));
+                        QList<QStringList> batch;
+                        qsizetype batchSize = kFirstBatch;
+                        const auto post = [&] {
+                            QMetaObject::invokeMethod(
+                                form.data(),
+                                [form, generation, fields, rows = std::move(batch)]() mutable {
+                                    if (form)
+                                        form->takeRows(generation, fields, std::move(rows));
+                                },
+                                Qt::QueuedConnection);
+                            batch = {};
+                        };
+                        while (!control.cancelled() && query.next()) {
+                            QStringList row;
+                            row.reserve(count);
+                            for (int f = 0; f < count; ++f)
+                                row.append(query.value(f).toString());
+                            batch.append(std::move(row));
+                            control.advance();
+                            if (batch.size() >= batchSize) {
+                                post();
+                                batchSize = kBatch;
+                            }
+                        }
+                        if (!batch.isEmpty() && !control.cancelled())
+                            post();
+                    }
+                }
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        },
+        [this, generation](const work::Control &control) {
+            if (generation != m_queryGeneration)
+                return;
+            // Cancelled: the rows listed so far stay listed, and are what the buttons act on.
+            if (!control.error().isEmpty()) {
+                setGridEmpty();
+                reportError(control.error());
+            }
+        });
+}
+
+void QueryForm::takeRows(quint64 generation, const QStringList &fields, QList<QStringList> rows)
+{
+    if (generation != m_queryGeneration || rows.isEmpty())
+        return;
+    if (m_records.rows.isEmpty()) {
+        m_records.fields = fields;
+        m_records.rows = std::move(rows);
+        m_model->setRecords(&m_records);
+        fitColumns();
         return;
     }
-    const QSqlRecord record = query.record();
-    const int count = record.count();
-    for (int f = 0; f < count; ++f)
-        result.fields.append(record.fieldName(f));
-    while (query.next()) {
-        QStringList row;
-        row.reserve(count);
-        for (int f = 0; f < count; ++f)
-            row.append(query.value(f).toString());
-        result.rows.append(std::move(row));
+    m_model->append(rows.size(), [this, &rows] { m_records.rows.append(std::move(rows)); });
+}
+
+bool QueryForm::showRunningWork()
+{
+    if (work::LongWork *running = work::LongWork::running(this)) {
+        // The operator sees what still runs; the new action waits for them.
+        running->dialog()->show();
+        running->dialog()->raise();
+        return true;
     }
-    m_records = std::move(result);
-    m_model->setRecords(&m_records);
-    fitColumns();
+    return false;
 }
 
 void QueryForm::ButtonDeleteClick()
 {
+    if (showRunningWork())
+        return;
     const QString title = pick(m_language, u"警告", u"Warning");
     if (!m_ctx.dialogs.askYesNo(title, m_config.deleteRowsQuestion(m_language)))
         return;
@@ -408,6 +502,8 @@ void QueryForm::ButtonDeleteClick()
 
 void QueryForm::ButtonDeleteFileClick()
 {
+    if (showRunningWork())
+        return;
     const QString title = pick(m_language, u"警告", u"Warning");
     if (!m_ctx.dialogs.askYesNo(title, m_config.deleteFileQuestion(m_language)))
         return;
@@ -455,7 +551,7 @@ bool QueryForm::saveReportPdf(const QString &path, QString *error)
 
 void QueryForm::ButtonPreviewClick()
 {
-    if (!reportable())
+    if (showRunningWork() || !reportable())
         return;
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(m_config.reportTitle);
@@ -469,7 +565,7 @@ void QueryForm::ButtonPreviewClick()
 
 void QueryForm::ButtonPrintClick()
 {
-    if (!reportable())
+    if (showRunningWork() || !reportable())
         return;
     if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
         reportError(pick(m_language, u"没有可用的打印机。", u"No printer is installed."));

@@ -88,6 +88,10 @@ public:
 
 private:
     void setGridEmpty();
+    // A batch of the running query's rows, for the grid; batches of an older query are dropped.
+    void takeRows(quint64 generation, const QStringList &fields, QList<QStringList> rows);
+    // True (and its progress shown) while a query, export or report of this window still runs.
+    bool showRunningWork();
     void fitColumns();
     bool reportable() const;
     QString bound(const QDateEdit *date, const QTimeEdit *time) const;
@@ -103,6 +107,7 @@ private:
     int m_language = 1;
     query::RecordSet m_records;
     QString m_queriedPath;
+    quint64 m_queryGeneration = 0;
     QString m_preferredFile;
     std::function<bool(const QString &)> m_opener;
 

@@ -363,12 +363,14 @@ void TestQueryForm::defaultRangeListsExactlyToday()
     QCOMPARE(form.endTime()->time(), QTime(23, 59, 59));
     // Sorted, the first one selected... and "Another" holds no rows; select "Cell".
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.fileList()->count(), 2);
     QCOMPARE(form.fileList()->itemText(0), QStringLiteral("Another.mdb"));
     QCOMPARE(form.gridRowCount(), 1);
     QCOMPARE(form.gridText(0, 0), QString());
     form.fileList()->setCurrentIndex(1);
     form.ButtonQueryClick();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 3);
     QCOMPARE(gridRow(form, 0, 5),
              (QStringList{QStringLiteral("1"), stamp(today, "00:00:00"), QStringLiteral("1.0000"),
@@ -393,6 +395,7 @@ void TestQueryForm::runsNewestFirstStepsInOrder()
                twoRuns(stamp(today, "09:00:00"), stamp(today, "10:00:00")));
     TQueryAutoTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 5);
     QStringList modes;
     QStringList numbers;
@@ -426,6 +429,7 @@ void TestQueryForm::emptyFileFieldKeepsTheGrid()
                                      sample(stamp(today, "09:00:00"), QStringLiteral("2.0000"))});
     TQueryBattTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 2);
     // A row stored since would show on a new query.
     QVERIFY(r.data->openExisting(records::batteryTable(), path).ok);
@@ -433,10 +437,12 @@ void TestQueryForm::emptyFileFieldKeepsTheGrid()
         r.data->appendRows(records::batteryTable(), {sample(stamp(today, "10:00:00"), "3.0000")}, nullptr));
     form.fileList()->setCurrentIndex(-1);
     form.ButtonQueryClick();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 2);
     QCOMPARE(form.gridText(1, 2), QStringLiteral("2.0000"));
     form.fileList()->setCurrentIndex(0);
     form.ButtonQueryClick();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 3);
 }
 
@@ -474,13 +480,16 @@ void TestQueryForm::unusableFileReachesTheErrorReport()
     r.makeFile(records::testTable(), QStringLiteral("Good"),
                twoRuns(stamp(today, "09:00:00"), stamp(today, "10:00:00")));
     form.Timer1Timer();
+    waitForTheWork(form);
     form.fileList()->setCurrentIndex(form.fileList()->findText(QStringLiteral("Good.mdb")));
     form.ButtonQueryClick();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 5);
     form.fileList()->setCurrentIndex(form.fileList()->findText(QStringLiteral("Odd.mdb")));
     if (kind == QLatin1String("gone"))
         QVERIFY(QFile::remove(path));
     form.ButtonQueryClick();
+    waitForTheWork(form);
     QCOMPARE(r.errors().size(), 1);
     QCOMPARE(form.gridRowCount(), 1);
     QCOMPARE(form.gridText(0, 0), QString());
@@ -492,6 +501,7 @@ void TestQueryForm::unusableFileReachesTheErrorReport()
     // Nothing listed, nothing deleted; the query that follows meets the same file again.
     r.dialogs.yesNoAnswers = {true};
     form.ButtonDeleteClick();
+    waitForTheWork(form);
     QCOMPARE(r.errors().size(), 2);
     QCOMPARE(form.gridRowCount(), 1);
 }
@@ -523,9 +533,11 @@ void TestQueryForm::deleteListedRows()
     const QString path = r.makeFile(records::batteryTable(), QStringLiteral("Cell"), rows);
     TQueryBattTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 50);
     r.dialogs.yesNoAnswers = {answer};
     form.ButtonDeleteClick();
+    waitForTheWork(form);
     QCOMPARE(r.dialogs.shown.size(), 1);
     QCOMPARE(r.dialogs.shown.at(0).kind, QStringLiteral("question"));
     QCOMPARE(r.dialogs.shown.at(0).text, question);
@@ -549,6 +561,7 @@ void TestQueryForm::deleteFile()
     r.makeFile(records::testTable(), QStringLiteral("B"), {step(stamp(today, "11:00:00"), "CC", "1.0000")});
     TQueryAutoTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 5);
 
     r.dialogs.yesNoAnswers = {false};
@@ -562,6 +575,7 @@ void TestQueryForm::deleteFile()
     QVERIFY(!QFile::exists(first));
     QVERIFY(form.timer()->isActive());
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.fileList()->count(), 1);
     QCOMPARE(form.fileList()->currentText(), QStringLiteral("B.mdb"));
     QCOMPARE(form.gridRowCount(), 1);
@@ -571,6 +585,7 @@ void TestQueryForm::deleteFile()
     r.dialogs.yesNoAnswers = {true};
     form.ButtonDeleteFileClick();
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.fileList()->count(), 0);
     QVERIFY(r.errors().isEmpty());
 }
@@ -584,6 +599,7 @@ void TestQueryForm::reportCrossTabOfTwoRuns()
     r.makeFile(records::testTable(), QStringLiteral("GoNG"), twoRuns(older, newer));
     TQueryAutoTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     const query::CrossTab tab = form.crossTab();
     QCOMPARE(tab.columns, (QStringList{"DateTime", "TestMode", "SetValue", "Meas. Item", "Actual Value",
                                        "MaxValue", "MinValue", "Pass"}));
@@ -610,6 +626,7 @@ void TestQueryForm::reportCrossTabOfSamples()
                {sample(stamp(today, "08:00:00"), "12.5000"), sample(stamp(today, "08:00:01"), "12.4000")});
     TQueryBattTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     const query::CrossTab tab = form.crossTab();
     QCOMPARE(tab.columns, (QStringList{"DateTime", "Voltage(V)", "Current(A)", "Capacity(AH)"}));
     QCOMPARE(tab.cells, (QList<QStringList>{{stamp(today, "08:00:00"), "12.5000", "1.0000", "0.00100"},
@@ -627,6 +644,7 @@ void TestQueryForm::reportPdfText()
     r.makeFile(records::testTable(), QStringLiteral("GoNG"), twoRuns(older, newer));
     TQueryAutoTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     const QString pdf = r.dir->filePath(QStringLiteral("report.pdf"));
     QString why;
     QVERIFY2(form.saveReportPdf(pdf, &why), qPrintable(why));
@@ -671,6 +689,7 @@ void TestQueryForm::reportPagesNumberedWithTitles()
     r.makeFile(records::batteryTable(), QStringLiteral("Cell"), rows);
     TQueryBattTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     const QString pdf = r.dir->filePath(QStringLiteral("report.pdf"));
     QVERIFY(form.saveReportPdf(pdf, nullptr));
     QStringList seen;
@@ -705,6 +724,7 @@ void TestQueryForm::reportNeedsListedRows()
     r.makeFile(records::testTable(), QStringLiteral("GoNG"), {});
     TQueryAutoTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     const QString pdf = r.dir->filePath(QStringLiteral("report.pdf"));
     QVERIFY(!form.saveReportPdf(pdf, nullptr));
     QVERIFY(!QFile::exists(pdf));
@@ -722,6 +742,7 @@ void TestQueryForm::previewAndPrint()
                twoRuns(stamp(today, "09:00:00"), stamp(today, "10:00:00")));
     TQueryAutoTestForm form(*r.context, *r.data);
     form.Timer1Timer();
+    waitForTheWork(form);
     QString shown;
     std::function<void()> closeWhenShown;
     closeWhenShown = [&] {
@@ -772,6 +793,7 @@ void TestQueryForm::spreadsheetExport()
         return true;
     });
     form.Timer1Timer();
+    waitForTheWork(form);
     // An older export of that name is replaced.
     const QString target = QDir(r.dir->path()).filePath(QStringLiteral("AutoTest.xls"));
     {
@@ -831,6 +853,7 @@ void TestQueryForm::spreadsheetNumbers()
     TQueryBattTestForm form(*r.context, *r.data);
     form.setFileOpener([](const QString &) { return true; });
     form.Timer1Timer();
+    waitForTheWork(form);
     form.ButtonSaveToXLSClick();
     waitForTheWork(form);
     QVERIFY(r.errors().isEmpty());
@@ -929,6 +952,7 @@ void TestQueryForm::exportWithoutApplicationSaysWhereItIs()
     TQueryBattTestForm form(*r.context, *r.data);
     form.setFileOpener([](const QString &) { return false; });
     form.Timer1Timer();
+    waitForTheWork(form);
     const struct
     {
         void (QueryForm::*click)();
@@ -966,6 +990,7 @@ void TestQueryForm::documentExport()
         return true;
     });
     form.Timer1Timer();
+    waitForTheWork(form);
     form.ButtonSaveToDOCClick();
     waitForTheWork(form);
     const QString target = QDir(r.dir->path()).filePath(QStringLiteral("BatteryTest.doc"));
@@ -1013,6 +1038,7 @@ void TestQueryForm::csvExport()
     form.beginDate()->setDate(QDate(2026, 1, 2));
     form.endDate()->setDate(QDate(2026, 1, 2));
     form.Timer1Timer();
+    waitForTheWork(form);
     form.ButtonSaveToCSVClick();
     waitForTheWork(form);
     const QString target = QDir(r.dir->path()).filePath(QStringLiteral("BatteryTest.csv"));
@@ -1044,6 +1070,7 @@ void TestQueryForm::failedExportIsReportedAndNotOpened()
         return true;
     });
     form.Timer1Timer();
+    waitForTheWork(form);
     form.ButtonSaveToXLSClick();
     waitForTheWork(form);
     QVERIFY(opened.isEmpty());
@@ -1088,6 +1115,7 @@ void TestQueryForm::cancelledExportLeavesTheEarlierFile()
         return true;
     });
     form.Timer1Timer();
+    waitForTheWork(form);
     QCOMPARE(form.gridRowCount(), 300'000);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
@@ -1132,11 +1160,13 @@ void TestQueryForm::screenshots()
     TQueryBattTestForm battery(*r.context, *r.data);
     battery.setWindowTitle(battery.config().caption(LangChinese));
     battery.Timer1Timer();
+    waitForTheWork(battery);
     battery.show();
     QVERIFY(battery.grab().save(out + QStringLiteral("/battery_query.png")));
     r.session.Language = LangEnglish;
     TQueryAutoTestForm autoTest(*r.context, *r.data);
     autoTest.Timer1Timer();
+    waitForTheWork(autoTest);
     autoTest.show();
     QVERIFY(autoTest.grab().save(out + QStringLiteral("/autotest_query.png")));
     QVERIFY(autoTest.saveReportPdf(out + QStringLiteral("/autotest_report.pdf"), nullptr));
