@@ -2,13 +2,10 @@
 
 #include "common/part_file.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
-#include <QTextCursor>
-#include <QTextDocument>
-#include <QTextTable>
 
 namespace query {
 
@@ -112,61 +109,79 @@ CrossTab fillCrossTab(ReportKind kind, const RecordSet &records)
     return table;
 }
 
-void buildReport(QTextDocument &document, const QString &title, const CrossTab &table)
+namespace {
+
+// The report's measures, in the printer's pixels, worked out once from the whole table: every row
+// has the same height, so a page holds a known number of rows and a day of samples prints in one
+// pass (a text document laid out a table of that size for minutes).
+struct ReportLayout
 {
-    document.clear();
-    document.setUndoRedoEnabled(false);
-    document.setDocumentMargin(0);
-    QFont base(QStringLiteral("Arial"), 9);
-    document.setDefaultFont(base);
-    QTextCursor cursor(&document);
+    QFont titleFont{QStringLiteral("Arial"), 14, QFont::Bold};
+    QFont headingFont{QStringLiteral("Arial"), 9, QFont::Bold};
+    QFont cellFont{QStringLiteral("Arial"), 9};
+    QFont footerFont{QStringLiteral("Arial"), 9};
+    QList<qreal> widths;
+    qreal tableWidth = 0;
+    qreal left = 0;
+    qreal rowHeight = 0;
+    qreal titleHeight = 0;
+    qreal footerHeight = 0;
+    qreal bodyHeight = 0;
+    qreal pen = 1;
+    int firstPageRows = 0;
+    int pageRows = 0;
+    int pages = 1;
 
-    QTextBlockFormat titleBlock;
-    titleBlock.setAlignment(Qt::AlignHCenter);
-    titleBlock.setBottomMargin(12);
-    QTextCharFormat titleChars;
-    titleChars.setFontFamilies({QStringLiteral("Arial")});
-    titleChars.setFontPointSize(14);
-    titleChars.setFontWeight(QFont::Bold);
-    cursor.setBlockFormat(titleBlock);
-    cursor.insertText(title, titleChars);
+    ReportLayout(QPaintDevice &device, const QRectF &page, const CrossTab &table)
+    {
+        const qreal perPoint = device.logicalDpiY() / 72.0;
+        pen = qMax<qreal>(1, perPoint * 0.75);
+        const QFontMetricsF cells(cellFont, &device);
+        const QFontMetricsF heading(headingFont, &device);
+        const qreal padding = 3 * perPoint;
+        rowHeight = qMax(cells.height(), heading.height()) + 2 * padding;
+        titleHeight = QFontMetricsF(titleFont, &device).height() + 12 * perPoint;
+        footerHeight = QFontMetricsF(footerFont, &device).height() * 2.0;
+        bodyHeight = page.height() - footerHeight;
+        for (qsizetype c = 0; c < table.columns.size(); ++c) {
+            qreal width = heading.horizontalAdvance(table.columns.at(c));
+            for (const QStringList &row : table.cells)
+                width = qMax(width, cells.horizontalAdvance(row.value(c)));
+            widths.append(width + 2 * padding + pen);
+        }
+        for (const qreal width : std::as_const(widths))
+            tableWidth += width;
+        // Too wide for the page: every column gives up the same share.
+        if (tableWidth > page.width()) {
+            const qreal scale = page.width() / tableWidth;
+            for (qreal &width : widths)
+                width *= scale;
+            tableWidth = page.width();
+        }
+        left = (page.width() - tableWidth) / 2;
+        // Each page repeats the column titles.
+        firstPageRows = qMax(1, int((bodyHeight - titleHeight) / rowHeight) - 1);
+        pageRows = qMax(1, int(bodyHeight / rowHeight) - 1);
+        const qsizetype rest = qMax<qsizetype>(0, table.cells.size() - firstPageRows);
+        pages = 1 + int((rest + pageRows - 1) / pageRows);
+    }
 
-    if (table.columns.isEmpty())
-        return;
-    // One layout at the end, not one per cell.
-    cursor.beginEditBlock();
-    QTextTableFormat format;
-    format.setAlignment(Qt::AlignHCenter);
-    format.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    format.setBorder(1);
-    format.setBorderBrush(Qt::black);
-    format.setBorderCollapse(true);
-    format.setCellPadding(3);
-    format.setCellSpacing(0);
-    format.setHeaderRowCount(1);
-    cursor.movePosition(QTextCursor::End);
-    QTextTable *grid = cursor.insertTable(int(table.cells.size()) + 1, int(table.columns.size()), format);
-    QTextBlockFormat centred;
-    centred.setAlignment(Qt::AlignHCenter);
-    QTextCharFormat heading;
-    heading.setFontWeight(QFont::Bold);
-    const auto put = [&](int row, int column, const QString &text, const QTextCharFormat &chars) {
-        QTextCursor at = grid->cellAt(row, column).firstCursorPosition();
-        at.setBlockFormat(centred);
-        at.insertText(text, chars);
-    };
-    for (int c = 0; c < table.columns.size(); ++c)
-        put(0, c, table.columns.at(c), heading);
-    const QTextCharFormat plain;
-    for (int r = 0; r < table.cells.size(); ++r) {
-        const QStringList &row = table.cells.at(r);
-        for (int c = 0; c < row.size(); ++c) {
-            if (!row.at(c).isEmpty())
-                put(r + 1, c, row.at(c), plain);
+    void drawRow(QPainter &painter, qreal top, const QStringList &texts, const QFont &font) const
+    {
+        painter.setFont(font);
+        qreal x = left;
+        for (qsizetype c = 0; c < widths.size(); ++c) {
+            const QRectF cell(x, top, widths.at(c), rowHeight);
+            painter.drawRect(cell);
+            const QString &text = texts.value(c);
+            if (!text.isEmpty())
+                painter.drawText(cell, Qt::AlignCenter, text);
+            x += widths.at(c);
         }
     }
-    cursor.endEditBlock();
-}
+};
+
+} // namespace
 
 bool printReport(QPrinter &printer, const QString &title, const CrossTab &table, const PageGoOn &goOn)
 {
@@ -174,38 +189,39 @@ bool printReport(QPrinter &printer, const QString &title, const CrossTab &table,
     printer.setPageOrientation(QPageLayout::Portrait);
     printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
 
-    QTextDocument document;
-    buildReport(document, title, table);
-    // Laid out once, for the printer's resolution.
-    document.documentLayout()->setPaintDevice(&printer);
-
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const QFont footerFont(QStringLiteral("Arial"), 9);
-    painter.setFont(footerFont);
-    const qreal footer = painter.fontMetrics().height() * 2.0;
-    const QSizeF body(page.width(), page.height() - footer);
-    document.setPageSize(body);
-    const int pages = qMax(1, document.pageCount());
-    for (int p = 0; p < pages; ++p) {
-        if (goOn && !goOn(p, pages)) {
+    const ReportLayout layout(printer, page, table);
+    painter.setPen(QPen(Qt::black, layout.pen));
+    painter.setBrush(Qt::NoBrush);
+    qsizetype next = 0;
+    for (int p = 0; p < layout.pages; ++p) {
+        if (goOn && !goOn(p, layout.pages)) {
             painter.end();
             return false;
         }
         if (p > 0)
             printer.newPage();
-        painter.save();
-        painter.translate(0, -body.height() * p);
-        const QRectF visible(0, body.height() * p, body.width(), body.height());
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = visible;
-        painter.setClipRect(visible);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-        painter.setFont(footerFont);
-        painter.drawText(QRectF(0, body.height(), body.width(), footer), Qt::AlignCenter,
+        qreal top = 0;
+        if (p == 0) {
+            painter.setFont(layout.titleFont);
+            painter.drawText(QRectF(0, 0, page.width(), layout.titleHeight), Qt::AlignHCenter | Qt::AlignTop,
+                             title);
+            top = layout.titleHeight;
+        }
+        if (!table.columns.isEmpty()) {
+            layout.drawRow(painter, top, table.columns, layout.headingFont);
+            top += layout.rowHeight;
+            const qsizetype rows = p == 0 ? layout.firstPageRows : layout.pageRows;
+            for (qsizetype r = 0; r < rows && next < table.cells.size(); ++r, ++next) {
+                layout.drawRow(painter, top, table.cells.at(next), layout.cellFont);
+                top += layout.rowHeight;
+            }
+        }
+        painter.setFont(layout.footerFont);
+        painter.drawText(QRectF(0, layout.bodyHeight, page.width(), layout.footerHeight), Qt::AlignCenter,
                          QString::number(p + 1));
     }
     painter.end();

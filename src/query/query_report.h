@@ -16,7 +16,6 @@
 #include <QStringList>
 
 class QPrinter;
-class QTextDocument;
 
 #include <functional>
 
@@ -42,15 +41,12 @@ struct CrossTab
 
 CrossTab fillCrossTab(ReportKind kind, const RecordSet &records);
 
-// The report as a document: title paragraph and one table whose first row holds the column titles
-// (repeated on every page).
-void buildReport(QTextDocument &document, const QString &title, const CrossTab &table);
-
 // Told before each page is printed how many are done; false stops the report (a cancel).
 using PageGoOn = std::function<bool(int pagesDone, int pages)>;
 
-// Prints the report on `printer` (A4 portrait, 10 mm margins are set here). False when the printer
-// could not be started or `goOn` stopped it. Uses no widget: a PDF may be made on a worker.
+// Prints the report on `printer` (A4 portrait, 10 mm margins are set here): the title on the first
+// page, then the table with its column titles at the head of every page, cells centred in frames. False when
+// the printer could not be started or `goOn` stopped it. Uses no widget: a PDF may be made on a worker.
 bool printReport(QPrinter &printer, const QString &title, const CrossTab &table, const PageGoOn &goOn = {});
 
 // Writes the report as a PDF file to `path`, through its part file: a failed or stopped report
