@@ -35,6 +35,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace query {
 
 // The grid: a row number, the configured fields, the key last. Without records it shows one empty
@@ -571,10 +573,30 @@ void QueryForm::ButtonPrintClick()
         reportError(pick(m_language, u"没有可用的打印机。", u"No printer is installed."));
         return;
     }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_config.reportTitle);
-    if (!printTo(printer))
-        reportError(pick(m_language, u"打印失败。", u"Printing failed."));
+    // The printer is chosen here; the pages are drawn for it on a worker (a printer is one of the
+    // devices a worker may paint on).
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    printer->setDocName(m_config.reportTitle);
+    const query::RecordSet records = m_records;
+    const query::ReportKind kind = m_config.reportKind;
+    const QString title = m_config.reportTitle;
+    const QString failed = pick(m_language, u"打印失败。", u"Printing failed.");
+    work::LongWork::start(
+        this, pick(m_language, u"正在打印…", u"Printing…"), m_language,
+        [printer, records, kind, title, failed](work::Control &control) {
+            const bool printed = query::printReport(*printer, title, query::fillCrossTab(kind, records),
+                                                    [&control](int done, int pages) {
+                                                        control.setTotal(pages);
+                                                        control.setDone(done);
+                                                        return !control.cancelled();
+                                                    });
+            if (!printed && !control.cancelled())
+                control.fail(failed);
+        },
+        [this, printer](const work::Control &control) {
+            if (!control.error().isEmpty())
+                reportError(control.error());
+        });
 }
 
 void QueryForm::ButtonSaveToPDFClick()

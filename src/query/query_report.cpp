@@ -199,6 +199,8 @@ bool printReport(QPrinter &printer, const QString &title, const CrossTab &table,
     qsizetype next = 0;
     for (int p = 0; p < layout.pages; ++p) {
         if (goOn && !goOn(p, layout.pages)) {
+            // A cancelled print job is taken back, not printed in part.
+            printer.abort();
             painter.end();
             return false;
         }
