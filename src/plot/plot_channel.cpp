@@ -149,9 +149,9 @@ void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
 PlotChannel::Prepared PlotChannel::prepare(const QVector<PlotFile::Point> &points)
 {
     Prepared out;
-    out.drawn.reserve(points.size());
+    QVector<QCPGraphData> drawn;
+    drawn.reserve(points.size());
     out.rows.reserve(points.size());
-    out.values.reserve(points.size());
     const double limit = drawableLimit();
     for (const PlotFile::Point &point : points) {
         if (!std::isfinite(point.x))
@@ -162,17 +162,24 @@ PlotChannel::Prepared PlotChannel::prepare(const QVector<PlotFile::Point> &point
             ++out.empties;
             out.rows.append({point.x, 0, PlotFile::PointKind::Empty});
         } else if (point.kind == PlotFile::PointKind::Value && std::isfinite(point.y)) {
-            out.drawn.append(
+            drawn.append(
                 QCPGraphData(std::clamp(point.x, -limit, limit), std::clamp(point.y, -limit, limit)));
             out.rows.append(point);
-            out.values.append(point.y);
+            ++out.count;
+            out.last = point.y;
+            out.min = std::min(out.min, point.y);
+            out.max = std::max(out.max, point.y);
+            addCompensated(out.sum, out.compensation, point.y);
+            addCompensated(out.scaledSum, out.scaledCompensation, std::ldexp(point.y, -kMeanScale));
         } else {
-            out.drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
+            drawn.append(QCPGraphData(std::clamp(point.x, -limit, limit), kGap));
             out.rows.append({point.x, 0, PlotFile::PointKind::Null});
         }
     }
-    std::stable_sort(out.drawn.begin(), out.drawn.end(),
+    std::stable_sort(drawn.begin(), drawn.end(),
                      [](const QCPGraphData &a, const QCPGraphData &b) { return a.key < b.key; });
+    out.drawn = QSharedPointer<QCPGraphDataContainer>::create();
+    out.drawn->set(drawn, true);
     return out;
 }
 
@@ -191,10 +198,23 @@ void PlotChannel::addPrepared(Prepared prepared)
         m_loadedRows = std::move(prepared.rows);
     else
         m_loadedRows.append(prepared.rows);
-    for (const double value : std::as_const(prepared.values))
-        account(value);
-    // One merge of the sorted points for the whole file instead of one insertion per point.
-    m_loaded->data()->add(prepared.drawn, true);
+    if (prepared.count > 0) {
+        m_count += prepared.count;
+        m_last = prepared.last;
+        m_min = std::min(m_min, prepared.min);
+        m_max = std::max(m_max, prepared.max);
+        addCompensated(m_sum, m_compensation, prepared.sum);
+        addCompensated(m_sum, m_compensation, prepared.compensation);
+        addCompensated(m_scaledSum, m_scaledCompensation, prepared.scaledSum);
+        addCompensated(m_scaledSum, m_scaledCompensation, prepared.scaledCompensation);
+    }
+    // The first file's points are taken over as they were made ready; a later one is merged.
+    if (!prepared.drawn)
+        return;
+    if (m_loaded->data()->isEmpty())
+        m_loaded->setData(prepared.drawn);
+    else
+        m_loaded->data()->add(*prepared.drawn);
 }
 
 void PlotChannel::clear()

@@ -98,9 +98,14 @@ public:
     // file of millions of points is made ready on a worker and added in a moment.
     struct Prepared
     {
-        QVector<QCPGraphData> drawn; // sorted by time
+        QSharedPointer<QCPGraphDataContainer> drawn; // sorted by time, taken over whole when it can
         QVector<PlotFile::Point> rows;
-        QVector<double> values; // the values, in the order read, for the legend's figures
+        // The legend's figures of the values, in the order read.
+        qsizetype count = 0;
+        double last = 0;
+        double min = std::numeric_limits<double>::infinity();
+        double max = -std::numeric_limits<double>::infinity();
+        double sum = 0, compensation = 0, scaledSum = 0, scaledCompensation = 0;
         qsizetype empties = 0;
         double emptyFirst = 0;
         double emptyLast = 0;
