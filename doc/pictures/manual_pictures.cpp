@@ -15,6 +15,9 @@
 #include "common/language.h"
 #include "loadsim_process.h"
 #include "panel/front_panel.h"
+#include "plot/display_plot_form.h"
+#include "plot/plot_cursors.h"
+#include "plot/plot_toolbar.h"
 #include "program/program_page.h"
 #include "program_fixture.h"
 #include "query/query_form.h"
@@ -26,6 +29,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
 #include <cmath>
@@ -68,7 +73,7 @@ QString testPara()
     };
     const Step steps[] = {{"CC", "2", "V", "13", "11", "0.3"},
                           {"CC", "2", "C", "2.2", "1.8", "0.3"},
-                          {"CV", "12", "P", "30", "20", "0.3"},
+                          {"CV", "12", "W", "30", "20", "0.3"},
                           {"CR", "6", "R", "5.5", "4.5", "0.3"}};
     QString out = QStringLiteral("[TestPara]\nTestStepTotalIndex=3\nTestDBName=Board7\n");
     int n = 1;
@@ -106,18 +111,34 @@ void takePictures(int language, const QString &folder)
     window.show();
     if (!QTest::qWaitFor([&] { return program.engine->isPolling(); }, 20000))
         return fail("the program did not connect");
+    // The window at its design size and more, as on a desktop, not the offscreen screen's.
+    window.showNormal();
+    window.resize(1280, 800);
     window.frontPanel().SetLoadOperationMode(ModeCC);
     window.frontPanel().applySetValue(2.0);
+    window.frontPanel().ImageOutputStateMouseDown(Qt::LeftButton);
 
     // Readings flowing: a source that sags and recovers under a steady current.
-    for (int i = 0; i < 40; ++i) {
-        const double volts = 12.0 + 0.6 * std::sin(i / 4.0);
-        const double amps = 2.0 + 0.3 * std::sin(i / 6.0 + 1.0);
+    for (int i = 0; i < 150; ++i) {
+        const double volts = 12.0 + 0.6 * std::sin(i / 12.0);
+        const double amps = 2.0 + 0.3 * std::sin(i / 18.0 + 1.0);
         sim.command(QStringLiteral("readings %1 %2").arg(volts, 0, 'f', 3).arg(amps, 0, 'f', 3));
         QTest::qWait(100);
     }
     save(window, folder, QStringLiteral("main-window"));
     save(window.quickSetPage(), folder, QStringLiteral("quick-set"));
+    {
+        // The voltage, resistance and power plot enlarged, fitted to its data, a cursor on it.
+        TDisplayPlotForm &plot = window.frontPanel().plotWindow();
+        plot.setDisplayPlotSource(DisplayPlotSource::VoltageResistancePower);
+        plot.show();
+        QTest::qWait(300);
+        plot.toolbar().zoomToFit();
+        plot.toolbar().showCursor(PlotCursors::XYValue);
+        QTest::qWait(300);
+        save(plot, folder, QStringLiteral("plot"));
+        plot.hide();
+    }
 
     // A list program looping.
     window.SetPageControlShow(1);
@@ -136,6 +157,9 @@ void takePictures(int language, const QString &folder)
     if (!QTest::qWaitFor([&] { return !program.dialogs.shown.isEmpty() && !window.autoTestPage().busy(); },
                          20000))
         fail("the automatic test did not end");
+    // The measured values and the verdicts in view.
+    if (auto *grid = window.findChild<QTableWidget *>(QStringLiteral("AdvStringGridTest")))
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
     save(window, folder, QStringLiteral("autotest"));
     window.SetPageControlShow(0);
 
