@@ -65,6 +65,27 @@ QString programPara()
     return out;
 }
 
+// Hotkeys for the current mode and three transition presets, so the QuickSet page shows values.
+QString quickPara()
+{
+    QString out = QStringLiteral("[HotKeyPara]\n");
+    const char *const amps[] = {"0.5", "1", "1.5", "2", "2.5", "3", "4", "5"};
+    for (int n = 1; n <= 8; ++n)
+        out += QStringLiteral("CC_HotKey%1=%2\n").arg(n).arg(QLatin1String(amps[n - 1]));
+    out += QStringLiteral("[DynamicPara]\n");
+    const char *const presets[3][6] = {{"1", "10", "0.5", "3", "10", "0.5"},
+                                       {"0.5", "2", "0.1", "5", "2", "0.1"},
+                                       {"2", "50", "1", "2.5", "50", "1"}};
+    const char *const fields[] = {"LevelA", "WidthA", "Rising", "LevelB", "WidthB", "Falling"};
+    for (int n = 1; n <= 3; ++n)
+        for (int f = 0; f < 6; ++f)
+            out += QStringLiteral("%1%2=%3\n")
+                       .arg(QLatin1String(fields[f]))
+                       .arg(n)
+                       .arg(QLatin1String(presets[n - 1][f]));
+    return out;
+}
+
 QString testPara()
 {
     struct Step
@@ -100,7 +121,7 @@ void takePictures(int language, const QString &folder)
         return fail("the simulated load did not come up");
     Program program(iniFor(sim.path(), language) +
                     QStringLiteral("OperationMode=2\nCV_MAX=120\nCC_MAX=30\nCR_MAX=300\nCW_MAX=1000\n") +
-                    programPara() + testPara() + batteryPara());
+                    programPara() + quickPara() + testPara() + batteryPara());
     QString error;
     if (!TDataModule1::writeTemplate(program.dir->filePath(QStringLiteral("battdb.dll")),
                                      records::batteryTable(), &error) ||
@@ -126,7 +147,16 @@ void takePictures(int language, const QString &folder)
         QTest::qWait(100);
     }
     save(window, folder, QStringLiteral("main-window"));
-    save(window.quickSetPage(), folder, QStringLiteral("quick-set"));
+    {
+        // The page on the window's own background: the part of the window it covers.
+        QWidget &page = window.quickSetPage();
+        const QPixmap part = window.grab(QRect(page.mapTo(&window, QPoint(0, 0)), page.size()));
+        const QString path = QDir(folder).filePath(QStringLiteral("quick-set.png"));
+        if (!part.save(path))
+            fail(qPrintable(QStringLiteral("cannot write ") + path));
+        else
+            std::printf("%s\n", qPrintable(path));
+    }
     {
         // The voltage, resistance and power plot enlarged, fitted to its data, a cursor on it.
         TDisplayPlotForm &plot = window.frontPanel().plotWindow();
