@@ -33,6 +33,7 @@
 #include <QTableWidget>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <cmath>
 #include <cstdio>
 
@@ -210,6 +211,20 @@ void takePictures(int language, const QString &folder)
         query.show();
         QTest::qWait(600);
         save(query, folder, QStringLiteral("query"));
+        // The printed report in its preview, taken while the preview runs and closed then.
+        bool previewed = false;
+        QTimer::singleShot(1500, [&] {
+            if (QWidget *preview = QApplication::activeModalWidget()) {
+                preview->resize(900, 700);
+                QTest::qWait(500);
+                save(*preview, folder, QStringLiteral("report"));
+                previewed = true;
+                preview->close();
+            }
+        });
+        query.ButtonPreviewClick();
+        if (!previewed)
+            fail("the report preview did not show");
     }
     {
         TSysConfigForm config(
