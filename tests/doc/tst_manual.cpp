@@ -14,6 +14,7 @@
 #include <QSet>
 #include <QTest>
 #include <QTextDocumentFragment>
+#include <tuple>
 
 namespace {
 
@@ -45,27 +46,80 @@ QString comparable(QString text)
     return text.trimmed();
 }
 
-// Every string the program's sources hold, adjacent literals joined as the compiler joins them,
-// each line of a text on its own: the window texts of both languages are among them.
-QSet<QString> windowTexts()
+// The window texts of each language, from the program's sources: every string literal, adjacent
+// literals joined as the compiler joins them, each line of a text on its own. A literal is Chinese
+// when it holds Chinese characters or stands in a table's chinese() function, English when it stands
+// in an english() function or follows a Chinese literal as its English pair (tr2(language, u"中",
+// u"en"), a NamedText row); any other literal (a file filter, "CC") belongs to both languages.
+struct WindowTexts
+{
+    QSet<QString> chinese;
+    QSet<QString> english;
+    const QSet<QString> &of(int language) const { return language == LangChinese ? chinese : english; }
+};
+
+bool hasChinese(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff)
+            return true;
+    return false;
+}
+
+WindowTexts windowTexts()
 {
     static const QRegularExpression literals(
         QStringLiteral("((?:(?:u8|u|L)?\"(?:[^\"\\\\\\n]|\\\\.)*\"\\s*)+)"));
     static const QRegularExpression piece(QStringLiteral("(?:u8|u|L)?\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
-    QSet<QString> texts;
+    static const QRegularExpression function(QStringLiteral("\\b(chinese|english)\\(\\)\\s*\\{"));
+    static const QRegularExpression pairGap(
+        QStringLiteral("^\\)?\\s*,\\s*(QStringLiteral\\(|QString::fromUtf8\\()?$"));
+    WindowTexts texts;
     QDirIterator it(kSource + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = readText(it.next());
+        // Where the chinese() and english() functions of a text table lie.
+        QList<std::tuple<qsizetype, qsizetype, bool>> bodies;
+        for (auto f = function.globalMatch(source); f.hasNext();) {
+            const auto match = f.next();
+            const qsizetype close = source.indexOf(QStringLiteral("\n}"), match.capturedEnd());
+            bodies.append({match.capturedEnd(), close < 0 ? source.size() : close,
+                           match.captured(1) == QLatin1String("chinese")});
+        }
+        qsizetype previousEnd = -1;
+        bool previousChinese = false;
         for (auto m = literals.globalMatch(source); m.hasNext();) {
+            const auto match = m.next();
             QString joined;
-            for (auto p = piece.globalMatch(m.next().captured(1)); p.hasNext();)
+            for (auto p = piece.globalMatch(match.captured(1)); p.hasNext();)
                 joined += p.next().captured(1);
             joined.replace(QStringLiteral("\\r"), QString())
                 .replace(QStringLiteral("\\\""), QStringLiteral("\""));
-            for (const QString &line : joined.split(QStringLiteral("\\n")))
-                if (!comparable(line).isEmpty())
-                    texts.insert(comparable(line));
+            bool chinese = hasChinese(joined);
+            bool english =
+                previousChinese && previousEnd >= 0 &&
+                pairGap.match(source.mid(previousEnd, match.capturedStart() - previousEnd).trimmed())
+                    .hasMatch();
+            for (const auto &[from, to, isChinese] : bodies) {
+                if (match.capturedStart() >= from && match.capturedStart() < to) {
+                    chinese = chinese || isChinese;
+                    english = english || !isChinese;
+                }
+            }
+            if (!chinese && !english)
+                chinese = english = true;
+            for (const QString &line : joined.split(QStringLiteral("\\n"))) {
+                const QString text = comparable(line);
+                if (text.isEmpty())
+                    continue;
+                if (chinese)
+                    texts.chinese.insert(text);
+                if (english)
+                    texts.english.insert(text);
+            }
+            previousEnd = match.capturedEnd();
+            previousChinese = hasChinese(joined);
         }
     }
     return texts;
@@ -83,14 +137,6 @@ bool isWindowText(const QString &quote, const QSet<QString> &texts)
     const QRegularExpression pattern(QRegularExpression::anchoredPattern(parts.join(QStringLiteral(".*"))));
     for (const QString &text : texts)
         if (pattern.match(text).hasMatch())
-            return true;
-    return false;
-}
-
-bool hasChinese(const QString &text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff)
             return true;
     return false;
 }
@@ -178,15 +224,18 @@ private slots:
                          qPrintable(page + QStringLiteral(" is not in the contents")));
     }
 
-    // Every quoted window text is one the program shows; an English page quotes no Chinese text.
+    // Every quoted window text is one the program shows in the page's language.
     void quotesAreWindowTexts_data() { languages_data(); }
     void quotesAreWindowTexts()
     {
         QFETCH(int, language);
         static const QRegularExpression quote(QStringLiteral("<span class=\"ui\">(.*?)</span>"),
                                               QRegularExpression::DotMatchesEverythingOption);
-        const QSet<QString> texts = windowTexts();
-        QVERIFY(texts.contains(QStringLiteral("Help")) && texts.contains(QStringLiteral("帮助")));
+        const WindowTexts all = windowTexts();
+        const QSet<QString> &texts = all.of(language);
+        QVERIFY(all.english.contains(QStringLiteral("Help")) && all.chinese.contains(QStringLiteral("帮助")));
+        QVERIFY(!all.english.contains(QStringLiteral("帮助")) &&
+                !all.chinese.contains(QStringLiteral("Help")));
         QStringList wrong;
         int quotes = 0;
         for (const QString &page : help::pages()) {
@@ -194,7 +243,7 @@ private slots:
             for (auto m = quote.globalMatch(text); m.hasNext();) {
                 const QString shown = QTextDocumentFragment::fromHtml(m.next().captured(1)).toPlainText();
                 ++quotes;
-                if (!isWindowText(shown, texts) || (language == LangEnglish && hasChinese(shown)))
+                if (!isWindowText(shown, texts))
                     wrong << page + QStringLiteral(": ") + shown;
             }
         }
@@ -205,7 +254,7 @@ private slots:
     // A renamed text is caught: the check is not one every quote passes.
     void aQuoteNoWindowShowsIsRefused()
     {
-        const QSet<QString> texts = windowTexts();
+        const QSet<QString> texts = windowTexts().english;
         QVERIFY(isWindowText(QStringLiteral("Zoom In"), texts));
         QVERIFY(isWindowText(QStringLiteral("Error opening serial port(…)!"), texts));
         QVERIFY(!isWindowText(QStringLiteral("Zoom Inn"), texts));
