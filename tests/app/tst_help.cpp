@@ -78,6 +78,7 @@ private slots:
         QTest::newRow("configuration dialog")
             << "ImageButtonSystemConfig" << int(LangChinese) << help::Config;
         QTest::newRow("battery window") << "ImageButtonSystemBattery" << int(LangEnglish) << help::Battery;
+        QTest::newRow("hotkey editor") << "right ButtonHotKey3" << int(LangChinese) << help::QuickSet;
         QTest::newRow("plot window") << "plot" << int(LangChinese) << help::Plot;
         QTest::newRow("query window") << "query" << int(LangEnglish) << help::Query;
     }
@@ -106,7 +107,12 @@ private slots:
                     modal->close();
                 }
             });
-            QTest::mouseClick(window.findChild<QWidget *>(where), Qt::LeftButton);
+            if (where.startsWith(QLatin1String("right "))) {
+                window.show();
+                QTest::mousePress(window.findChild<QWidget *>(where.mid(6)), Qt::RightButton);
+            } else {
+                QTest::mouseClick(window.findChild<QWidget *>(where), Qt::LeftButton);
+            }
             QVERIFY(pressed);
         }
         const auto pages = helpShown(program.dialogs);
