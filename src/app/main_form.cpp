@@ -9,6 +9,7 @@
 #include "autotest/auto_test_page.h"
 #include "battery/battery_test_form.h"
 #include "common/dialogs.h"
+#include "common/help_pages.h"
 #include "common/language.h"
 #include "common/program_folder.h"
 #include "common/session.h"
@@ -28,14 +29,13 @@
 
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
 #include <QScreen>
-#include <QUrl>
+#include <QShortcut>
 #include <exception>
 
 namespace {
@@ -166,6 +166,13 @@ void TMainForm::buildFace()
     connect(m_systemButtons[3], &ImageButton::clicked, this, &TMainForm::ImageButtonSystemOpenClick);
     connect(m_systemButtons[4], &ImageButton::clicked, this, &TMainForm::ImageButtonSystemHelpClick);
     connect(m_systemButtons[4], &ImageButton::mouseDown, this, &TMainForm::ImageButtonSystemHelpMouseDown);
+    // F1 opens the manual's page of the page shown.
+    auto *helpKey = new QShortcut(QKeySequence::HelpContents, this);
+    helpKey->setObjectName(QStringLiteral("HelpKey"));
+    connect(helpKey, &QShortcut::activated, this, [this] {
+        const int language = m_ctx.session.Language;
+        m_ctx.dialogs.openHelp(help::pagePath(language, helpPage()), language);
+    });
 
     const auto statusLabel = [this](const char *name) {
         auto *label = new QLabel(this);
@@ -374,11 +381,22 @@ void TMainForm::ImageButtonSystemOpenClick()
 
 void TMainForm::ImageButtonSystemHelpClick()
 {
-    const QString name = m_ctx.session.Language == LangEnglish ? QStringLiteral("English(United States).chm")
-                                                               : QStringLiteral("Chinese(PRC).chm");
-    // The help files are delivered with the program: beside the executable in the build folder or
-    // a portable copy, in share/loadmon when installed.
-    QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(programFolders().delivered).filePath(name)));
+    // The manual is delivered with the program: beside the executable in the build folder or a
+    // portable copy, in share/loadmon when installed.
+    const int language = m_ctx.session.Language;
+    m_ctx.dialogs.openHelp(help::pagePath(language, help::Index), language);
+}
+
+QString TMainForm::helpPage() const
+{
+    switch (m_currentPage) {
+    case 1:
+        return help::Program;
+    case 2:
+        return help::AutoTest;
+    default:
+        return help::QuickSet;
+    }
 }
 
 void TMainForm::ImageButtonSystemHelpMouseDown(Qt::MouseButton button)

@@ -80,6 +80,8 @@ public:
     void ImageButtonSystemOpenClick();
     void ImageButtonSystemHelpClick();
     void ImageButtonSystemHelpMouseDown(Qt::MouseButton button);
+    // The manual's page of the page shown, which F1 opens.
+    QString helpPage() const;
     void ImageButtonSystemConfigClick();
     void ImageButtonSystemBatteryClick();
 

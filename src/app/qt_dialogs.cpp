@@ -1,8 +1,13 @@
 #include "app/qt_dialogs.h"
 
+#include "widgets/help_window.h"
+
 #include <QApplication>
+#include <QDesktopServices>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
+#include <QUrl>
 
 bool QtDialogs::askYesNo(const QString &title, const QString &text)
 {
@@ -28,6 +33,31 @@ void QtDialogs::beep()
 void QtDialogs::showInfo(const QString &title, const QString &text)
 {
     QMessageBox::information(m_parent, title, text, QMessageBox::Ok);
+}
+
+namespace {
+
+// A desktop session whose browser may take the page: a window system on screen, not the offscreen
+// or minimal platform of a headless run.
+bool desktopSession()
+{
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("xcb"))
+        return qEnvironmentVariableIsSet("DISPLAY");
+    if (platform.startsWith(QLatin1String("wayland")))
+        return qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+    return false;
+}
+
+} // namespace
+
+void QtDialogs::openHelp(const QString &page, int language)
+{
+    if (desktopSession() && QFileInfo(page).isFile() && QDesktopServices::openUrl(QUrl::fromLocalFile(page)))
+        return;
+    // A modal window blocks every other window but its own: the help window then belongs to it.
+    QWidget *modal = QApplication::activeModalWidget();
+    HelpWindow::open(page, language, modal ? modal : m_parent.data());
 }
 
 QString QtDialogs::getOpenFileName(const QString &title, const QString &dir, const QString &filter)

@@ -18,6 +18,7 @@ public:
     void showInfo(const QString &title, const QString &text) override;
     void beep() override;
     QString getOpenFileName(const QString &title, const QString &dir, const QString &filter) override;
+    void openHelp(const QString &page, int language) override;
 
 protected:
     QString askSaveFileName(const QString &title, const QString &dir, const QString &filter,

@@ -1,6 +1,7 @@
 #include "app/sys_config_form.h"
 
 #include "app/sys_config_form_texts.h"
+#include "common/help_pages.h"
 #include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
@@ -10,6 +11,7 @@
 #include "link/set_value_writer.h"
 #include "panel/front_panel.h"
 #include "setpoint/operator_set_point.h"
+#include "widgets/help_window.h"
 #include "widgets/integer_input.h"
 #include "widgets/numeric_input.h"
 
@@ -60,6 +62,8 @@ TSysConfigForm::TSysConfigForm(AppContext &context, MainShell &shell, FrontPanel
 {
     setObjectName(QStringLiteral("TSysConfigForm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    addHelpKey(
+        this, m_ctx.dialogs, [this] { return m_ctx.session.Language; }, help::Config);
 
     m_background = new QFrame(this);
     m_background->setObjectName(QStringLiteral("ImageConfigBG"));

@@ -4,6 +4,7 @@
 
 #include "common/app_context.h"
 #include "common/dialogs.h"
+#include "common/help_pages.h"
 #include "common/language.h"
 #include "common/session.h"
 #include "common/shared_functions.h"
@@ -23,6 +24,7 @@
 #include "steps/step_grid.h"
 #include "steps/step_page_style.h"
 #include "steps/step_table_model.h"
+#include "widgets/help_window.h"
 #include "widgets/numeric_input.h"
 
 #include <QAction>
@@ -115,6 +117,8 @@ TBatteryTestForm::TBatteryTestForm(AppContext &context, FrontPanel &frontPanel, 
     connect(&m_timerSaveTime, &QTimer::timeout, this, &TBatteryTestForm::TimerSaveTimeTimer);
     build();
     setFixedSize(kDesignWidth, 702);
+    addHelpKey(
+        this, m_ctx.dialogs, [this] { return m_ctx.session.Language; }, help::Battery);
 
     RequestEngine &engine = m_ctx.engine;
     connect(&engine, &RequestEngine::measurementsDecoded, this,

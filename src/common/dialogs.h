@@ -32,6 +32,9 @@ public:
     }
     // The system beep that goes with an error report.
     virtual void beep() {}
+    // Opens a page of the manual (an HTML file) in the desktop's browser, or, where there is no
+    // desktop to open it, in a help window of the program's own.
+    virtual void openHelp(const QString &page, int language) = 0;
 
 protected:
     // The save dialog itself: the name as the operator gave it, and the filter chosen with it
@@ -54,7 +57,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // "question", "error", "warning", "info", "open", "save"
+        QString kind; // "question", "error", "warning", "info", "open", "save", "help"
         QString title;
         QString text;
     };
@@ -85,6 +88,11 @@ public:
     {
         shown.append({QStringLiteral("open"), title, QString()});
         return fileAnswers.isEmpty() ? QString() : fileAnswers.takeFirst();
+    }
+    // The page opened is the text; the title names the language's folder ("0" Chinese, "1" English).
+    void openHelp(const QString &page, int language) override
+    {
+        shown.append({QStringLiteral("help"), QString::number(language), page});
     }
 
 protected:

@@ -1,6 +1,7 @@
 #include "plot/display_plot_form.h"
 
 #include "common/dialogs.h"
+#include "common/help_pages.h"
 #include "plot/display_plot_texts.h"
 #include "plot/plot_cursors.h"
 #include "plot/plot_log.h"
@@ -8,6 +9,7 @@
 #include "plot/stats_legend.h"
 #include "plot/trend_plot.h"
 #include "samples/sample_store.h"
+#include "widgets/help_window.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -44,6 +46,8 @@ TDisplayPlotForm::TDisplayPlotForm(Dialogs &dialogs, int language, std::shared_p
     setObjectName(QStringLiteral("TDisplayPlotForm"));
     setModal(true);
     setFixedSize(kDesignWidth, kDesignHeight);
+    addHelpKey(
+        this, dialogs, [this] { return m_language; }, help::Plot);
     m_originMs = m_samples->elapsedMs();
 
     m_plot = new TrendPlot(this);

@@ -2,11 +2,13 @@
 
 #include "common/app_context.h"
 #include "common/dialogs.h"
+#include "common/help_pages.h"
 #include "common/language.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "query/query_export.h"
 #include "records/data_module.h"
+#include "widgets/help_window.h"
 #include "work/long_work.h"
 
 #include <QAbstractTableModel>
@@ -142,6 +144,8 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
     setObjectName(&config == &query::batteryQuery() ? QStringLiteral("QueryBattTestForm")
                                                     : QStringLiteral("QueryAutoTestForm"));
     resize(960, 600);
+    addHelpKey(
+        this, m_ctx.dialogs, [this] { return m_ctx.session.Language; }, help::Query);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer1"));

@@ -2,6 +2,7 @@
 
 #include "common/app_context.h"
 #include "common/dialogs.h"
+#include "common/help_pages.h"
 #include "common/main_shell.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
@@ -16,6 +17,7 @@
 #include "quick/set_dynamic_form.h"
 #include "quick/write_failure.h"
 #include "setpoint/operator_set_point.h"
+#include "widgets/help_window.h"
 #include "widgets/led.h"
 
 #include <QFrame>
@@ -225,6 +227,8 @@ void DynamicPanel::ModifyDynamicPara()
 {
     TSetDynamicForm form(m_ctx.session.Language, m_ctx.params.systemPara().CC_MAX,
                          m_presets.preset(m_presetIndex), m_panel->window());
+    addHelpKey(
+        &form, m_ctx.dialogs, [this] { return m_ctx.session.Language; }, help::QuickSet);
     if (form.exec() != QDialog::Accepted)
         return;
     m_presets.preset(m_presetIndex) = form.preset();

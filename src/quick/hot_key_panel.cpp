@@ -1,6 +1,7 @@
 #include "quick/hot_key_panel.h"
 
 #include "common/app_context.h"
+#include "common/help_pages.h"
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "panel/front_panel.h"
@@ -10,6 +11,7 @@
 #include "quick/set_hot_key_form.h"
 #include "quick/write_failure.h"
 #include "setpoint/operator_set_point.h"
+#include "widgets/help_window.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -80,6 +82,8 @@ void HotKeyPanel::ModifyHotKeyPara()
     const int mode = m_ctx.setPoint.mode();
     TSetHotKeyForm form(m_ctx.session.Language, mode, m_ctx.setPoint.unitText(mode),
                         m_ctx.setPoint.maximum(mode), m_hotKeys.at(mode, m_hotKeyIndex), m_panel->window());
+    addHelpKey(
+        &form, m_ctx.dialogs, [this] { return m_ctx.session.Language; }, help::QuickSet);
     if (form.exec() != QDialog::Accepted)
         return;
     m_hotKeys.at(mode, m_hotKeyIndex) = form.value();

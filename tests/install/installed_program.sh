@@ -5,6 +5,7 @@
 # offscreen against the installed loadsim, as a user whose home and XDG_DATA_HOME are fresh
 # temporary folders. The staging root is writable, as /usr/bin is for root: an installed program
 # still keeps its data in the user's data folder.
+#  The manual and the man pages are installed with it.
 #  1. First start: the log names $XDG_DATA_HOME/loadmon as the data folder, which now exists;
 #     the default port (COM1) does not open; SIGTERM ends the program the normal way, and it writes
 #     syscfg.ini in that folder.
@@ -45,6 +46,11 @@ for f in "share/applications/$app_id.desktop" "share/icons/hicolor/scalable/apps
   [ -f "$usr/$f" ] || fail "$f not installed"
 done
 [ -d "$usr/share/loadmon" ] || fail "share/loadmon not installed"
+# The manual Help opens, in both languages, and the man pages.
+for f in share/loadmon/help/en/index.html share/loadmon/help/zh_CN/index.html \
+  share/man/man1/loadmon.1 share/man/man1/loadctl.1 share/man/man1/loadsim.1; do
+  [ -f "$usr/$f" ] || fail "$f not installed"
+done
 # The icon is a 256 x 256 PNG.
 [ "$(head -c 8 "$usr/share/icons/hicolor/256x256/apps/$app_id.png" | od -An -tx1 | tr -d ' \n')" = 89504e470d0a1a0a ] ||
   fail "the 256 px icon is no PNG"
