@@ -20,6 +20,7 @@
 #include "plot/trend_plot.h"
 #include "program_fixture.h"
 #include "query/query_form.h"
+#include "query/report_preview.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
 #include "work/long_work.h"
@@ -31,6 +32,8 @@
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QTimeEdit>
 #include <QTimer>
 
@@ -284,6 +287,29 @@ int main(int argc, char **argv)
         bench.measure(
             "report_pdf", "worker", [&] { form.ButtonSaveToPDFClick(); }, running,
             rowText.arg(form.gridRowCount()));
+        // The preview: Qt's preview widget painting every page on the GUI thread (the old way), and
+        // the window's own preview, laid out on a worker, until its first page shows.
+        bench.measure(
+            "report_preview", "gui",
+            [&] {
+                QPrinter printer(QPrinter::HighResolution);
+                QPrintPreviewWidget preview(&printer);
+                const query::CrossTab table = form.crossTab();
+                QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *target) {
+                    query::printReport(*target, form.config().reportTitle, table);
+                });
+                preview.updatePreview();
+            },
+            {}, rowText.arg(form.gridRowCount()));
+        const auto previewShown = [&form] {
+            auto *preview = form.findChild<query::ReportPreview *>();
+            return preview != nullptr && preview->isVisible();
+        };
+        bench.measure(
+            "report_preview", "worker", [&] { form.ButtonPreviewClick(); },
+            [&] { return running() || !previewShown(); }, rowText.arg(form.gridRowCount()));
+        if (auto *preview = form.findChild<query::ReportPreview *>())
+            preview->close();
         form.hide();
     }
     return 0;

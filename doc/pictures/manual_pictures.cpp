@@ -21,6 +21,7 @@
 #include "program/program_page.h"
 #include "program_fixture.h"
 #include "query/query_form.h"
+#include "query/report_preview.h"
 #include "quick/quick_set_page.h"
 #include "records/data_module.h"
 #include "records/record_tables.h"
@@ -211,20 +212,20 @@ void takePictures(int language, const QString &folder)
         query.show();
         QTest::qWait(600);
         save(query, folder, QStringLiteral("query"));
-        // The printed report in its preview, taken while the preview runs and closed then.
-        bool previewed = false;
-        QTimer::singleShot(1500, [&] {
-            if (QWidget *preview = QApplication::activeModalWidget()) {
-                preview->resize(900, 700);
-                QTest::qWait(500);
-                save(*preview, folder, QStringLiteral("report"));
-                previewed = true;
-                preview->close();
-            }
-        });
+        // The printed report in its preview.
         query.ButtonPreviewClick();
-        if (!previewed)
+        query::ReportPreview *preview = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    preview = query.findChild<query::ReportPreview *>();
+                    return preview != nullptr && preview->isVisible();
+                },
+                30000))
             fail("the report preview did not show");
+        preview->resize(900, 700);
+        QTest::qWait(500);
+        save(*preview, folder, QStringLiteral("report"));
+        preview->close();
     }
     {
         TSysConfigForm config(

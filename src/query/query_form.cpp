@@ -7,6 +7,7 @@
 #include "common/session.h"
 #include "config/parameter_file.h"
 #include "query/query_export.h"
+#include "query/report_preview.h"
 #include "records/data_module.h"
 #include "widgets/help_window.h"
 #include "work/long_work.h"
@@ -23,7 +24,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPointer>
-#include <QPrintPreviewDialog>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProgressDialog>
@@ -559,28 +560,62 @@ void QueryForm::ButtonPreviewClick()
 {
     if (showRunningWork() || !reportable())
         return;
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(m_config.reportTitle);
-    QPrintPreviewDialog preview(&printer, this);
-    preview.setWindowTitle(m_config.reportTitle);
-    const query::CrossTab table = crossTab();
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [&](QPrinter *target) { query::printReport(*target, m_config.reportTitle, table); });
-    preview.exec();
+    // Laid out on a worker from the listed rows; the preview then draws only the page it shows.
+    const query::RecordSet records = m_records;
+    const query::ReportKind kind = m_config.reportKind;
+    const QString title = m_config.reportTitle;
+    auto document = std::make_shared<std::shared_ptr<const query::ReportDocument>>();
+    work::LongWork::start(
+        this, pick(m_language, u"正在生成报表…", u"Making the report…"), m_language,
+        [document, records, kind, title](work::Control &control) {
+            auto made = std::make_shared<const query::ReportDocument>(
+                title, query::fillCrossTab(kind, records), [&control] { return !control.cancelled(); });
+            if (made->pageCount() > 0)
+                *document = std::move(made);
+        },
+        [this, document, title](const work::Control &control) {
+            if (!control.ok() || !*document)
+                return;
+            auto *preview = new query::ReportPreview(*document, title, m_language, this);
+            preview->setAttribute(Qt::WA_DeleteOnClose);
+            preview->setWindowModality(Qt::WindowModal);
+            connect(preview, &query::ReportPreview::printRequested, this, [this, preview] {
+                if (!printerInstalled())
+                    return;
+                // Printing from the preview asks for the printer first.
+                auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+                printer->setDocName(m_config.reportTitle);
+                auto *dialog = new QPrintDialog(printer.get(), preview);
+                dialog->setAttribute(Qt::WA_DeleteOnClose);
+                connect(dialog, &QDialog::accepted, this, [this, printer] { startPrint(printer); });
+                dialog->open();
+            });
+            preview->open();
+        });
+}
+
+bool QueryForm::printerInstalled()
+{
+    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
+        reportError(pick(m_language, u"没有可用的打印机。", u"No printer is installed."));
+        return false;
+    }
+    return true;
 }
 
 void QueryForm::ButtonPrintClick()
 {
-    if (showRunningWork() || !reportable())
+    if (showRunningWork() || !reportable() || !printerInstalled())
         return;
-    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
-        reportError(pick(m_language, u"没有可用的打印机。", u"No printer is installed."));
-        return;
-    }
-    // The printer is chosen here; the pages are drawn for it on a worker (a printer is one of the
-    // devices a worker may paint on).
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
     printer->setDocName(m_config.reportTitle);
+    startPrint(printer);
+}
+
+void QueryForm::startPrint(const std::shared_ptr<QPrinter> &printer)
+{
+    // The printer is chosen here; the pages are drawn for it on a worker (a printer is one of the
+    // devices a worker may paint on).
     const query::RecordSet records = m_records;
     const query::ReportKind kind = m_config.reportKind;
     const QString title = m_config.reportTitle;

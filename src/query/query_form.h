@@ -16,6 +16,7 @@
 
 #include <QDialog>
 #include <functional>
+#include <memory>
 
 struct AppContext;
 class QComboBox;
@@ -94,6 +95,9 @@ private:
     bool showRunningWork();
     void fitColumns();
     bool reportable() const;
+    // False, and the operator told, when the machine has no printer at all.
+    bool printerInstalled();
+    void startPrint(const std::shared_ptr<QPrinter> &printer);
     QString bound(const QDateEdit *date, const QTimeEdit *time) const;
     void reportError(const QString &message);
     using ExportWriter =

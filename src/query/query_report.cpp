@@ -4,6 +4,7 @@
 
 #include <QFileInfo>
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QPrinter>
 
@@ -109,9 +110,7 @@ CrossTab fillCrossTab(ReportKind kind, const RecordSet &records)
     return table;
 }
 
-namespace {
-
-// The report's measures, in the printer's pixels, worked out once from the whole table: every row
+// The report's measures, in the device's pixels, worked out once from the whole table: every row
 // has the same height, so a page holds a known number of rows and a day of samples prints in one
 // pass (a text document laid out a table of that size for minutes).
 struct ReportLayout
@@ -120,6 +119,7 @@ struct ReportLayout
     QFont headingFont{QStringLiteral("Arial"), 9, QFont::Bold};
     QFont cellFont{QStringLiteral("Arial"), 9};
     QFont footerFont{QStringLiteral("Arial"), 9};
+    QRectF page; // the printable part of the sheet
     QList<qreal> widths;
     qreal tableWidth = 0;
     qreal left = 0;
@@ -131,8 +131,13 @@ struct ReportLayout
     int firstPageRows = 0;
     int pageRows = 0;
     int pages = 1;
+    bool complete = true;
 
-    ReportLayout(QPaintDevice &device, const QRectF &page, const CrossTab &table)
+    // `goOn` is asked now and then while the cells are measured; when it says no, the layout is
+    // left incomplete.
+    ReportLayout(const QPaintDevice &device, const QRectF &printable, const CrossTab &table,
+                 const std::function<bool()> &goOn = {})
+        : page(printable)
     {
         const qreal perPoint = device.logicalDpiY() / 72.0;
         pen = qMax<qreal>(1, perPoint * 0.75);
@@ -145,8 +150,14 @@ struct ReportLayout
         bodyHeight = page.height() - footerHeight;
         for (qsizetype c = 0; c < table.columns.size(); ++c) {
             qreal width = heading.horizontalAdvance(table.columns.at(c));
-            for (const QStringList &row : table.cells)
+            qsizetype measured = 0;
+            for (const QStringList &row : table.cells) {
                 width = qMax(width, cells.horizontalAdvance(row.value(c)));
+                if (goOn && ++measured % 4096 == 0 && !goOn()) {
+                    complete = false;
+                    return;
+                }
+            }
             widths.append(width + 2 * padding + pen);
         }
         for (const qreal width : std::as_const(widths))
@@ -179,24 +190,52 @@ struct ReportLayout
             x += widths.at(c);
         }
     }
+
+    // Page `p` (from 0) with the printable part's top left corner at the painter's origin.
+    void drawPage(QPainter &painter, int p, const QString &title, const CrossTab &table) const
+    {
+        painter.setPen(QPen(Qt::black, pen));
+        painter.setBrush(Qt::NoBrush);
+        qreal top = 0;
+        if (p == 0) {
+            painter.setFont(titleFont);
+            painter.drawText(QRectF(0, 0, page.width(), titleHeight), Qt::AlignHCenter | Qt::AlignTop, title);
+            top = titleHeight;
+        }
+        if (!table.columns.isEmpty()) {
+            drawRow(painter, top, table.columns, headingFont);
+            top += rowHeight;
+            qsizetype next = p == 0 ? 0 : firstPageRows + qsizetype(p - 1) * pageRows;
+            const qsizetype rows = p == 0 ? firstPageRows : pageRows;
+            for (qsizetype r = 0; r < rows && next < table.cells.size(); ++r, ++next) {
+                drawRow(painter, top, table.cells.at(next), cellFont);
+                top += rowHeight;
+            }
+        }
+        painter.setFont(footerFont);
+        painter.drawText(QRectF(0, bodyHeight, page.width(), footerHeight), Qt::AlignCenter,
+                         QString::number(p + 1));
+    }
 };
+
+namespace {
+
+void setUpSheet(QPrinter &printer)
+{
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    printer.setPageOrientation(QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+}
 
 } // namespace
 
 bool printReport(QPrinter &printer, const QString &title, const CrossTab &table, const PageGoOn &goOn)
 {
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setPageOrientation(QPageLayout::Portrait);
-    printer.setPageMargins(QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
-
+    setUpSheet(printer);
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
-    const ReportLayout layout(printer, page, table);
-    painter.setPen(QPen(Qt::black, layout.pen));
-    painter.setBrush(Qt::NoBrush);
-    qsizetype next = 0;
+    const ReportLayout layout(printer, printer.pageLayout().paintRectPixels(printer.resolution()), table);
     for (int p = 0; p < layout.pages; ++p) {
         if (goOn && !goOn(p, layout.pages)) {
             // A cancelled print job is taken back, not printed in part.
@@ -206,28 +245,51 @@ bool printReport(QPrinter &printer, const QString &title, const CrossTab &table,
         }
         if (p > 0)
             printer.newPage();
-        qreal top = 0;
-        if (p == 0) {
-            painter.setFont(layout.titleFont);
-            painter.drawText(QRectF(0, 0, page.width(), layout.titleHeight), Qt::AlignHCenter | Qt::AlignTop,
-                             title);
-            top = layout.titleHeight;
-        }
-        if (!table.columns.isEmpty()) {
-            layout.drawRow(painter, top, table.columns, layout.headingFont);
-            top += layout.rowHeight;
-            const qsizetype rows = p == 0 ? layout.firstPageRows : layout.pageRows;
-            for (qsizetype r = 0; r < rows && next < table.cells.size(); ++r, ++next) {
-                layout.drawRow(painter, top, table.cells.at(next), layout.cellFont);
-                top += layout.rowHeight;
-            }
-        }
-        painter.setFont(layout.footerFont);
-        painter.drawText(QRectF(0, layout.bodyHeight, page.width(), layout.footerHeight), Qt::AlignCenter,
-                         QString::number(p + 1));
+        layout.drawPage(painter, p, title, table);
     }
     painter.end();
     return true;
+}
+
+ReportDocument::ReportDocument(const QString &title, const CrossTab &table, const std::function<bool()> &goOn)
+    : m_title(title), m_table(table)
+{
+    // Measured on the device a PDF of the report is made on, so the pages break where the PDF's do.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    setUpSheet(printer);
+    m_resolution = printer.resolution();
+    const QPageLayout sheet = printer.pageLayout();
+    m_sheet = sheet.fullRectPixels(m_resolution).size();
+    const QRect printable = sheet.paintRectPixels(m_resolution);
+    m_origin = printable.topLeft() - sheet.fullRectPixels(m_resolution).topLeft();
+    auto layout = std::make_shared<ReportLayout>(printer, printable, m_table, goOn);
+    if (layout->complete)
+        m_layout = std::move(layout);
+}
+
+int ReportDocument::pageCount() const
+{
+    return m_layout ? m_layout->pages : 0;
+}
+
+QImage ReportDocument::pageImage(int page, int width) const
+{
+    if (!m_layout || page < 0 || page >= m_layout->pages || width <= 0 || m_sheet.isEmpty())
+        return {};
+    const qreal scale = qreal(width) / m_sheet.width();
+    QImage image(width, qMax(1, qRound(m_sheet.height() * scale)), QImage::Format_RGB32);
+    // Points are the layout's: a font of 9 points is as many pixels here as on the sheet.
+    const int dotsPerMeter = qRound(m_resolution / 0.0254);
+    image.setDotsPerMeterX(dotsPerMeter);
+    image.setDotsPerMeterY(dotsPerMeter);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.scale(scale, scale);
+    painter.translate(m_origin);
+    m_layout->drawPage(painter, page, m_title, m_table);
+    return image;
 }
 
 bool writeReportPdf(const QString &path, const QString &title, const CrossTab &table, QString *error,

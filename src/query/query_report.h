@@ -12,12 +12,16 @@
 #include "query/query_config.h"
 
 #include <QList>
+#include <QPoint>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
-class QPrinter;
-
 #include <functional>
+#include <memory>
+
+class QImage;
+class QPrinter;
 
 namespace query {
 
@@ -53,5 +57,34 @@ bool printReport(QPrinter &printer, const QString &title, const CrossTab &table,
 // leaves the previous file as it was.
 bool writeReportPdf(const QString &path, const QString &title, const CrossTab &table, QString *error,
                     const PageGoOn &goOn = {});
+
+struct ReportLayout;
+
+// The report laid out on its A4 pages once, for looking at page by page: making it measures every
+// cell (a day of samples takes a moment, so it is made on a worker); a page's picture is then drawn
+// from its own rows only. Read-only once made, so it may be shared between threads.
+class ReportDocument
+{
+public:
+    // `goOn` is asked now and then while the cells are measured; when it says no, the document has
+    // no pages.
+    ReportDocument(const QString &title, const CrossTab &table, const std::function<bool()> &goOn = {});
+
+    // 0 when the layout was stopped.
+    int pageCount() const;
+    // Page `page` (from 0), the whole sheet with its margins, `width` pixels wide on white; a null
+    // image for a page that is not there.
+    QImage pageImage(int page, int width) const;
+    // The whole sheet, in the pixels of the layout.
+    QSize sheetSize() const { return m_sheet; }
+
+private:
+    QString m_title;
+    CrossTab m_table;
+    std::shared_ptr<const ReportLayout> m_layout;
+    QSize m_sheet;   // the sheet, in the layout's pixels
+    QPoint m_origin; // the printable part's corner on the sheet
+    int m_resolution = 0;
+};
 
 } // namespace query

@@ -5,6 +5,7 @@
 #include "program_objects.h"
 #include "query/query_export.h"
 #include "query/query_form.h"
+#include "query/report_preview.h"
 #include "records/data_module.h"
 
 #include "person_click.h"
@@ -17,7 +18,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
-#include <QPrintPreviewDialog>
+#include <QLabel>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QProgressDialog>
@@ -733,33 +735,69 @@ void TestQueryForm::reportNeedsListedRows()
     QVERIFY(r.dialogs.shown.isEmpty());
 }
 
-// Preview shows the report in Qt's preview window; Print without any printer says so.
+// Preview lays the report out on a worker and shows it page by page, as the PDF breaks its pages;
+// Print, from the window or from the preview, without any printer says so.
 void TestQueryForm::previewAndPrint()
 {
     Records r;
+    r.session.Language = LangEnglish;
     const QDate today = QDate::currentDate();
-    r.makeFile(records::testTable(), QStringLiteral("GoNG"),
-               twoRuns(stamp(today, "09:00:00"), stamp(today, "10:00:00")));
-    TQueryAutoTestForm form(*r.context, *r.data);
+    QList<QStringList> rows;
+    for (int i = 0; i < 150; ++i)
+        rows.append(sample(stamp(today, "08:00:00"), QString::number(i)));
+    r.makeFile(records::batteryTable(), QStringLiteral("Cell"), rows);
+    TQueryBattTestForm form(*r.context, *r.data);
     form.Timer1Timer();
     waitForTheWork(form);
-    QString shown;
-    std::function<void()> closeWhenShown;
-    closeWhenShown = [&] {
-        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
-        if (preview == nullptr) {
-            QTimer::singleShot(20, closeWhenShown);
-            return;
-        }
-        shown = preview->windowTitle();
-        preview->reject();
-    };
-    QTimer::singleShot(0, closeWhenShown);
-    form.ButtonPreviewClick();
-    QCOMPARE(shown, QStringLiteral("GoNG DATA REPORT"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+
+    personClick(form.findChild<QPushButton *>(QStringLiteral("ButtonPreview")));
+    QPointer<query::ReportPreview> preview;
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            preview = form.findChild<query::ReportPreview *>();
+            return preview != nullptr && preview->isVisible();
+        },
+        30000));
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QCOMPARE(preview->windowTitle(), QStringLiteral("BATTERY TEST SAMPLE DATA REPORT"));
+    const int pages = preview->pageCount();
+    if (haveTool("pdfinfo")) {
+        const QString pdf = r.dir->filePath(QStringLiteral("report.pdf"));
+        QVERIFY(form.saveReportPdf(pdf, nullptr));
+        QProcess info;
+        info.start(QStringLiteral("pdfinfo"), {pdf});
+        QVERIFY(info.waitForFinished(30000));
+        const QString text = QString::fromUtf8(info.readAllStandardOutput());
+        QCOMPARE(text.section(QStringLiteral("Pages:"), 1).section(u'\n', 0, 0).trimmed().toInt(), pages);
+    }
+    QVERIFY(pages > 2);
+    auto *pageText = preview->findChild<QLabel *>(QStringLiteral("PreviewPageText"));
+    auto *previous = preview->findChild<QPushButton *>(QStringLiteral("PreviewPrevious"));
+    auto *next = preview->findChild<QPushButton *>(QStringLiteral("PreviewNext"));
+    QCOMPARE(pageText->text(), QStringLiteral("Page 1 of %1").arg(pages));
+    QVERIFY(!previous->isEnabled());
+    const QImage first = preview->shownPage();
+    QVERIFY(!first.isNull());
+    personClick(next);
+    QCOMPARE(pageText->text(), QStringLiteral("Page 2 of %1").arg(pages));
+    QVERIFY(preview->shownPage() != first);
+    QTest::keyClick(preview, Qt::Key_End);
+    QCOMPARE(pageText->text(), QStringLiteral("Page %1 of %1").arg(pages));
+    QVERIFY(!next->isEnabled());
+    personClick(previous);
+    QCOMPARE(preview->page(), pages - 2);
+
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        personClick(preview->findChild<QPushButton *>(QStringLiteral("PreviewPrint")));
+        QCOMPARE(r.errors(), QStringList{QStringLiteral("No printer is installed.")});
+    }
+    personClick(preview->findChild<QPushButton *>(QStringLiteral("PreviewClose")));
+    QTRY_VERIFY(preview.isNull());
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         form.ButtonPrintClick();
-        QCOMPARE(r.errors(), QStringList{QStringLiteral("No printer is installed.")});
+        QCOMPARE(r.errors().size(), 2);
     }
 }
 
@@ -1163,6 +1201,13 @@ void TestQueryForm::screenshots()
     waitForTheWork(battery);
     battery.show();
     QVERIFY(battery.grab().save(out + QStringLiteral("/battery_query.png")));
+    battery.ButtonPreviewClick();
+    QVERIFY(QTest::qWaitFor([&battery] { return battery.findChild<query::ReportPreview *>() != nullptr; },
+                            30000));
+    auto *preview = battery.findChild<query::ReportPreview *>();
+    QVERIFY(QTest::qWaitForWindowExposed(preview));
+    QVERIFY(preview->grab().save(out + QStringLiteral("/battery_preview.png")));
+    preview->close();
     r.session.Language = LangEnglish;
     TQueryAutoTestForm autoTest(*r.context, *r.data);
     autoTest.Timer1Timer();
