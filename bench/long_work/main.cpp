@@ -294,9 +294,9 @@ int main(int argc, char **argv)
             [&] {
                 QPrinter printer(QPrinter::HighResolution);
                 QPrintPreviewWidget preview(&printer);
-                const query::CrossTab table = form.crossTab();
+                const query::CrossTab report = form.crossTab();
                 QObject::connect(&preview, &QPrintPreviewWidget::paintRequested, [&](QPrinter *target) {
-                    query::printReport(*target, form.config().reportTitle, table);
+                    query::printReport(*target, form.config().reportTitle, report);
                 });
                 preview.updatePreview();
             },

@@ -194,7 +194,9 @@ void PlotChannel::addPrepared(Prepared prepared)
             m_loadedEmpties > 0 ? std::max(m_loadedEmptyLast, prepared.emptyLast) : prepared.emptyLast;
         m_loadedEmpties += prepared.empties;
     }
-    if (m_loadedRows.isEmpty())
+    if (prepared.rowsMerged && m_loadedRows.isSharedWith(prepared.baseRows))
+        m_loadedRows = std::move(prepared.mergedRows);
+    else if (m_loadedRows.isEmpty())
         m_loadedRows = std::move(prepared.rows);
     else
         m_loadedRows.append(prepared.rows);
@@ -208,19 +210,46 @@ void PlotChannel::addPrepared(Prepared prepared)
         addCompensated(m_scaledSum, m_scaledCompensation, prepared.scaledSum);
         addCompensated(m_scaledSum, m_scaledCompensation, prepared.scaledCompensation);
     }
-    // The first file's points are taken over as they were made ready; a later one is merged.
+    // Points made ready on the worker are taken over whole; only when the channel changed meanwhile
+    // are they merged here.
     if (!prepared.drawn)
         return;
-    if (m_loaded->data()->isEmpty())
+    if (prepared.merged && m_loaded->data() == prepared.base)
+        m_loaded->setData(prepared.merged);
+    else if (m_loaded->data()->isEmpty())
         m_loaded->setData(prepared.drawn);
-    else
-        m_loaded->data()->add(*prepared.drawn);
+    else {
+        auto merged = QSharedPointer<QCPGraphDataContainer>::create(*m_loaded->data());
+        merged->add(*prepared.drawn);
+        m_loaded->setData(merged);
+    }
+}
+
+PlotChannel::Loaded PlotChannel::loaded() const
+{
+    return {m_loaded->data(), m_loadedRows};
+}
+
+void PlotChannel::mergeWith(Prepared &prepared, const Loaded &held)
+{
+    if (prepared.drawn && held.drawn && !held.drawn->isEmpty()) {
+        prepared.base = held.drawn;
+        prepared.merged = QSharedPointer<QCPGraphDataContainer>::create(*held.drawn);
+        prepared.merged->add(*prepared.drawn);
+    }
+    if (!held.rows.isEmpty()) {
+        prepared.baseRows = held.rows;
+        prepared.mergedRows.reserve(held.rows.size() + prepared.rows.size());
+        prepared.mergedRows.append(held.rows);
+        prepared.mergedRows.append(prepared.rows);
+        prepared.rowsMerged = true;
+    }
 }
 
 void PlotChannel::clear()
 {
-    m_loaded->data()->clear();
-    m_loaded->data()->squeeze(true, true);
+    // A new container: a worker may still be reading the old one.
+    m_loaded->setData(QSharedPointer<QCPGraphDataContainer>::create());
     m_graph->data()->clear();
     m_graph->data()->squeeze(true, true);
     m_loadedRows.clear();

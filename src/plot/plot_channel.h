@@ -109,8 +109,26 @@ public:
         qsizetype empties = 0;
         double emptyFirst = 0;
         double emptyLast = 0;
+        // Made beside the file's own points when the file is added to what the channel held: the
+        // channel's points (and rows) as they were then, and the two merged. Taken over whole when
+        // the channel still holds exactly those.
+        QSharedPointer<QCPGraphDataContainer> base;
+        QSharedPointer<QCPGraphDataContainer> merged;
+        QVector<PlotFile::Point> baseRows;
+        QVector<PlotFile::Point> mergedRows;
+        bool rowsMerged = false;
     };
     static Prepared prepare(const QVector<PlotFile::Point> &points);
+    // What the channel holds of loaded files, for a worker to merge a file with; the channel never
+    // changes these points in place (an empty channel gets a new container), so a worker may read them.
+    struct Loaded
+    {
+        QSharedPointer<QCPGraphDataContainer> drawn;
+        QVector<PlotFile::Point> rows;
+    };
+    Loaded loaded() const;
+    // On a worker: merges `prepared` with what the channel held.
+    static void mergeWith(Prepared &prepared, const Loaded &held);
     void addPrepared(Prepared prepared);
     // Empties the channel: its view starts after the store's newest sample; the time scale stays.
     void clear();

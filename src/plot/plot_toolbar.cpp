@@ -185,16 +185,22 @@ void PlotToolbar::openPlotFile(TrendPlot::FileLoad how, std::function<void()> lo
     // Read and made ready on a worker; only the adding is the plot's.
     const int channels = m_plot.channelCount();
     auto file = std::make_shared<TrendPlot::LoadedFile>();
+    // Added to what the plot holds: merged with it on the worker as well.
+    QVector<PlotChannel::Loaded> addTo;
+    if (how == TrendPlot::FileLoad::Add)
+        addTo = m_plot.loadedChannels();
     work::LongWork::start(
         &m_plot, t.loadingPlot, m_language,
-        [path, channels, file](work::Control &control) {
+        [path, channels, file, addTo](work::Control &control) {
             control.setTotal(QFileInfo(path).size());
             QString error;
-            const bool read =
-                TrendPlot::readPlotFile(path, channels, *file, &error, [&control](qint64 bytes) {
+            const bool read = TrendPlot::readPlotFile(
+                path, channels, *file, &error,
+                [&control](qint64 bytes) {
                     control.setDone(bytes);
                     return !control.cancelled();
-                });
+                },
+                addTo);
             if (!read && !control.cancelled())
                 control.fail(error);
         },

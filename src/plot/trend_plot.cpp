@@ -395,7 +395,8 @@ void TrendPlot::mouseReleaseEvent(QMouseEvent *event)
 }
 
 bool TrendPlot::readPlotFile(const QString &path, int channelCount, LoadedFile &out, QString *error,
-                             const PlotFile::ReadProgress &progress)
+                             const PlotFile::ReadProgress &progress,
+                             const QVector<PlotChannel::Loaded> &addTo)
 {
     PlotFile::ReadResult result = PlotFile::read(path, channelCount, progress);
     if (!result.ok) {
@@ -404,9 +405,20 @@ bool TrendPlot::readPlotFile(const QString &path, int channelCount, LoadedFile &
         return false;
     }
     out.channels.clear();
-    for (const QVector<PlotFile::Point> &points : std::as_const(result.contents.channels))
+    for (const QVector<PlotFile::Point> &points : std::as_const(result.contents.channels)) {
         out.channels.append(PlotChannel::prepare(points));
+        if (out.channels.size() <= addTo.size())
+            PlotChannel::mergeWith(out.channels.last(), addTo.at(out.channels.size() - 1));
+    }
     return true;
+}
+
+QVector<PlotChannel::Loaded> TrendPlot::loadedChannels() const
+{
+    QVector<PlotChannel::Loaded> out;
+    for (int c = 0; c < channelCount(); ++c)
+        out.append(channel(c).loaded());
+    return out;
 }
 
 void TrendPlot::addLoadedFile(LoadedFile file, FileLoad how)

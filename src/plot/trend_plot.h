@@ -98,8 +98,12 @@ public:
     {
         QVector<PlotChannel::Prepared> channels;
     };
+    // `addTo`: what the channels held when the file is to be added to them (loadedChannels()); the
+    // file's points are then merged with those here, on the reader's thread, too.
     static bool readPlotFile(const QString &path, int channelCount, LoadedFile &out, QString *error,
-                             const PlotFile::ReadProgress &progress = {});
+                             const PlotFile::ReadProgress &progress = {},
+                             const QVector<PlotChannel::Loaded> &addTo = {});
+    QVector<PlotChannel::Loaded> loadedChannels() const;
     void addLoadedFile(LoadedFile file, FileLoad how);
 
     // BMP unless the name ends in .png; the file is replaced atomically.
