@@ -177,7 +177,8 @@ void TBatteryTestForm::build()
     m_monitor->setObjectName(QStringLiteral("PanelMonitorDataMain"));
     for (int i = 0; i < 5; ++i) {
         QLabel *title = label(m_monitor, (QByteArray(kReadoutNames[i]) + "Title").constData());
-        QLabel *value = label(m_monitor, kReadoutNames[i]);
+        auto *value = new QLabel(m_monitor); // a reading, no text of the table
+        value->setObjectName(QLatin1String(kReadoutNames[i]));
         value->setText(QLatin1String(kReadoutInitial[i]));
         value->setStyleSheet(QStringLiteral("color: #7dff7d; font-weight: bold;"));
         m_readouts.append(qMakePair(title, value));

@@ -4,6 +4,9 @@
 
 #include <QAbstractButton>
 #include <QLabel>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcNamedTexts, "loadmon.texts", QtInfoMsg)
 
 const NamedText *NamedTexts::find(const char *name) const
 {
@@ -29,6 +32,8 @@ void NamedTexts::add(QWidget *widget, const char *name)
 {
     if (const NamedText *entry = find(name))
         m_shown.append({widget, entry});
+    else // a renamed control would show no text: said once, where the window is made
+        qCWarning(lcNamedTexts, "%s has no text called %s; the control keeps its text", m_context, name);
 }
 
 void NamedTexts::apply(int language) const

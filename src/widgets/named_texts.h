@@ -31,7 +31,8 @@ public:
 
     // The text called `name` in `language` (0 Chinese, 1 English); empty when the table has none.
     QString text(int language, const char *name) const;
-    // `widget`, a label or a button, shows the text called `name`; a name the table lacks is ignored.
+    // `widget`, a label or a button, shows the text called `name`; a name the table lacks is logged
+    // (category loadmon.texts) and the widget keeps its text.
     void add(QWidget *widget, const char *name);
     // Every registered control gets its text in `language`.
     void apply(int language) const;

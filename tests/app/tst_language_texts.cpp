@@ -12,6 +12,7 @@
 #include "panel/front_panel.h"
 #include "program_fixture.h"
 #include "runview/program_run_gauge.h"
+#include "widgets/named_texts.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -21,6 +22,7 @@
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -172,6 +174,7 @@ private slots:
     void mainWindowTexts()
     {
         QFETCH(int, first);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("has no text called")));
         Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort"), first));
         TMainForm &window = program.window();
         auto *testTable = window.findChild<QTableWidget *>(QStringLiteral("AdvStringGridTest"));
@@ -194,6 +197,26 @@ private slots:
                 headers << testTable->item(0, c)->text();
             QCOMPARE(headers, kTestHeaders[chinese ? 0 : 1]);
         }
+    }
+
+    // A control whose name the window's table lacks keeps its text and is logged, not left blank
+    // without a word; a known one shows the table's text in each language.
+    void namedTextsSayWhatTheyLack()
+    {
+        static const NamedText table[] = {{"LabelKnown", QT_TRANSLATE_NOOP("ProgramPage", "Program Steps")}};
+        NamedTexts texts("ProgramPage", table);
+        QLabel known;
+        QLabel renamed(QStringLiteral("before"));
+        texts.add(&known, "LabelKnown");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "ProgramPage has no text called LabelRenamed; the control keeps its text");
+        texts.add(&renamed, "LabelRenamed");
+        texts.apply(LangChinese);
+        QCOMPARE(known.text(), QStringLiteral("程序步骤总数"));
+        QCOMPARE(renamed.text(), QStringLiteral("before"));
+        texts.apply(LangEnglish);
+        QCOMPARE(known.text(), QStringLiteral("Program Steps"));
+        QCOMPARE(texts.text(LangChinese, "LabelRenamed"), QString());
     }
 
     void missingQtTranslationLeavesEnglish()
