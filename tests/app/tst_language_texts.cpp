@@ -2,8 +2,8 @@
 // buttons follow the main window's language (and stay English, logged once, without Qt's Chinese
 // translation), the program's Chinese translation is installed with them, the main window's
 // controls show their texts exactly in both languages and after each switch, the run gauge, the
-// error box of a port that does not open, the parity choices and the run-time units of the battery
-// window.
+// error box of a port that does not open, the parity choices, the run-time units of the battery
+// window, and the configuration dialog's and the battery window's own texts.
 
 #include "app/main_form.h"
 #include "app/sys_config_form.h"
@@ -245,6 +245,19 @@ private slots:
         QTest::newRow("parity, English") << "parity" << 1 << QStringList{"None", "Odd", "Even"};
         QTest::newRow("run time, Chinese") << "run time" << 0 << QStringList{" 时", " 分", " 秒"};
         QTest::newRow("run time, English") << "run time" << 1 << QStringList{" H", " M", " S"};
+        // The dialogs take the language they are made in: title, then labels and buttons.
+        QTest::newRow("config dialog, Chinese")
+            << "config dialog" << 0
+            << QStringList{"系统配置", "通信端口", "语言设置", "自动设置", "确定", "取消"};
+        QTest::newRow("config dialog, English")
+            << "config dialog" << 1
+            << QStringList{"System Config", "Comm Set", "Language", "Auto Detect", "OK", "Cancel"};
+        QTest::newRow("battery window, Chinese")
+            << "battery window" << 0
+            << QStringList{"电池放电", "放电列表", "安全电压", "保存数据", "开始", "退出"};
+        QTest::newRow("battery window, English")
+            << "battery window" << 1 << QStringList{"Battery Discharge", "Discharge List", "Safe Voltage",
+                                                    "Timing Save",       "Start",          "Cancel"};
     }
     void partTexts()
     {
@@ -270,6 +283,18 @@ private slots:
             auto *parity = form.findChild<QComboBox *>(QStringLiteral("ComboBoxCommParity"));
             for (int i = 0; i < parity->count(); ++i)
                 seen << parity->itemText(i);
+        } else if (what == QLatin1String("config dialog")) {
+            TSysConfigForm form(*program.context, window, window.frontPanel(), [](const QString &) {});
+            seen << form.windowTitle();
+            for (const char *name :
+                 {"LabelComm", "LabelLanguage", "RadioLanguageOptionSet1", "ButtonOk", "ButtonCancel"})
+                seen << shownText(form, name);
+        } else if (what == QLatin1String("battery window")) {
+            TBatteryTestForm form(*program.context, window.frontPanel(), window.dataModule(), &window);
+            seen << form.windowTitle();
+            for (const char *name : {"LabelListMain", "TeRadioTestSetSafeVoltage", "LabelSaveMain",
+                                     "ButtonStart", "ButtonCancel"})
+                seen << shownText(form, name);
         } else if (what == QLatin1String("run time")) {
             TBatteryTestForm form(*program.context, window.frontPanel(), window.dataModule(), &window);
             for (const char *name : {"iIntegerSetRunTimeH", "iIntegerSetRunTimeM", "iIntegerSetRunTimeS"})
