@@ -2,6 +2,7 @@
 
 #include "app/scroll_text.h"
 #include "common/language.h"
+#include "common/texts.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -28,66 +29,39 @@ struct AboutTexts
     QStringList lines; // the scrolling text, one entry a line
 };
 
-AboutTexts chinese()
+AboutTexts texts(int language)
 {
+    const TextsIn in(language);
     AboutTexts t;
-    t.title = QStringLiteral("关于负载监控软件");
+    t.title = in.translate("About", "About Load Monitor");
     t.lines = {
-        QStringLiteral("<Title1>负载监控软件 V<Version>"),
-        QStringLiteral(""),
-        QStringLiteral("<Title2>主要功能模块"),
-        QStringLiteral("<Text1>系统参数设置"),
-        QStringLiteral("电池测试功能"),
-        QStringLiteral("热键快速设置"),
-        QStringLiteral("电流动态测试"),
-        QStringLiteral("快速扫描功能"),
-        QStringLiteral("LIST编程功能"),
-        QStringLiteral("自动测试功能"),
-        QStringLiteral("图表管理功能"),
-        QStringLiteral("查询打印功能"),
-        QStringLiteral(""),
-        QStringLiteral("<Title2>使用说明"),
-        QStringLiteral("<Text1>请参阅软件相关操作手册"),
-        QStringLiteral(""),
-        QStringLiteral(""),
-        QStringLiteral("<Title2>"),
-        QStringLiteral("感谢您选择本公司系列产品！"),
-    };
-    return t;
-}
-
-AboutTexts english()
-{
-    AboutTexts t;
-    t.title = QStringLiteral("About Load Monitor");
-    t.lines = {
-        QStringLiteral("<Title1>Load Monitor V<Version>"),
-        QStringLiteral(""),
-        QStringLiteral("<Title2>Main Function Module"),
-        QStringLiteral("<Text1>System Configuration"),
-        QStringLiteral("Battery Test"),
-        QStringLiteral("Hotkeys Setting"),
-        QStringLiteral("Current Transition Test"),
-        QStringLiteral("Quick Scan Function"),
-        QStringLiteral("LIST Programming Function"),
-        QStringLiteral("AutoTest Function"),
-        QStringLiteral("Graph Management Function"),
-        QStringLiteral("Query And Print Function"),
-        QStringLiteral(""),
-        QStringLiteral("<Title2>User's Guide"),
-        QStringLiteral("<Text1>Please refer to the software manual."),
-        QStringLiteral(""),
-        QStringLiteral(""),
-        QStringLiteral("<Title2>"),
-        QStringLiteral("Thanks for buying products!"),
+        in.translate("About", "<Title1>Load Monitor V<Version>"),
+        QString(),
+        in.translate("About", "<Title2>Main Function Module"),
+        in.translate("About", "<Text1>System Configuration"),
+        in.translate("About", "Battery Test"),
+        in.translate("About", "Hotkeys Setting"),
+        in.translate("About", "Current Transition Test"),
+        in.translate("About", "Quick Scan Function"),
+        in.translate("About", "LIST Programming Function"),
+        in.translate("About", "AutoTest Function"),
+        in.translate("About", "Graph Management Function"),
+        in.translate("About", "Query And Print Function"),
+        QString(),
+        in.translate("About", "<Title2>User's Guide"),
+        in.translate("About", "<Text1>Please refer to the software manual."),
+        QString(),
+        QString(),
+        in.translate("About", "<Title2>"),
+        in.translate("About", "Thanks for buying products!"),
     };
     return t;
 }
 
 const AboutTexts &aboutTexts(int language)
 {
-    static const AboutTexts zh = chinese();
-    static const AboutTexts en = english();
+    static const AboutTexts zh = texts(LangChinese);
+    static const AboutTexts en = texts(LangEnglish);
     return language == LangChinese ? zh : en;
 }
 

@@ -1,6 +1,7 @@
 #include "app/main_form_texts.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 
 #include <QFileInfo>
 #include <pwd.h>
@@ -8,60 +9,34 @@
 
 namespace {
 
-MainFormTexts chinese()
+MainFormTexts texts(int language)
 {
+    const TextsIn in(language);
     MainFormTexts t;
-    t.title = QStringLiteral("负载监控软件");
-    t.systemButtons[0] = QStringLiteral("系统配置");
-    t.systemButtons[1] = QStringLiteral("电池放电");
-    t.systemButtons[2] = QStringLiteral("保存配置");
-    t.systemButtons[3] = QStringLiteral("打开配置");
-    t.systemButtons[4] = QStringLiteral("帮助");
-    t.pageTabs[0] = QStringLiteral("快速设置");
-    t.pageTabs[1] = QStringLiteral("程序");
-    t.pageTabs[2] = QStringLiteral("自动测试");
-    t.systemWorking = QStringLiteral("系统正常");
-    t.modelUnknown = QStringLiteral("负载类型: ");
-    t.modelKnown = QStringLiteral("负载类型: 可编程直流负载");
-    t.saveConfigTitle = QStringLiteral("系统配置另存为");
-    t.openConfigTitle = QStringLiteral("打开配置文件");
-    t.configFilter = QStringLiteral("Param files (*.Par)");
-    t.portOpenError = QStringLiteral("打开串口出错(%1)！\n此串口不存在或被其他程序占用！");
-    t.portAccessError = QStringLiteral("打开串口出错(%1)！\n当前用户(%4)无权使用 %2：该设备属于用户组“%3”。\n"
-                                       "请将用户加入该组：sudo usermod -aG %3 %4\n然后注销并重新登录。");
-    t.portAccessNoGroupError = QStringLiteral("打开串口出错(%1)！\n当前用户(%4)和用户组“%3”都无权使用 %2。\n"
-                                              "请管理员用 udev 规则将该设备交给 dialout 用户组，"
-                                              "再将用户加入该组：sudo usermod -aG dialout %4");
-    return t;
-}
-
-MainFormTexts english()
-{
-    MainFormTexts t;
-    t.title = QStringLiteral("Load Monitor Software");
-    t.systemButtons[0] = QStringLiteral("Config");
-    t.systemButtons[1] = QStringLiteral("Battery");
-    t.systemButtons[2] = QStringLiteral("Save");
-    t.systemButtons[3] = QStringLiteral("Open");
-    t.systemButtons[4] = QStringLiteral("Help");
-    t.pageTabs[0] = QStringLiteral("QuickSet");
-    t.pageTabs[1] = QStringLiteral("Program");
-    t.pageTabs[2] = QStringLiteral("AutoTest");
-    t.systemWorking = QStringLiteral("Working Normally");
-    t.modelUnknown = QStringLiteral("Model: ");
-    t.modelKnown = QStringLiteral("Model: DC Electronic Load");
-    t.saveConfigTitle = QStringLiteral("Save System Config As");
-    t.openConfigTitle = QStringLiteral("Open System Config File");
-    t.configFilter = QStringLiteral("Param files (*.Par)");
-    t.portOpenError = QStringLiteral("Error opening serial port(%1)!");
+    t.title = in.translate("MainForm", "Load Monitor Software");
+    t.systemButtons[0] = in.translate("MainForm", "Config");
+    t.systemButtons[1] = in.translate("MainForm", "Battery");
+    t.systemButtons[2] = in.translate("MainForm", "Save");
+    t.systemButtons[3] = in.translate("MainForm", "Open");
+    t.systemButtons[4] = in.translate("MainForm", "Help");
+    t.pageTabs[0] = in.translate("MainForm", "QuickSet");
+    t.pageTabs[1] = in.translate("MainForm", "Program");
+    t.pageTabs[2] = in.translate("MainForm", "AutoTest");
+    t.systemWorking = in.translate("MainForm", "Working Normally");
+    t.modelUnknown = in.translate("MainForm", "Model: ");
+    t.modelKnown = in.translate("MainForm", "Model: DC Electronic Load");
+    t.saveConfigTitle = in.translate("MainForm", "Save System Config As");
+    t.openConfigTitle = in.translate("MainForm", "Open System Config File");
+    t.configFilter = in.translate("MainForm", "Param files (*.Par)");
+    t.portOpenError = in.translate("MainForm", "Error opening serial port(%1)!");
     t.portAccessError =
-        QStringLiteral("Error opening serial port(%1)!\nThe user %4 may not use %2: it belongs to "
-                       "the group \"%3\".\nAdd the user to that group: sudo usermod -aG %3 %4\n"
-                       "then log out and log in again.");
+        in.translate("MainForm", "Error opening serial port(%1)!\nThe user %4 may not use %2: it belongs to "
+                                 "the group \"%3\".\nAdd the user to that group: sudo usermod -aG %3 %4\n"
+                                 "then log out and log in again.");
     t.portAccessNoGroupError =
-        QStringLiteral("Error opening serial port(%1)!\nNeither the user %4 nor the group \"%3\" "
-                       "may use %2.\nThe device should belong to the group dialout (a udev "
-                       "rule), with the user in it: sudo usermod -aG dialout %4");
+        in.translate("MainForm", "Error opening serial port(%1)!\nNeither the user %4 nor the group \"%3\" "
+                                 "may use %2.\nThe device should belong to the group dialout (a udev "
+                                 "rule), with the user in it: sudo usermod -aG dialout %4");
     return t;
 }
 
@@ -69,8 +44,8 @@ MainFormTexts english()
 
 const MainFormTexts &mainFormTexts(int language)
 {
-    static const MainFormTexts zh = chinese();
-    static const MainFormTexts en = english();
+    static const MainFormTexts zh = texts(LangChinese);
+    static const MainFormTexts en = texts(LangEnglish);
     return language == LangChinese ? zh : en;
 }
 

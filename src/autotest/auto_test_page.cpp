@@ -6,6 +6,7 @@
 #include "common/main_shell.h"
 #include "common/session.h"
 #include "common/shared_functions.h"
+#include "common/texts.h"
 #include "config/ini_file.h"
 #include "config/ini_section_reader.h"
 #include "config/ini_section_writer.h"
@@ -30,6 +31,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
@@ -62,35 +64,47 @@ const QString kDefaultDbName = QStringLiteral("GoNG");
 
 // Every text of the page, by the objectName of the control that shows it.
 constexpr NamedText kTexts[] = {
-    {"LabelTestStepTotal", u"测试步骤总数", u"Test Steps"},
-    {"LabelTestEditStepFrom", u"起始步骤", u"Begin Step"},
-    {"LabelTestEditStepTo", u"截止步骤", u"End Step"},
-    {"CheckRadioBoxTestMode", u"工作模式", u"Test Mode"},
-    {"CheckRadioBoxTestSet", u"设置值", u"Set Value"},
-    {"CheckRadioBoxTestType", u"测量项", u"Meas.Item"},
-    {"CheckRadioBoxTestDelay", u"延时", u"Delay"},
-    {"CheckRadioBoxTestMAX", u"最大值", u"Max Value"},
-    {"CheckRadioBoxTestMIN", u"最小值", u"Min Value"},
-    {"ButtonTestBatchSet", u"设置", u"Set"},
-    {"ButtonTestBatchClear", u"清除", u"Clear"},
-    {"LabelTestDBName", u"保存的数据库名称", u"Database Filename"},
-    {"ButtonTestRun", u"运行", u"Run"},
-    {"ButtonTestStop", u"停止", u"Stop"},
-    {"ButtonTestStep", u"单步", u"Step"},
-    {"ButtonTestClearRealValue", u"清除实测", u"Clear Result"},
-    {"ButtonTestOpenTestTable", u"打开方案", u"Open Scheme"},
-    {"ButtonTestSaveTestTable", u"保存方案", u"Save Scheme"},
-    {"ButtonTestReportManage", u"报表操作", u"Show Report"},
-    {"LabelTestSetTo", u" ～", u" ~"},
-    {"LabelTestMAXTo", u" ～", u" ~"},
-    {"LabelTestMINTo", u" ～", u" ~"},
+    {"LabelTestStepTotal", QT_TRANSLATE_NOOP("AutoTestPage", "Test Steps")},
+    {"LabelTestEditStepFrom", QT_TRANSLATE_NOOP("AutoTestPage", "Begin Step")},
+    {"LabelTestEditStepTo", QT_TRANSLATE_NOOP("AutoTestPage", "End Step")},
+    {"CheckRadioBoxTestMode", QT_TRANSLATE_NOOP("AutoTestPage", "Test Mode")},
+    {"CheckRadioBoxTestSet", QT_TRANSLATE_NOOP("AutoTestPage", "Set Value")},
+    {"CheckRadioBoxTestType", QT_TRANSLATE_NOOP("AutoTestPage", "Meas.Item")},
+    {"CheckRadioBoxTestDelay", QT_TRANSLATE_NOOP("AutoTestPage", "Delay")},
+    {"CheckRadioBoxTestMAX", QT_TRANSLATE_NOOP("AutoTestPage", "Max Value")},
+    {"CheckRadioBoxTestMIN", QT_TRANSLATE_NOOP("AutoTestPage", "Min Value")},
+    {"ButtonTestBatchSet", QT_TRANSLATE_NOOP("AutoTestPage", "Set")},
+    {"ButtonTestBatchClear", QT_TRANSLATE_NOOP("AutoTestPage", "Clear")},
+    {"LabelTestDBName", QT_TRANSLATE_NOOP("AutoTestPage", "Database Filename")},
+    {"ButtonTestRun", QT_TRANSLATE_NOOP("AutoTestPage", "Run")},
+    {"ButtonTestStop", QT_TRANSLATE_NOOP("AutoTestPage", "Stop")},
+    {"ButtonTestStep", QT_TRANSLATE_NOOP("AutoTestPage", "Step")},
+    {"ButtonTestClearRealValue", QT_TRANSLATE_NOOP("AutoTestPage", "Clear Result")},
+    {"ButtonTestOpenTestTable", QT_TRANSLATE_NOOP("AutoTestPage", "Open Scheme")},
+    {"ButtonTestSaveTestTable", QT_TRANSLATE_NOOP("AutoTestPage", "Save Scheme")},
+    {"ButtonTestReportManage", QT_TRANSLATE_NOOP("AutoTestPage", "Show Report")},
+    {"LabelTestSetTo", QT_TRANSLATE_NOOP("AutoTestPage", " ~")},
+    {"LabelTestMAXTo", QT_TRANSLATE_NOOP("AutoTestPage", " ~")},
+    {"LabelTestMINTo", QT_TRANSLATE_NOOP("AutoTestPage", " ~")},
 };
 
-constexpr const char16_t *kHeadersChinese[] = {u"步骤",   u"工作模式", u"设置值",  u"测量项", u"实际值",
-                                               u"最大值", u"最小值",   u"延时(S)", u"通过"};
-constexpr const char16_t *kHeadersEnglish[] = {u"Step",       u"Test Mode",    u"Set Value",
-                                               u"Meas. Item", u"Actual Value", u"Max Value",
-                                               u"Min Value",  u"Delay(S)",     u"Pass"};
+// The table's header row, column 0 to 8.
+struct Header
+{
+    const char *source;
+    const char *comment;
+};
+constexpr Header kHeaders[] = {
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Step", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Test Mode", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Set Value", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Meas. Item", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Actual Value", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Max Value", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Min Value", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Delay(S)", "column"),
+    QT_TRANSLATE_NOOP3("AutoTestPage", "Pass", "column"),
+};
 
 const QString kPass = QStringLiteral("Pass");
 const QString kFail = QStringLiteral("Fail");
@@ -116,7 +130,7 @@ QStringList textsOf(const auto &list)
 
 AutoTestPage::AutoTestPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                            ProgramRunGauge &gauge, TDataModule1 &dataModule, QWidget *parent)
-    : Page(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule), m_texts(kTexts),
+    : Page(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule), m_texts("AutoTestPage", kTexts),
       m_session(context, shell, gauge, QString()), m_test(context.engine, context.writer)
 {
     setObjectName(QStringLiteral("AutoTestPage"));
@@ -361,7 +375,7 @@ void AutoTestPage::ChangeLanguage(int language)
     m_texts.apply(language);
     QStringList headers;
     for (int c = 0; c <= kDataColumns; ++c)
-        headers.append(tr2(language, kHeadersChinese[c], kHeadersEnglish[c]));
+        headers.append(TextsIn(language).translate("AutoTestPage", kHeaders[c].source, kHeaders[c].comment));
     m_grid->setHeaderTexts(headers);
     fitColumns();
     m_grid->ChangeLanguage(language);
@@ -483,7 +497,7 @@ void AutoTestPage::ReadTestPara(const QString &fileName)
     if (!p.refusedDBName.isEmpty()) {
         // The records go on where they went: the name that reads back cut is not taken.
         m_dbName->setText(kept);
-        m_ctx.dialogs.showWarning(tr2(m_language, u"数据库名称", u"Database Name"),
+        m_ctx.dialogs.showWarning(TextsIn(m_language).translate("AutoTestPage", "Database Name"),
                                   refusedNameText(m_language,
                                                   fileName.isEmpty() ? m_ctx.params.iniPath() : fileName,
                                                   p.refusedDBName, IniFile::MaxValueLength, kept));
@@ -507,9 +521,9 @@ void AutoTestPage::WriteTestPara(const QString &fileName)
 
 void AutoTestPage::ButtonTestOpenTestTableClick()
 {
-    const QString file =
-        m_ctx.dialogs.getOpenFileName(tr2(m_language, u"打开自动测试方案文件", u"Open Auto Test Scheme File"),
-                                      programFolder(), QStringLiteral("Param files (*.Gng)"));
+    const QString file = m_ctx.dialogs.getOpenFileName(
+        TextsIn(m_language).translate("AutoTestPage", "Open Auto Test Scheme File"), programFolder(),
+        QStringLiteral("Param files (*.Gng)"));
     if (file.isEmpty())
         return;
     if (!QFileInfo(file).isFile()) {
@@ -521,9 +535,9 @@ void AutoTestPage::ButtonTestOpenTestTableClick()
 
 void AutoTestPage::ButtonTestSaveTestTableClick()
 {
-    const QString file =
-        m_ctx.dialogs.getSaveFileName(tr2(m_language, u"自动测试方案另存为", u"Save Auto Test Scheme As"),
-                                      programFolder(), QStringLiteral("Param files (*.Gng)"));
+    const QString file = m_ctx.dialogs.getSaveFileName(
+        TextsIn(m_language).translate("AutoTestPage", "Save Auto Test Scheme As"), programFolder(),
+        QStringLiteral("Param files (*.Gng)"));
     if (!file.isEmpty())
         WriteTestPara(file);
 }
@@ -748,7 +762,7 @@ bool AutoTestPage::modesKnown(int first, int last)
             continue;
         // A blank or unknown mode would run as CV 0 V: on a live source the load's maximum current.
         const QString text =
-            tr2(m_language, u"第%1步：未知模式\"%2\"", u"Step %1: unknown mode \"%2\"").arg(step).arg(mode);
+            TextsIn(m_language).translate("AutoTestPage", "Step %1: unknown mode \"%2\"").arg(step).arg(mode);
         qCWarning(lcAutoTest).noquote() << "refused, step" << step << "has no known mode:" << mode;
         m_grid->selectStep(step);
         m_ctx.dialogs.showError(errorCaption(), text);
@@ -824,9 +838,10 @@ void AutoTestPage::report(autotest::TestOutcome outcome)
         if (!m_test.single())
             saveRun();
         endRun(false);
-        m_ctx.dialogs.showError(errorCaption(),
-                                tr2(m_language, u"负载停止应答，测试中止：连接中断",
-                                    u"The load stopped answering, the test ended: link lost"));
+        m_ctx.dialogs.showError(
+            errorCaption(),
+            TextsIn(m_language)
+                .translate("AutoTestPage", "The load stopped answering, the test ended: link lost"));
         return;
     }
     if (m_test.single()) {
@@ -849,8 +864,8 @@ void AutoTestPage::report(autotest::TestOutcome outcome)
     }
     endRun(false);
     if (outcome == TestOutcome::Passed)
-        m_ctx.dialogs.showInfo(tr2(m_language, u"提示", u"Information"),
-                               tr2(m_language, u"测试通过！", u"Pass the test!"));
+        m_ctx.dialogs.showInfo(TextsIn(m_language).translate("AutoTestPage", "Information"),
+                               TextsIn(m_language).translate("AutoTestPage", "Pass the test!"));
     else
         m_ctx.dialogs.showError(errorCaption(), failVerdict());
 }
@@ -862,7 +877,7 @@ QString AutoTestPage::failVerdict() const
         if (m_model->cell(step, ColPass) == kFail)
             failed.append(step);
     }
-    return tr2(m_language, u"测试失败！失败步骤：", u"Fail the test! Failed steps: ") + stepList(failed);
+    return TextsIn(m_language).translate("AutoTestPage", "Fail the test! Failed steps: ") + stepList(failed);
 }
 
 void AutoTestPage::ButtonTestStopClick()
@@ -890,7 +905,7 @@ void AutoTestPage::endRun(bool restore)
 
 QString AutoTestPage::errorCaption() const
 {
-    return tr2(m_language, u"错误", u"Error");
+    return TextsIn(m_language).translate("AutoTestPage", "Error");
 }
 
 bool AutoTestPage::OpenTestDatabase()
@@ -900,7 +915,7 @@ bool AutoTestPage::OpenTestDatabase()
     if (!opened.ok) {
         qCWarning(lcAutoTest).noquote() << "the result database cannot be used:" << opened.why;
         m_ctx.dialogs.showError(errorCaption(),
-                                tr2(m_language, u"文件错误，保存失败！", u"File error, save failed!"));
+                                TextsIn(m_language).translate("AutoTestPage", "File error, save failed!"));
     }
     return opened.ok;
 }

@@ -1,6 +1,7 @@
 #include "battery/battery_plot.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 #include "plot/display_plot_texts.h"
 #include "plot/plot_channel.h"
 #include "plot/plot_cursors.h"
@@ -52,12 +53,12 @@ BatteryPlot::~BatteryPlot() = default;
 
 void BatteryPlot::setLanguage(int language)
 {
-    m_plot->setTitle(tr2(language, u"放电容量图表", u"Battery Capacity Plot"));
-    m_plot->xAxis->setLabel(tr2(language, u"容量(AH)", u"Capacity(AH)"));
-    m_plot->yAxis->setLabel(tr2(language, u"电压值(V)", u"Voltage Value (V)"));
-    m_plot->yAxis2->setLabel(tr2(language, u"电流值(A)", u"Current Value (A)"));
-    m_plot->channel(ChannelV).setTitle(tr2(language, u"电压(V)", u"Voltage(V)"));
-    m_plot->channel(ChannelC).setTitle(tr2(language, u"电流(A)", u"Current(A)"));
+    m_plot->setTitle(TextsIn(language).translate("BatteryPlot", "Battery Capacity Plot"));
+    m_plot->xAxis->setLabel(TextsIn(language).translate("BatteryPlot", "Capacity(AH)"));
+    m_plot->yAxis->setLabel(TextsIn(language).translate("BatteryPlot", "Voltage Value (V)"));
+    m_plot->yAxis2->setLabel(TextsIn(language).translate("BatteryPlot", "Current Value (A)"));
+    m_plot->channel(ChannelV).setTitle(TextsIn(language).translate("BatteryPlot", "Voltage(V)"));
+    m_plot->channel(ChannelC).setTitle(TextsIn(language).translate("BatteryPlot", "Current(A)"));
     const DisplayPlotTexts &t = displayPlotTexts(language);
     m_plot->statsLegend().setCaptions({t.legendTitle, t.legendValue, t.legendMax, t.legendMin, t.legendMean});
     m_toolbar->setLanguage(language);
@@ -138,7 +139,7 @@ void BatteryPlot::ImageOpenClick()
         [this] {
             // A test started while the file was being read.
             return m_testRunning && m_testRunning()
-                       ? tr2(m_toolbar->language(), u"测试正在进行", u"a test is running")
+                       ? TextsIn(m_toolbar->language()).translate("BatteryPlot", "a test is running")
                        : QString();
         });
 }

@@ -8,6 +8,7 @@
 #include "common/language.h"
 #include "common/session.h"
 #include "common/shared_functions.h"
+#include "common/texts.h"
 #include "config/ini_file.h"
 #include "config/ini_section_reader.h"
 #include "config/ini_section_writer.h"
@@ -31,6 +32,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFrame>
 #include <QGridLayout>
@@ -61,25 +63,25 @@ const QString kDefaultDbName = QStringLiteral("Sample1");
 
 // Every text of the window, by the objectName of the control that shows it.
 constexpr NamedText kTexts[] = {
-    {"LabelMonitorVoltageTitle", u"当前电压", u"Voltage"},
-    {"LabelMonitorCurrentTitle", u"当前电流", u"Current"},
-    {"LabelMonitorCapacityTitle", u"容量(AH)", u"Capacity(AH)"},
-    {"LabelMonitorStartVoltageTitle", u"开始电压", u"Starting Voltage"},
-    {"LabelMonitorRunTimeTitle", u"消耗时间", u"Running Time"},
-    {"LabelListMain", u"放电列表", u"Discharge List"},
-    {"LabelSetMain", u"终止条件", u"Setting"},
-    {"TeRadioTestSetSafeVoltage", u"安全电压", u"Safe Voltage"},
-    {"TeRadioTestSetRunTime", u"时间", u"Time"},
-    {"TeRadioTestSetRunCapacity", u"容量", u"Capacity"},
-    {"LabelSaveMain", u"保存数据", u"Timing Save"},
-    {"CheckRadioBoxSaveTime", u"启用", u"Enable"},
-    {"LabelBatteryTestSaveTime", u"定时保存间隔时间", u"Save Interval"},
-    {"LabelBatteryTestDBName", u"保存的数据库名称", u"Save Filename"},
-    {"CheckRadioBoxTestRepeat", u"重复执行列表", u"Repeat List"},
-    {"ButtonStart", u"开始", u"Start"},
-    {"ButtonStop", u"结束", u"Stop"},
-    {"ButtonReport", u"报表", u"Report"},
-    {"ButtonCancel", u"退出", u"Cancel"},
+    {"LabelMonitorVoltageTitle", QT_TRANSLATE_NOOP("BatteryTestForm", "Voltage")},
+    {"LabelMonitorCurrentTitle", QT_TRANSLATE_NOOP("BatteryTestForm", "Current")},
+    {"LabelMonitorCapacityTitle", QT_TRANSLATE_NOOP("BatteryTestForm", "Capacity(AH)")},
+    {"LabelMonitorStartVoltageTitle", QT_TRANSLATE_NOOP("BatteryTestForm", "Starting Voltage")},
+    {"LabelMonitorRunTimeTitle", QT_TRANSLATE_NOOP("BatteryTestForm", "Running Time")},
+    {"LabelListMain", QT_TRANSLATE_NOOP("BatteryTestForm", "Discharge List")},
+    {"LabelSetMain", QT_TRANSLATE_NOOP("BatteryTestForm", "Setting")},
+    {"TeRadioTestSetSafeVoltage", QT_TRANSLATE_NOOP("BatteryTestForm", "Safe Voltage")},
+    {"TeRadioTestSetRunTime", QT_TRANSLATE_NOOP("BatteryTestForm", "Time")},
+    {"TeRadioTestSetRunCapacity", QT_TRANSLATE_NOOP("BatteryTestForm", "Capacity")},
+    {"LabelSaveMain", QT_TRANSLATE_NOOP("BatteryTestForm", "Timing Save")},
+    {"CheckRadioBoxSaveTime", QT_TRANSLATE_NOOP("BatteryTestForm", "Enable")},
+    {"LabelBatteryTestSaveTime", QT_TRANSLATE_NOOP("BatteryTestForm", "Save Interval")},
+    {"LabelBatteryTestDBName", QT_TRANSLATE_NOOP("BatteryTestForm", "Save Filename")},
+    {"CheckRadioBoxTestRepeat", QT_TRANSLATE_NOOP("BatteryTestForm", "Repeat List")},
+    {"ButtonStart", QT_TRANSLATE_NOOP("BatteryTestForm", "Start")},
+    {"ButtonStop", QT_TRANSLATE_NOOP("BatteryTestForm", "Stop")},
+    {"ButtonReport", QT_TRANSLATE_NOOP("BatteryTestForm", "Report")},
+    {"ButtonCancel", QT_TRANSLATE_NOOP("BatteryTestForm", "Cancel")},
 };
 
 constexpr const char *kReadoutNames[] = {"LabelMonitorVoltage", "LabelMonitorCurrent", "LabelMonitorCapacity",
@@ -109,7 +111,7 @@ QString fixed(double value, int decimals)
 TBatteryTestForm::TBatteryTestForm(AppContext &context, FrontPanel &frontPanel, TDataModule1 &dataModule,
                                    QWidget *parent)
     : QDialog(parent), m_ctx(context), m_front(frontPanel), m_data(dataModule),
-      m_run(context.engine, [this] { return ccMax(); }), m_texts(kTexts)
+      m_run(context.engine, [this] { return ccMax(); }), m_texts("BatteryTestForm", kTexts)
 {
     setObjectName(QStringLiteral("BatteryTestForm"));
     m_timerSaveTime.setObjectName(QStringLiteral("TimerSaveTime"));
@@ -175,7 +177,8 @@ void TBatteryTestForm::build()
     m_monitor->setObjectName(QStringLiteral("PanelMonitorDataMain"));
     for (int i = 0; i < 5; ++i) {
         QLabel *title = label(m_monitor, (QByteArray(kReadoutNames[i]) + "Title").constData());
-        QLabel *value = label(m_monitor, kReadoutNames[i]);
+        auto *value = new QLabel(m_monitor); // a reading, no text of the table
+        value->setObjectName(QLatin1String(kReadoutNames[i]));
         value->setText(QLatin1String(kReadoutInitial[i]));
         value->setStyleSheet(QStringLiteral("color: #7dff7d; font-weight: bold;"));
         m_readouts.append(qMakePair(title, value));
@@ -241,7 +244,7 @@ void TBatteryTestForm::build()
         s->setButtonSymbols(QAbstractSpinBox::NoButtons);
         return s;
     };
-    // The units ("H", "M", "S" or "时", "分", "秒") follow the language.
+    // The units (" H", " M", " S" in English) follow the language.
     m_hours = integer("iIntegerSetRunTimeH", 99);
     m_minutes = integer("iIntegerSetRunTimeM", 59);
     m_seconds = integer("iIntegerSetRunTimeS", 59);
@@ -357,13 +360,13 @@ void TBatteryTestForm::placeParts()
 void TBatteryTestForm::ChangeLanguage(int language)
 {
     m_language = language;
-    setWindowTitle(tr2(language, u"电池放电", u"Battery Discharge"));
+    setWindowTitle(TextsIn(language).translate("BatteryTestForm", "Battery Discharge"));
     m_texts.apply(language);
-    m_hours->setSuffix(tr2(language, u" 时", u" H"));
-    m_minutes->setSuffix(tr2(language, u" 分", u" M"));
-    m_seconds->setSuffix(tr2(language, u" 秒", u" S"));
-    m_grid->setHeaderTexts(
-        {QString(), tr2(language, u"电流(A)", u"Current(A)"), tr2(language, u"延时(S)", u"Delay(S)")});
+    m_hours->setSuffix(TextsIn(language).translate("BatteryTestForm", " H"));
+    m_minutes->setSuffix(TextsIn(language).translate("BatteryTestForm", " M"));
+    m_seconds->setSuffix(TextsIn(language).translate("BatteryTestForm", " S"));
+    m_grid->setHeaderTexts({QString(), TextsIn(language).translate("BatteryTestForm", "Current(A)"),
+                            TextsIn(language).translate("BatteryTestForm", "Delay(S)")});
     m_grid->ChangeLanguage(language);
     m_capacityPlot->setLanguage(language);
     if (m_endReason != EndReason::None)
@@ -381,7 +384,7 @@ void TBatteryTestForm::ReadBatteryTestPara()
     if (!m_para.refusedDBName.isEmpty()) {
         // The records go on where they went: the name that reads back cut is not taken.
         m_para.TestDBName = kept;
-        m_ctx.dialogs.showWarning(tr2(m_language, u"数据库名称", u"Database Name"),
+        m_ctx.dialogs.showWarning(TextsIn(m_language).translate("BatteryTestForm", "Database Name"),
                                   refusedNameText(m_language, m_ctx.params.iniPath(), m_para.refusedDBName,
                                                   IniFile::MaxValueLength, kept));
     }
@@ -512,11 +515,12 @@ QString TBatteryTestForm::endTextIn(int language) const
 {
     // A protection names the flags that tripped, in the words the runs of the main window use.
     if (m_endUnconfirmed)
-        return tr2(language, u"负载未确认关断输入，可能仍在放电！",
-                   u"The load did not confirm the input-off: it may still be discharging!");
+        return TextsIn(language).translate(
+            "BatteryTestForm", "The load did not confirm the input-off: it may still be discharging!");
     if (m_endReason == EndReason::ProtectionTripped)
         return protectionStopText(m_run.trippedState(), language);
-    return tr2(language, u"测试结束：", u"Test ended: ") + discharge::endReasonText(m_endReason, language);
+    return TextsIn(language).translate("BatteryTestForm", "Test ended: ") +
+           discharge::endReasonText(m_endReason, language);
 }
 
 void TBatteryTestForm::ButtonStartClick()
@@ -532,7 +536,7 @@ void TBatteryTestForm::ButtonStartClick()
     if (m_para.CheckSaveTime && !openRecords()) {
         m_endReason = EndReason::None;
         m_endUnconfirmed = false;
-        m_endText = tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!");
+        m_endText = TextsIn(m_language).translate("BatteryTestForm", "File error, save failed!");
         m_endAlarm = true;
         showState(m_endText, m_endAlarm);
         return;
@@ -544,7 +548,7 @@ void TBatteryTestForm::ButtonStartClick()
     m_endUnconfirmed = false;
     m_confirmInputOff = false;
     m_savedSamples = 0;
-    showState(tr2(m_language, u"放电中", u"Discharging"), false);
+    showState(TextsIn(m_language).translate("BatteryTestForm", "Discharging"), false);
     setIdle(false);
     // Stop follows the start sequence: until the load discharges there is nothing to stop.
     m_stop->setEnabled(false);
@@ -586,8 +590,8 @@ bool TBatteryTestForm::openRecords()
     m_recordsOpen = opened.ok;
     if (!opened.ok) {
         qCWarning(lcBattery).noquote() << "the sample database cannot be used:" << opened.why;
-        m_ctx.dialogs.showError(tr2(m_language, u"错误", u"Error"),
-                                tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!"));
+        m_ctx.dialogs.showError(TextsIn(m_language).translate("BatteryTestForm", "Error"),
+                                TextsIn(m_language).translate("BatteryTestForm", "File error, save failed!"));
     }
     return opened.ok;
 }
@@ -629,7 +633,7 @@ void TBatteryTestForm::storeSample()
     // A record file that stopped taking samples (a full disk) is reported once, not every period:
     // saving stops, the window says so, and the discharge goes on watched.
     closeRecords();
-    showState(tr2(m_language, u"文件错误，保存数据失败！", u"File error, save failed!"), true);
+    showState(TextsIn(m_language).translate("BatteryTestForm", "File error, save failed!"), true);
     MyErrorProc(m_ctx.dialogs, error);
 }
 
@@ -662,9 +666,9 @@ void TBatteryTestForm::onEnded(EndReason reason)
         QMetaObject::invokeMethod(
             this,
             [this, reason] {
-                const QString why = tr2(m_language, u"测试结束：", u"Test ended: ") +
+                const QString why = TextsIn(m_language).translate("BatteryTestForm", "Test ended: ") +
                                     discharge::endReasonText(reason, m_language);
-                m_ctx.dialogs.showError(tr2(m_language, u"错误", u"Error"),
+                m_ctx.dialogs.showError(TextsIn(m_language).translate("BatteryTestForm", "Error"),
                                         m_endUnconfirmed ? why + u'\n' + endTextIn(m_language) : why);
             },
             Qt::QueuedConnection);

@@ -5,6 +5,7 @@
 
 #include "common/file_filters.h"
 #include "common/language.h"
+#include "common/texts.h"
 
 #include <QString>
 #include <QStringList>
@@ -43,12 +44,12 @@ protected:
                                     QString *chosenFilter) = 0;
 };
 
-// Where an error no handler caught ends: a beep and a box captioned "Error" ("错误" in Chinese) with
+// Where an error no handler caught ends: a beep and a box captioned "Error" (in the language's text) with
 // the message (at most 255 characters); the program continues.
 inline void MyErrorProc(Dialogs &dialogs, const QString &message, int language = LangEnglish)
 {
     dialogs.beep();
-    dialogs.showInfo(tr2(language, u"错误", u"Error"), message.left(255));
+    dialogs.showInfo(TextsIn(language).translate("Dialogs", "Error"), message.left(255));
 }
 
 // Records every dialog and answers from a script; for tests and for headless use.

@@ -28,9 +28,15 @@ void QtTranslations::apply(int language)
     if (language != LangChinese) {
         if (m_installed)
             QCoreApplication::removeTranslator(&m_translator);
+        if (m_programInstalled)
+            QCoreApplication::removeTranslator(&m_program);
         m_installed = false;
+        m_programInstalled = false;
         return;
     }
+    if (!m_programInstalled &&
+        (!m_program.isEmpty() || m_program.load(QStringLiteral(":/i18n/loadmon_zh_CN.qm"))))
+        m_programInstalled = QCoreApplication::installTranslator(&m_program);
     if (!m_triedLoad) {
         m_triedLoad = true;
         m_loaded = m_translator.load(QStringLiteral("qtbase_zh_CN"), m_folder);

@@ -16,16 +16,12 @@ int GetSysLanguage(int autoDetectLanguage, int manualLanguage,
 // "Ω" in Chinese, "Oh" in English: the unit shown wherever a resistance is.
 QString ResistanceUnitText(int language);
 
-// Picks the text of the language from a pair (Chinese, English).
-inline QString tr2(int language, const char16_t *chinese, const char16_t *english)
-{
-    return QString::fromUtf16(language == LangChinese ? chinese : english);
-}
-
-// Qt's own texts in the program's language: the standard buttons (OK, Cancel, Yes, No) and the
-// file and print dialogs. Chinese installs Qt's Chinese translation (qtbase_zh_CN.qm from `folder`,
-// Debian's qt6-translations-l10n) in the application, English removes it. When the translation
-// cannot be loaded Qt's texts stay English and the program runs on; that is logged once.
+// The application's translators in the program's language: the program's own Chinese texts
+// (common/texts.h) and Qt's, the standard buttons (OK, Cancel, Yes, No) and the file and print
+// dialogs. Chinese installs both in the application, English removes them; installing or removing
+// sends every window QEvent::LanguageChange. Qt's translation is qtbase_zh_CN.qm from `folder`
+// (Debian's qt6-translations-l10n); when it cannot be loaded Qt's texts stay English and the
+// program runs on, which is logged once.
 class QtTranslations
 {
 public:
@@ -33,10 +29,13 @@ public:
 
     void apply(int language);
     bool isInstalled() const { return m_installed; }
+    bool isProgramInstalled() const { return m_programInstalled; }
 
 private:
     QString m_folder;
     QTranslator m_translator;
+    QTranslator m_program;
+    bool m_programInstalled = false;
     bool m_triedLoad = false;
     bool m_loaded = false;
     bool m_installed = false;

@@ -1,6 +1,7 @@
 #include "common/shared_functions.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -60,10 +61,10 @@ bool IsBetween(double a, double b, double x)
 QString refusedNameText(int language, const QString &file, const QString &name, int maxLength,
                         const QString &kept)
 {
-    return tr2(language,
-               u"%1 中的数据库名称 \"%2\" 超过 %3 个字符，读回时会被截断，未采用；记录仍存入 \"%4\"。",
-               u"The database name \"%2\" in %1 is longer than %3 characters and would be read back cut: "
-               u"it was not taken, the records still go to \"%4\".")
+    return TextsIn(language)
+        .translate("SharedFunctions",
+                   "The database name \"%2\" in %1 is longer than %3 characters and would be read back cut: "
+                   "it was not taken, the records still go to \"%4\".")
         .arg(QDir::toNativeSeparators(file), name)
         .arg(maxLength)
         .arg(kept);

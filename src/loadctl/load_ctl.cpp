@@ -1,6 +1,7 @@
 #include "load_ctl.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 #include "link/connect_exchange.h"
 #include "link/frames.h"
 #include "link/port_discovery.h"
@@ -64,8 +65,7 @@ int LoadCtl::run()
         bool ok = false;
         m_baud = m_cl.options.value("--baud").toLongLong(&ok);
         if (!ok || m_baud < kMinBaud || m_baud > RequestEngine::MaxBaudRate) {
-            fail(text(u"--baud 需要 1200 .. 4000000 之间的整数",
-                      u"--baud needs a whole number from 1200 to 4000000"));
+            fail(texts().translate("LoadCtl", "--baud needs a whole number from 1200 to 4000000"));
             return BadUsage;
         }
     }
@@ -73,8 +73,7 @@ int LoadCtl::run()
         bool ok = false;
         m_address = m_cl.options.value("--address").toInt(&ok);
         if (!ok || m_address < 0 || m_address > 255) {
-            fail(
-                text(u"--address 需要 0 .. 255 之间的整数", u"--address needs a whole number from 0 to 255"));
+            fail(texts().translate("LoadCtl", "--address needs a whole number from 0 to 255"));
             return BadUsage;
         }
     }
@@ -167,7 +166,7 @@ bool LoadCtl::connectLoad()
 {
     m_engine.setAddress(m_address);
     if (!m_engine.openPort(m_port, m_baud, m_params.systemPara().CommParity)) {
-        fail(text(u"无法打开串口 %1：%2", u"cannot open %1: %2").arg(m_port, m_engine.openError()));
+        fail(texts().translate("LoadCtl", "cannot open %1: %2").arg(m_port, m_engine.openError()));
         return false;
     }
     bool answered = false;
@@ -176,11 +175,11 @@ bool LoadCtl::connectLoad()
         return false;
     }
     if (!answered) {
-        fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
+        fail(texts().translate("LoadCtl", "the load did not answer (%1)").arg(portText()));
         return false;
     }
     if (!m_engine.commOk()) {
-        fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
+        fail(texts().translate("LoadCtl", "the load stopped answering (%1)").arg(portText()));
         return false;
     }
     return true;
@@ -219,13 +218,8 @@ void LoadCtl::finish()
 
 int LoadCtl::interruptedMessage() const
 {
-    fail(text(u"已中断，此后未发送任何命令", u"interrupted: nothing was sent after it"));
+    fail(texts().translate("LoadCtl", "interrupted: nothing was sent after it"));
     return LoadFailed;
-}
-
-QString LoadCtl::text(const char16_t *chinese, const char16_t *english) const
-{
-    return tr2(m_language, chinese, english);
 }
 
 void LoadCtl::fail(const QString &message) const
@@ -242,7 +236,7 @@ void LoadCtl::print(const QString &line) const
 
 QString LoadCtl::portText() const
 {
-    return text(u"%1，%2 波特，地址 %3", u"%1, %2 baud, address %3").arg(m_port).arg(m_baud).arg(m_address);
+    return texts().translate("LoadCtl", "%1, %2 baud, address %3").arg(m_port).arg(m_baud).arg(m_address);
 }
 
 QString LoadCtl::unitOf(int mode) const

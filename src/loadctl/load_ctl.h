@@ -6,6 +6,7 @@
 // arrives; after that frame nothing is sent.
 
 #include "command_line.h"
+#include "common/texts.h"
 #include "config/parameter_file.h"
 #include "link/load_state.h"
 #include "link/request_engine.h"
@@ -71,7 +72,8 @@ private:
     // A list row's write; the mode counts as the load's once it answered.
     LinkSequence listStep(int mode, double value, bool enteringCw, bool *confirmed);
 
-    QString text(const char16_t *chinese, const char16_t *english) const;
+    // The messages in the language of the run.
+    TextsIn texts() const { return TextsIn(m_language); }
     void fail(const QString &message) const;
     // Says that an interrupt ended the command; the exit code of a command it cut short.
     int interruptedMessage() const;

@@ -2,6 +2,7 @@
 
 #include "load_ctl.h"
 
+#include "common/texts.h"
 #include "link/address_map.h"
 #include "link/frames.h"
 #include "link/model_limits.h"
@@ -82,7 +83,7 @@ int LoadCtl::status()
     if (m_engine.closing())
         return interruptedMessage();
     if (!m_engine.commOk()) {
-        fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
+        fail(texts().translate("LoadCtl", "the load stopped answering (%1)").arg(portText()));
         return LoadFailed;
     }
     const LoadState &l = m_load;
@@ -158,9 +159,9 @@ int LoadCtl::set()
     const int mode = modeOf(m_cl.arguments.at(0));
     double value = 0;
     if (mode == 0 || !parseNumber(m_cl.arguments.at(1), &value) || value < 0) {
-        fail(text(
-            u"用法：set cc|cv|cr|cw 数值（数值不小于 0，小数点用 \".\"）",
-            u"usage: set cc|cv|cr|cw VALUE, a number of at least 0 with \".\" as the decimal separator"));
+        fail(texts().translate(
+            "LoadCtl",
+            "usage: set cc|cv|cr|cw VALUE, a number of at least 0 with \".\" as the decimal separator"));
         return BadUsage;
     }
     if (!connectLoad())
@@ -168,8 +169,8 @@ int LoadCtl::set()
     const double maximum = m_writer.maximum(mode);
     const QString name = QLatin1String(modes::of(mode)->name);
     if (value > maximum) {
-        fail(text(u"%1 %2 %3 超过最大值 %4 %3，未发送任何命令",
-                  u"%1 %2 %3 is above the maximum %4 %3: nothing was sent")
+        fail(texts()
+                 .translate("LoadCtl", "%1 %2 %3 is above the maximum %4 %3: nothing was sent")
                  .arg(name)
                  .arg(value)
                  .arg(unitOf(mode))
@@ -183,7 +184,8 @@ int LoadCtl::set()
     if (m_engine.closing())
         return interruptedMessage();
     if (!confirmed) {
-        fail(text(u"负载没有确认 %1 的写入（%2）", u"the load did not confirm the write of %1 (%2)")
+        fail(texts()
+                 .translate("LoadCtl", "the load did not confirm the write of %1 (%2)")
                  .arg(name, portText()));
         return LoadFailed;
     }
@@ -195,7 +197,7 @@ int LoadCtl::input()
 {
     const QString word = m_cl.arguments.at(0);
     if (word != QLatin1String("on") && word != QLatin1String("off")) {
-        fail(text(u"用法：input on|off", u"usage: input on|off"));
+        fail(texts().translate("LoadCtl", "usage: input on|off"));
         return BadUsage;
     }
     if (!connectLoad())
@@ -216,8 +218,7 @@ int LoadCtl::input()
     if (m_engine.closing())
         return interruptedMessage();
     if (!switched || !setPointWritten) {
-        fail(text(u"负载没有确认输入开关（%1）", u"the load did not confirm the input switch (%1)")
-                 .arg(portText()));
+        fail(texts().translate("LoadCtl", "the load did not confirm the input switch (%1)").arg(portText()));
         return LoadFailed;
     }
     print(QStringLiteral("input %1").arg(word));
@@ -228,7 +229,7 @@ int LoadCtl::remote()
 {
     const QString word = m_cl.arguments.at(0);
     if (word != QLatin1String("on") && word != QLatin1String("off")) {
-        fail(text(u"用法：remote on|off", u"usage: remote on|off"));
+        fail(texts().translate("LoadCtl", "usage: remote on|off"));
         return BadUsage;
     }
     if (!connectLoad())
@@ -246,8 +247,7 @@ int LoadCtl::remote()
     if (m_engine.closing())
         return interruptedMessage();
     if (!taken->ok()) {
-        fail(
-            text(u"负载没有确认远程控制（%1）", u"the load did not confirm PC control (%1)").arg(portText()));
+        fail(texts().translate("LoadCtl", "the load did not confirm PC control (%1)").arg(portText()));
         return LoadFailed;
     }
     print(QStringLiteral("remote on"));
@@ -259,17 +259,19 @@ int LoadCtl::log()
     bool ok = false;
     const double interval = option("--interval", 1.0, &ok);
     if (!ok || interval < 0.01) {
-        fail(text(u"--interval 需要至少 0.01 秒", u"--interval needs a number of seconds, at least 0.01"));
+        fail(texts().translate("LoadCtl", "--interval needs a number of seconds, at least 0.01"));
         return BadUsage;
     }
     const double duration = option("--duration", -1.0, &ok);
     if (!ok || (m_cl.options.contains("--duration") && duration < 0)) {
-        fail(text(u"--duration 需要不小于 0 的秒数", u"--duration needs a number of seconds, at least 0"));
+        fail(texts().translate("LoadCtl", "--duration needs a number of seconds, at least 0"));
         return BadUsage;
     }
     RowSink sink;
     if (!sink.open(m_cl.options.value("--csv"))) {
-        fail(text(u"无法写入 %1：%2", u"cannot write %1: %2").arg(m_cl.options.value("--csv"), sink.error()));
+        fail(texts()
+                 .translate("LoadCtl", "cannot write %1: %2")
+                 .arg(m_cl.options.value("--csv"), sink.error()));
         return BadUsage;
     }
     if (!connectLoad())
@@ -294,7 +296,7 @@ int LoadCtl::log()
                                 .arg(isoNow(), fixed(seconds, 3), fixed(m_load.measV), fixed(m_load.measI),
                                      fixed(m_load.measR), fixed(m_load.measP));
         if (!sink.write(row)) {
-            fail(text(u"无法写入数据", u"cannot write the rows"));
+            fail(texts().translate("LoadCtl", "cannot write the rows"));
             lost = true;
             loop.quit();
             return;
@@ -334,7 +336,7 @@ int LoadCtl::log()
         std::fflush(stderr);
     }
     if (lost && !m_engine.commOk()) {
-        fail(text(u"负载停止应答（%1）", u"the load stopped answering (%1)").arg(portText()));
+        fail(texts().translate("LoadCtl", "the load stopped answering (%1)").arg(portText()));
         return LoadFailed;
     }
     return lost ? LoadFailed : Done;
@@ -344,19 +346,19 @@ int LoadCtl::runList()
 {
     const int mode = modeOf(m_cl.options.value("--mode"));
     if (mode == 0) {
-        fail(text(u"run 需要 --mode cc|cv|cr|cw", u"run needs --mode cc|cv|cr|cw"));
+        fail(texts().translate("LoadCtl", "run needs --mode cc|cv|cr|cw"));
         return BadUsage;
     }
     bool ok = false;
     const double loops = option("--loop", 1.0, &ok);
     if (!ok || loops < 0 || loops != std::floor(loops) || loops > 1e9) {
-        fail(text(u"--loop 需要不小于 0 的整数", u"--loop needs a whole number, at least 0"));
+        fail(texts().translate("LoadCtl", "--loop needs a whole number, at least 0"));
         return BadUsage;
     }
     const QString path = m_cl.arguments.at(0);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        fail(text(u"无法读取 %1：%2", u"cannot read %1: %2").arg(path, file.errorString()));
+        fail(texts().translate("LoadCtl", "cannot read %1: %2").arg(path, file.errorString()));
         return BadUsage;
     }
     struct Row
@@ -388,8 +390,9 @@ int LoadCtl::runList()
         }
         first = false;
         if (!numbers || row.value < 0 || row.hold < 0) {
-            fail(text(u"%1 第 %2 行：需要 \"设定值,保持秒数\"，两个不小于 0 的数",
-                      u"%1 line %2: needs \"set value,hold seconds\", two numbers of at least 0")
+            fail(texts()
+                     .translate("LoadCtl",
+                                "%1 line %2: needs \"set value,hold seconds\", two numbers of at least 0")
                      .arg(path)
                      .arg(lineNumber));
             return BadUsage;
@@ -397,7 +400,7 @@ int LoadCtl::runList()
         rows << row;
     }
     if (rows.isEmpty() || rows.size() > 200) {
-        fail(text(u"%1：需要 1 .. 200 行", u"%1: needs 1 to 200 rows").arg(path));
+        fail(texts().translate("LoadCtl", "%1: needs 1 to 200 rows").arg(path));
         return BadUsage;
     }
     if (!connectLoad())
@@ -406,8 +409,8 @@ int LoadCtl::runList()
     const QString name = QLatin1String(modes::of(mode)->name);
     for (int i = 0; i < rows.size(); ++i) {
         if (rows.at(i).value > maximum) {
-            fail(text(u"第 %1 步 %2 %3 %4 超过最大值 %5 %4，未发送任何命令",
-                      u"step %1: %2 %3 %4 is above the maximum %5 %4: nothing was sent")
+            fail(texts()
+                     .translate("LoadCtl", "step %1: %2 %3 %4 is above the maximum %5 %4: nothing was sent")
                      .arg(i + 1)
                      .arg(name)
                      .arg(rows.at(i).value)
@@ -436,8 +439,8 @@ int LoadCtl::runList()
     connect(&run, &listrun::ListRun::stepWritten, &loop,
             [&](int step, int pass, double value, int heldMs, bool confirmed, bool finishing) {
                 if (!confirmed) {
-                    fail(text(u"负载没有确认第 %1 步的写入（%2）",
-                              u"the load did not confirm the write of step %1 (%2)")
+                    fail(texts()
+                             .translate("LoadCtl", "the load did not confirm the write of step %1 (%2)")
                              .arg(step)
                              .arg(portText()));
                     failed = true;
@@ -466,7 +469,7 @@ int LoadCtl::runList()
         run.stop();
     });
     connect(&m_engine, &RequestEngine::portFailed, &loop, [&] {
-        fail(text(u"串口失效（%1）", u"the port failed (%1)").arg(portText()));
+        fail(texts().translate("LoadCtl", "the port failed (%1)").arg(portText()));
         failed = true;
         run.stop();
     });
@@ -476,7 +479,7 @@ int LoadCtl::runList()
         loop.exec();
     run.stop();
     if (stopped) {
-        fail(text(u"已中断，未完成", u"interrupted before the list was through"));
+        fail(texts().translate("LoadCtl", "interrupted before the list was through"));
         return LoadFailed;
     }
     return failed ? LoadFailed : Done;
@@ -494,22 +497,22 @@ int LoadCtl::battery()
     using namespace discharge;
     bool ok = false;
     if (!m_cl.options.contains("--current") || !m_cl.options.contains("--cutoff")) {
-        fail(text(u"battery 需要 --current A 和 --cutoff V", u"battery needs --current A and --cutoff V"));
+        fail(texts().translate("LoadCtl", "battery needs --current A and --cutoff V"));
         return BadUsage;
     }
     const double current = option("--current", 0, &ok);
     if (!ok || current < 0) {
-        fail(text(u"--current 需要不小于 0 的电流（A）", u"--current needs a current in A, at least 0"));
+        fail(texts().translate("LoadCtl", "--current needs a current in A, at least 0"));
         return BadUsage;
     }
     const double cutoff = option("--cutoff", 0, &ok);
     if (!ok || cutoff < 0) {
-        fail(text(u"--cutoff 需要不小于 0 的电压（V）", u"--cutoff needs a voltage in V, at least 0"));
+        fail(texts().translate("LoadCtl", "--cutoff needs a voltage in V, at least 0"));
         return BadUsage;
     }
     const double capacity = option("--capacity", 0, &ok);
     if (!ok || capacity < 0) {
-        fail(text(u"--capacity 需要不小于 0 的容量（AH）", u"--capacity needs a capacity in AH, at least 0"));
+        fail(texts().translate("LoadCtl", "--capacity needs a capacity in AH, at least 0"));
         return BadUsage;
     }
     DischargePara para;
@@ -526,8 +529,7 @@ int LoadCtl::battery()
         }
         if (!okH || !okM || !okS || para.RunTimeH < 0 || para.RunTimeH > 99 || para.RunTimeM < 0 ||
             para.RunTimeM > 59 || para.RunTimeS < 0 || para.RunTimeS > 59) {
-            fail(text(u"--time 需要 时:分:秒（0..99:0..59:0..59）",
-                      u"--time needs H:M:S (0..99:0..59:0..59)"));
+            fail(texts().translate("LoadCtl", "--time needs H:M:S (0..99:0..59:0..59)"));
             return BadUsage;
         }
     }
@@ -539,15 +541,17 @@ int LoadCtl::battery()
         para.alsoWatched |= 1u << EndCapacity;
     RowSink sink;
     if (!sink.open(m_cl.options.value("--csv"))) {
-        fail(text(u"无法写入 %1：%2", u"cannot write %1: %2").arg(m_cl.options.value("--csv"), sink.error()));
+        fail(texts()
+                 .translate("LoadCtl", "cannot write %1: %2")
+                 .arg(m_cl.options.value("--csv"), sink.error()));
         return BadUsage;
     }
     if (!connectLoad())
         return LoadFailed;
     const double ccMax = m_params.systemPara().CC_MAX;
     if (current > ccMax) {
-        fail(text(u"放电电流 %1 A 超过最大值 %2 A，未发送任何命令",
-                  u"current %1 A is above the maximum %2 A: nothing was sent")
+        fail(texts()
+                 .translate("LoadCtl", "current %1 A is above the maximum %2 A: nothing was sent")
                  .arg(current)
                  .arg(ccMax));
         return BadUsage;
@@ -574,7 +578,7 @@ int LoadCtl::battery()
     m_discharging = true;
     const bool started = run.start();
     if (!started) {
-        fail(text(u"负载没有应答（%1）", u"the load did not answer (%1)").arg(portText()));
+        fail(texts().translate("LoadCtl", "the load did not answer (%1)").arg(portText()));
         return LoadFailed;
     }
     // The start is the load's sequence: it is through before anything else is asked.
@@ -596,9 +600,9 @@ int LoadCtl::battery()
         run.stop(EndReason::StoppedByOperator);
         while (!stopped && !m_engine.closing())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        fail(
-            text(u"负载没有确认放电的开始（%1）", u"the load did not confirm the start of the discharge (%1)")
-                .arg(portText()));
+        fail(texts()
+                 .translate("LoadCtl", "the load did not confirm the start of the discharge (%1)")
+                 .arg(portText()));
         return LoadFailed;
     }
     sink.write(QStringLiteral("time,seconds,voltage_V,current_A,capacity_AH"));
@@ -640,8 +644,8 @@ int LoadCtl::battery()
     // did not discharge as asked; one that did not confirm the input-off may discharge still.
     const bool unconfirmed = !run.endConfirmed() && reason != EndReason::LinkLost && !m_engine.closing();
     if (unconfirmed)
-        fail(text(u"负载未确认关断输入：可能仍在放电",
-                  u"the load did not confirm the input-off: it may still be discharging"));
+        fail(texts().translate("LoadCtl",
+                               "the load did not confirm the input-off: it may still be discharging"));
     return reason == EndReason::LinkLost || reason == EndReason::ProtectionTripped ||
                    reason == EndReason::ReadsFailed || unconfirmed
                ? LoadFailed

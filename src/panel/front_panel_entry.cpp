@@ -5,6 +5,7 @@
 
 #include "common/dialogs.h"
 #include "common/session.h"
+#include "common/texts.h"
 #include "config/parameter_file.h"
 #include "link/address_map.h"
 #include "link/load_state.h"
@@ -141,7 +142,7 @@ void FrontPanel::showConfirmedSetting(int shownMode)
         m_writeWarningDue = false;
         const QString value =
             QString::number(m_knob->position()) + QLatin1Char(' ') + m_setPoint.unitText(operationMode());
-        m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
+        m_ctx.dialogs.showWarning(TextsIn(m_language).translate("Panel", "Warning"),
                                   setValueNotConfirmedText(modeName, value, m_language));
     });
 }

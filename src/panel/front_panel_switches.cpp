@@ -3,6 +3,7 @@
 #include "panel/front_panel.h"
 
 #include "common/dialogs.h"
+#include "common/texts.h"
 #include "link/address_map.h"
 #include "link/frames.h"
 #include "link/load_state.h"
@@ -68,7 +69,7 @@ LinkSequence FrontPanel::switchSteps(int index, bool on, std::function<LinkSeque
     const PanelTexts &texts = panelTexts(m_language);
     const QString label = on ? texts.switchOn[index] : texts.switchOff[index];
     QTimer::singleShot(0, this, [this, label] {
-        m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
+        m_ctx.dialogs.showWarning(TextsIn(m_language).translate("Panel", "Warning"),
                                   switchNotConfirmedText(label, m_language));
     });
 }
@@ -154,7 +155,7 @@ void FrontPanel::ImageRWLockStateMouseDown(Qt::MouseButton button)
         return;
     // The front panel can be locked or released only under PC control.
     if (m_ctx.load.localAllowed && !m_ctx.load.remote) {
-        m_ctx.dialogs.showWarning(m_language == 0 ? QStringLiteral("警告") : QStringLiteral("Warning"),
+        m_ctx.dialogs.showWarning(TextsIn(m_language).translate("Panel", "Warning"),
                                   panelTexts(m_language).localOperationWarning);
         return;
     }

@@ -2,44 +2,60 @@
 
 #include "common/dialogs.h"
 #include "common/language.h"
+#include "common/texts.h"
 #include "link/request_engine.h"
+
+#include <QCoreApplication>
 
 namespace {
 
 struct Protection
 {
     bool LoadState::*flag;
-    const char16_t *lamp;    // the lamp's caption
-    const char16_t *chinese; // the protection's name
-    const char16_t *english;
+    // The lamp's caption, which the English status line shows, and the protection's name; in
+    // Chinese both read as the protection's name.
+    const char *lamp;
+    const char *name;
 };
 
 // In the order of the lamp column.
 const Protection kProtections[] = {
-    {&LoadState::faultRV, u"RV", u"反接", u"reverse-voltage"},
-    {&LoadState::faultOV, u"OV", u"过压", u"over-voltage"},
-    {&LoadState::faultOC, u"OC", u"过流", u"over-current"},
-    {&LoadState::faultOP, u"OP", u"过功率", u"over-power"},
-    {&LoadState::faultOT, u"OT", u"过温", u"over-temperature"},
+    {&LoadState::faultRV, QT_TRANSLATE_NOOP("Link", "RV"), QT_TRANSLATE_NOOP("Link", "reverse-voltage")},
+    {&LoadState::faultOV, QT_TRANSLATE_NOOP("Link", "OV"), QT_TRANSLATE_NOOP("Link", "over-voltage")},
+    {&LoadState::faultOC, QT_TRANSLATE_NOOP("Link", "OC"), QT_TRANSLATE_NOOP("Link", "over-current")},
+    {&LoadState::faultOP, QT_TRANSLATE_NOOP("Link", "OP"), QT_TRANSLATE_NOOP("Link", "over-power")},
+    {&LoadState::faultOT, QT_TRANSLATE_NOOP("Link", "OT"), QT_TRANSLATE_NOOP("Link", "over-temperature")},
 };
+
+// The tripped protections, each as `text` of it says, joined as a list of the language.
+template <typename Text> QString trippedList(const LoadState &load, int language, Text text)
+{
+    const TextsIn in(language);
+    QStringList tripped;
+    for (const Protection &p : kProtections) {
+        if (load.*(p.flag))
+            tripped << in.translate("Link", text(p));
+    }
+    return tripped.join(in.translate("Link", ", ", "list separator"));
+}
 
 } // namespace
 
 QString commStatusText(bool ok, int language, bool stale)
 {
     if (ok)
-        return tr2(language, u"通信正常", u"Comm Sucessful");
-    return stale ? tr2(language, u"通信等待...（读数已过时）", u"Comm Waiting... (readings stale)")
-                 : tr2(language, u"通信等待...", u"Comm Waiting...");
+        return TextsIn(language).translate("Link", "Comm Sucessful");
+    return stale ? TextsIn(language).translate("Link", "Comm Waiting... (readings stale)")
+                 : TextsIn(language).translate("Link", "Comm Waiting...");
 }
 
 bool MessageDlgCommFailed(const RequestEngine &engine, Dialogs &dialogs, int language)
 {
     if (engine.commOk())
         return false;
-    dialogs.showError(tr2(language, u"错误", u"Error"),
-                      tr2(language, u"通讯失败，请排除故障后再试！",
-                          u"Communction failed,please retry it after debugging."));
+    dialogs.showError(
+        TextsIn(language).translate("Link", "Error"),
+        TextsIn(language).translate("Link", "Communction failed,please retry it after debugging."));
     return true;
 }
 
@@ -54,43 +70,29 @@ bool protectionTripped(const LoadState &load)
 
 QString protectionStatusText(const LoadState &load, int language)
 {
-    QStringList tripped;
-    for (const Protection &p : kProtections) {
-        if (load.*(p.flag))
-            tripped << QString::fromUtf16(language == LangChinese ? p.chinese : p.lamp);
-    }
+    const QString tripped = trippedList(load, language, [](const Protection &p) { return p.lamp; });
     if (tripped.isEmpty())
         return {};
-    return language == LangChinese ? QStringLiteral("保护：") + tripped.join(u'、')
-                                   : QStringLiteral("Protection: ") + tripped.join(QStringLiteral(", "));
+    return TextsIn(language).translate("Link", "Protection: %1").arg(tripped);
 }
 
 QString protectionStopText(const LoadState &load, int language)
 {
-    QStringList tripped;
-    for (const Protection &p : kProtections) {
-        if (load.*(p.flag))
-            tripped << QString::fromUtf16(language == LangChinese ? p.chinese : p.english);
-    }
-    return language == LangChinese
-               ? QStringLiteral("已停止：%1保护动作").arg(tripped.join(u'、'))
-               : QStringLiteral("Stopped: %1 protection tripped").arg(tripped.join(QStringLiteral(", ")));
+    const QString tripped = trippedList(load, language, [](const Protection &p) { return p.name; });
+    return TextsIn(language).translate("Link", "Stopped: %1 protection tripped").arg(tripped);
 }
 
 QString setValueNotConfirmedText(const QString &modeName, const QString &value, int language)
 {
-    return language == LangChinese
-               ? QStringLiteral("负载没有应答，设定值未写入；显示恢复为负载的设定：%1 %2。")
-                     .arg(modeName, value)
-               : QStringLiteral("The load did not answer: the set value was not written. The window shows "
-                                "the load's setting again: %1 %2.")
-                     .arg(modeName, value);
+    return TextsIn(language)
+        .translate("Link", "The load did not answer: the set value was not written. The window shows "
+                           "the load's setting again: %1 %2.")
+        .arg(modeName, value);
 }
 
 QString switchNotConfirmedText(const QString &label, int language)
 {
-    return language == LangChinese
-               ? QStringLiteral("负载没有应答，未能切换到“%1”，开关保持原状态。").arg(label)
-               : QStringLiteral("The load did not answer: \"%1\" was not set, the switch stays as it was.")
-                     .arg(label);
+    return TextsIn(language)
+        .translate("Link", "The load did not answer: \"%1\" was not set, the switch stays as it was.")
+        .arg(label);
 }

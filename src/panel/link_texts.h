@@ -18,10 +18,11 @@ bool MessageDlgCommFailed(const RequestEngine &engine, Dialogs &dialogs, int lan
 // A protection of the load has tripped: over-current, over-voltage, over-power, over-temperature
 // or reverse voltage. The unregulated state is no trip.
 bool protectionTripped(const LoadState &load);
-// The system status while a protection has tripped ("Protection: OV, OT" / "保护：过压、过温");
+// The system status while a protection has tripped ("Protection: OV, OT" in English, the names of the
+// protections in Chinese);
 // empty while none has.
 QString protectionStatusText(const LoadState &load, int language);
-// Why a run ended ("Stopped: over-voltage protection tripped" / "已停止：过压保护动作").
+// Why a run ended ("Stopped: over-voltage protection tripped").
 QString protectionStopText(const LoadState &load, int language);
 // A switch whose write the load did not answer: it stays as it was. `label` names the position
 // the operator asked for ("Input ON").

@@ -1,106 +1,59 @@
 #include "plot/display_plot_texts.h"
 
+#include "common/language.h"
+#include "common/texts.h"
+
 namespace {
 
-DisplayPlotTexts chinese()
+DisplayPlotTexts texts(int language)
 {
+    const TextsIn in(language);
     DisplayPlotTexts t;
-    t.caption = QStringLiteral("图表");
-    t.titleCurrent = QStringLiteral("电流(A)");
-    t.titleVoltageResistancePower = QStringLiteral("电压/电阻/功率");
-    t.timeAxis = QStringLiteral("时间");
-    t.valueAxis = QStringLiteral("值");
-    t.channelTitles[0] = QStringLiteral("电流(A)");
-    t.channelTitles[1] = QStringLiteral("电压(V)");
-    t.channelTitles[2] = QStringLiteral("电阻(Oh)");
-    t.channelTitles[3] = QStringLiteral("功率(W)");
-    t.legendTitle = QStringLiteral("标题");
-    t.legendValue = QStringLiteral("               测量值");
-    t.legendMax = QStringLiteral("          最大值");
-    t.legendMin = QStringLiteral("          最小值");
-    t.legendMean = QStringLiteral("          平均值");
-    t.displayVoltage = QStringLiteral("显示电压曲线");
-    t.displayResistance = QStringLiteral("显示电阻曲线");
-    t.displayPower = QStringLiteral("显示功率曲线");
-    t.cancel = QStringLiteral("取消");
-    t.hintCursorY = QStringLiteral("纵轴标记");
-    t.hintCursorX = QStringLiteral("横轴标记");
-    t.hintCursorXY = QStringLiteral("XY值标记");
-    t.hintScroll = QStringLiteral("卷动坐标模式");
-    t.hintZoom = QStringLiteral("缩放坐标模式");
-    t.hintZoomIn = QStringLiteral("放大");
-    t.hintZoomOut = QStringLiteral("缩小");
-    t.hintZoomBox = QStringLiteral("缩放范围");
-    t.hintZoomToFit = QStringLiteral("自动刻度");
-    t.hintResume = QStringLiteral("自动跟踪");
-    t.hintClear = QStringLiteral("清除所有数据");
-    t.hintPrint = QStringLiteral("打印图表");
-    t.hintSavePicture = QStringLiteral("保存图表为BMP图像");
-    t.hintOpen = QStringLiteral("从文件装载图表");
-    t.hintSave = QStringLiteral("保存图表到文件");
-    t.openPlotTitle = QStringLiteral("打开图表文件");
-    t.savePlotTitle = QStringLiteral("保存图表到文件");
-    t.savePictureTitle = QStringLiteral("保存图表为图像");
-    t.plotFilter = QStringLiteral("plot files (*.plt)");
-    t.pictureFilter = QStringLiteral("BMP 图像 (*.bmp);;PNG 图像 (*.png)");
-    t.errorCaption = QStringLiteral("Error");
-    t.errorSaving = QStringLiteral("Error Saving Data - ");
-    t.errorLoading = QStringLiteral("Error Loading Data - ");
-    t.errorSavingPicture = QStringLiteral("Error Saving Picture - ");
-    t.errorPrinting = QStringLiteral("Error Printing - ");
-    t.savingPlot = QStringLiteral("正在保存图表文件…");
-    t.loadingPlot = QStringLiteral("正在装载图表文件…");
-    return t;
-}
-
-DisplayPlotTexts english()
-{
-    DisplayPlotTexts t;
-    t.caption = QStringLiteral("Plot");
-    t.titleCurrent = QStringLiteral("Current(A)");
-    t.titleVoltageResistancePower = QStringLiteral("Voltage/Resistance/Power");
-    t.timeAxis = QStringLiteral("Time");
-    t.valueAxis = QStringLiteral("Value");
-    t.channelTitles[0] = QStringLiteral("Current(A)");
-    t.channelTitles[1] = QStringLiteral("Voltage(V)");
-    t.channelTitles[2] = QStringLiteral("Resistance(Oh)");
-    t.channelTitles[3] = QStringLiteral("Power(W)");
-    t.legendTitle = QStringLiteral("Title");
-    t.legendValue = QStringLiteral("               Value");
-    t.legendMax = QStringLiteral("          Max");
-    t.legendMin = QStringLiteral("          Min");
-    t.legendMean = QStringLiteral("          Mean");
-    t.displayVoltage = QStringLiteral("Display Voltage");
-    t.displayResistance = QStringLiteral("Display Resistance");
-    t.displayPower = QStringLiteral("Display Power");
-    t.cancel = QStringLiteral("Cancel");
-    t.hintCursorY = QStringLiteral("Vertical Marker");
-    t.hintCursorX = QStringLiteral("Horizontal Marker");
-    t.hintCursorXY = QStringLiteral("XY Value Marker");
-    t.hintScroll = QStringLiteral("Scroll Axis Mode");
-    t.hintZoom = QStringLiteral("Zoom Axis Mode");
-    t.hintZoomIn = QStringLiteral("Zoom In");
-    t.hintZoomOut = QStringLiteral("Zoom Out");
-    t.hintZoomBox = QStringLiteral("Zoom the selected area");
-    t.hintZoomToFit = QStringLiteral("Auto Scale");
-    t.hintResume = QStringLiteral("Resume Tracking");
-    t.hintClear = QStringLiteral("Clear all data");
-    t.hintPrint = QStringLiteral("Print Plot");
-    t.hintSavePicture = QStringLiteral("Save plot as a bmp format file");
-    t.hintOpen = QStringLiteral("Load plot from file");
-    t.hintSave = QStringLiteral("Save plot to file");
-    t.openPlotTitle = QStringLiteral("Open Plot File");
-    t.savePlotTitle = QStringLiteral("Save Plot File As");
-    t.savePictureTitle = QStringLiteral("Save Plot As Picture");
-    t.plotFilter = QStringLiteral("plot files (*.plt)");
-    t.pictureFilter = QStringLiteral("BMP picture (*.bmp);;PNG picture (*.png)");
-    t.errorCaption = QStringLiteral("Error");
-    t.errorSaving = QStringLiteral("Error Saving Data - ");
-    t.errorLoading = QStringLiteral("Error Loading Data - ");
-    t.errorSavingPicture = QStringLiteral("Error Saving Picture - ");
-    t.errorPrinting = QStringLiteral("Error Printing - ");
-    t.savingPlot = QStringLiteral("Saving the plot file…");
-    t.loadingPlot = QStringLiteral("Loading the plot file…");
+    t.caption = in.translate("DisplayPlot", "Plot");
+    t.titleCurrent = in.translate("DisplayPlot", "Current(A)");
+    t.titleVoltageResistancePower = in.translate("DisplayPlot", "Voltage/Resistance/Power");
+    t.timeAxis = in.translate("DisplayPlot", "Time");
+    t.valueAxis = in.translate("DisplayPlot", "Value");
+    t.channelTitles[0] = in.translate("DisplayPlot", "Current(A)");
+    t.channelTitles[1] = in.translate("DisplayPlot", "Voltage(V)");
+    t.channelTitles[2] = in.translate("DisplayPlot", "Resistance(Oh)");
+    t.channelTitles[3] = in.translate("DisplayPlot", "Power(W)");
+    t.legendTitle = in.translate("DisplayPlot", "Title");
+    t.legendValue = in.translate("DisplayPlot", "               Value");
+    t.legendMax = in.translate("DisplayPlot", "          Max");
+    t.legendMin = in.translate("DisplayPlot", "          Min");
+    t.legendMean = in.translate("DisplayPlot", "          Mean");
+    t.displayVoltage = in.translate("DisplayPlot", "Display Voltage");
+    t.displayResistance = in.translate("DisplayPlot", "Display Resistance");
+    t.displayPower = in.translate("DisplayPlot", "Display Power");
+    t.cancel = in.translate("DisplayPlot", "Cancel");
+    t.hintCursorY = in.translate("DisplayPlot", "Vertical Marker");
+    t.hintCursorX = in.translate("DisplayPlot", "Horizontal Marker");
+    t.hintCursorXY = in.translate("DisplayPlot", "XY Value Marker");
+    t.hintScroll = in.translate("DisplayPlot", "Scroll Axis Mode");
+    t.hintZoom = in.translate("DisplayPlot", "Zoom Axis Mode");
+    t.hintZoomIn = in.translate("DisplayPlot", "Zoom In");
+    t.hintZoomOut = in.translate("DisplayPlot", "Zoom Out");
+    t.hintZoomBox = in.translate("DisplayPlot", "Zoom the selected area");
+    t.hintZoomToFit = in.translate("DisplayPlot", "Auto Scale");
+    t.hintResume = in.translate("DisplayPlot", "Resume Tracking");
+    t.hintClear = in.translate("DisplayPlot", "Clear all data");
+    t.hintPrint = in.translate("DisplayPlot", "Print Plot");
+    t.hintSavePicture = in.translate("DisplayPlot", "Save plot as a bmp format file");
+    t.hintOpen = in.translate("DisplayPlot", "Load plot from file");
+    t.hintSave = in.translate("DisplayPlot", "Save plot to file");
+    t.openPlotTitle = in.translate("DisplayPlot", "Open Plot File");
+    t.savePlotTitle = in.translate("DisplayPlot", "Save Plot File As");
+    t.savePictureTitle = in.translate("DisplayPlot", "Save Plot As Picture");
+    t.plotFilter = in.translate("DisplayPlot", "plot files (*.plt)");
+    t.pictureFilter = in.translate("DisplayPlot", "BMP picture (*.bmp);;PNG picture (*.png)");
+    t.errorCaption = in.translate("DisplayPlot", "Error");
+    t.errorSaving = in.translate("DisplayPlot", "Error Saving Data - ");
+    t.errorLoading = in.translate("DisplayPlot", "Error Loading Data - ");
+    t.errorSavingPicture = in.translate("DisplayPlot", "Error Saving Picture - ");
+    t.errorPrinting = in.translate("DisplayPlot", "Error Printing - ");
+    t.savingPlot = in.translate("DisplayPlot", "Saving the plot file…");
+    t.loadingPlot = in.translate("DisplayPlot", "Loading the plot file…");
     return t;
 }
 
@@ -108,7 +61,7 @@ DisplayPlotTexts english()
 
 const DisplayPlotTexts &displayPlotTexts(int language)
 {
-    static const DisplayPlotTexts zh = chinese();
-    static const DisplayPlotTexts en = english();
+    static const DisplayPlotTexts zh = texts(LangChinese);
+    static const DisplayPlotTexts en = texts(LangEnglish);
     return language == 0 ? zh : en;
 }

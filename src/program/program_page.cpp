@@ -6,6 +6,7 @@
 #include "common/main_shell.h"
 #include "common/session.h"
 #include "common/shared_functions.h"
+#include "common/texts.h"
 #include "config/ini_file.h"
 #include "config/ini_section_reader.h"
 #include "config/ini_section_writer.h"
@@ -24,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,31 +47,31 @@ const QString kSection = QStringLiteral("ProgramPara");
 
 // Every text of the page, by the objectName of the control that shows it.
 constexpr NamedText kTexts[] = {
-    {"LabelProgramStepTotal", u"程序步骤总数", u"Program Steps"},
-    {"LabelProgramStepFrom", u"起始步骤", u"Begin Step"},
-    {"LabelProgramStepTo", u"截止步骤", u"End Step"},
-    {"CheckRadioBoxProgramSet", u"设置值", u"Set Value"},
-    {"LabelProgramSetTo", u" ～", u" ~"},
-    {"CheckRadioBoxProgramDelay", u"延时", u"Delay"},
-    {"ButtonProgramBatchSet", u"设置", u"Set"},
-    {"ButtonProgramBatchClear", u"清除", u"Clear"},
-    {"LabelProgramRunOption", u"工作模式", u"Work Mode"},
-    {"RadioButtonProgramRunOption1", u"单步", u"Step"},
-    {"RadioButtonProgramRunOption2", u"连续", u"Continuous"},
-    {"RadioButtonProgramRunOption3", u"循环", u"Loop"},
-    {"ButtonProgramRun", u"运行", u"Run"},
-    {"ButtonProgramStop", u"停止", u"Stop"},
+    {"LabelProgramStepTotal", QT_TRANSLATE_NOOP("ProgramPage", "Program Steps")},
+    {"LabelProgramStepFrom", QT_TRANSLATE_NOOP("ProgramPage", "Begin Step")},
+    {"LabelProgramStepTo", QT_TRANSLATE_NOOP("ProgramPage", "End Step")},
+    {"CheckRadioBoxProgramSet", QT_TRANSLATE_NOOP("ProgramPage", "Set Value")},
+    {"LabelProgramSetTo", QT_TRANSLATE_NOOP("ProgramPage", " ~")},
+    {"CheckRadioBoxProgramDelay", QT_TRANSLATE_NOOP("ProgramPage", "Delay")},
+    {"ButtonProgramBatchSet", QT_TRANSLATE_NOOP("ProgramPage", "Set")},
+    {"ButtonProgramBatchClear", QT_TRANSLATE_NOOP("ProgramPage", "Clear")},
+    {"LabelProgramRunOption", QT_TRANSLATE_NOOP("ProgramPage", "Work Mode")},
+    {"RadioButtonProgramRunOption1", QT_TRANSLATE_NOOP3("ProgramPage", "Step", "work mode")},
+    {"RadioButtonProgramRunOption2", QT_TRANSLATE_NOOP("ProgramPage", "Continuous")},
+    {"RadioButtonProgramRunOption3", QT_TRANSLATE_NOOP("ProgramPage", "Loop")},
+    {"ButtonProgramRun", QT_TRANSLATE_NOOP("ProgramPage", "Run")},
+    {"ButtonProgramStop", QT_TRANSLATE_NOOP("ProgramPage", "Stop")},
     // Table headers: column 0, column 2, and the words of column 1 before its unit.
-    {"HeaderStep", u"步骤", u"Step"},
-    {"HeaderDelay", u"延时(S)", u"Delay(S)"},
-    {"HeaderSetValue", u"设置值", u"Set Value"},
+    {"HeaderStep", QT_TRANSLATE_NOOP("ProgramPage", "Step")},
+    {"HeaderDelay", QT_TRANSLATE_NOOP("ProgramPage", "Delay(S)")},
+    {"HeaderSetValue", QT_TRANSLATE_NOOP("ProgramPage", "Set Value")},
 };
 
 } // namespace
 
 ProgramPage::ProgramPage(AppContext &context, MainShell &shell, FrontPanel &frontPanel,
                          ProgramRunGauge &gauge, QWidget *parent)
-    : Page(parent), m_ctx(context), m_front(frontPanel), m_texts(kTexts),
+    : Page(parent), m_ctx(context), m_front(frontPanel), m_texts("ProgramPage", kTexts),
       m_session(context, shell, gauge, QString()),
       m_list(
           context.engine,

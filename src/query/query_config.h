@@ -12,8 +12,8 @@ namespace query {
 
 struct GridColumn
 {
-    QString headerChinese;
-    QString headerEnglish;
+    const char *header =
+        nullptr; // the English text of the translation context "Query"; none for a hidden column
     int widthChinese = 0;
     int widthEnglish = 0;
     QString field;        // empty for the row number column
@@ -28,21 +28,18 @@ enum class ReportKind {
 struct QueryConfig
 {
     const records::Table *table = nullptr;
-    QString captionChinese;
-    QString captionEnglish;
+    // The texts, in English: the source texts of the translation context "Query".
+    const char *captionText = nullptr;
     // The grid: the row number first, the key (AUTOINC, hidden) last.
     QList<GridColumn> columns;
     QString orderBy; // "AUTOINC" or "DateTimeStr desc,AUTOINC"
     QString reportTitle;
     ReportKind reportKind = ReportKind::Samples;
-    QString exportBaseName;     // "BatteryTest": BatteryTest.xls, BatteryTest.doc, BatteryTest.csv
-    QString recordTitleChinese; // sheet name and document title
-    QString recordTitleEnglish;
+    QString exportBaseName;                // "BatteryTest": BatteryTest.xls, BatteryTest.doc, BatteryTest.csv
+    const char *recordTitleText = nullptr; // sheet name and document title
     bool landscapeDocument = false;
-    QString deleteRowsChinese;
-    QString deleteRowsEnglish;
-    QString deleteFileChinese;
-    QString deleteFileEnglish;
+    const char *deleteRowsText = nullptr;
+    const char *deleteFileText = nullptr;
 
     QString caption(int language) const;
     QString recordTitle(int language) const;

@@ -5,6 +5,7 @@
 #include "common/help_pages.h"
 #include "common/language.h"
 #include "common/session.h"
+#include "common/texts.h"
 #include "config/parameter_file.h"
 #include "query/query_export.h"
 #include "query/report_preview.h"
@@ -129,15 +130,6 @@ private:
 
 using query::QueryConfig;
 
-namespace {
-
-QString pick(int language, const char16_t *chinese, const char16_t *english)
-{
-    return tr2(language, chinese, english);
-}
-
-} // namespace
-
 QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
     : QDialog(parent), m_config(config), m_ctx(ctx), m_data(dataModule),
       m_opener([](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
@@ -243,18 +235,18 @@ QueryForm::~QueryForm()
 void QueryForm::ChangeLanguage(int language)
 {
     m_language = language;
-    m_labelFile->setText(pick(language, u" 选择文件", u" Select File"));
-    m_labelFrom->setText(pick(language, u" 起始日期", u" Begin Date"));
-    m_labelTo->setText(pick(language, u" 截止日期", u" End Date"));
-    m_query->setText(pick(language, u" 重新查询", u" Query"));
-    m_delete->setText(pick(language, u" 删除记录", u" Delete Record"));
-    m_deleteFile->setText(pick(language, u" 删除表文件", u" Delete Table"));
-    m_preview->setText(pick(language, u" 打印预览", u" Preview"));
-    m_print->setText(pick(language, u" 快速打印", u" Print"));
-    m_savePdf->setText(pick(language, u"导出到PDF", u"Save To PDF"));
-    m_saveXls->setText(pick(language, u"导出到Excel", u"Save To Excel"));
-    m_saveDoc->setText(pick(language, u"导出到Word", u"Save To Word"));
-    m_saveCsv->setText(pick(language, u"导出到CSV", u"Save To CSV"));
+    m_labelFile->setText(TextsIn(language).translate("QueryForm", " Select File"));
+    m_labelFrom->setText(TextsIn(language).translate("QueryForm", " Begin Date"));
+    m_labelTo->setText(TextsIn(language).translate("QueryForm", " End Date"));
+    m_query->setText(TextsIn(language).translate("QueryForm", " Query"));
+    m_delete->setText(TextsIn(language).translate("QueryForm", " Delete Record"));
+    m_deleteFile->setText(TextsIn(language).translate("QueryForm", " Delete Table"));
+    m_preview->setText(TextsIn(language).translate("QueryForm", " Preview"));
+    m_print->setText(TextsIn(language).translate("QueryForm", " Print"));
+    m_savePdf->setText(TextsIn(language).translate("QueryForm", "Save To PDF"));
+    m_saveXls->setText(TextsIn(language).translate("QueryForm", "Save To Excel"));
+    m_saveDoc->setText(TextsIn(language).translate("QueryForm", "Save To Word"));
+    m_saveCsv->setText(TextsIn(language).translate("QueryForm", "Save To CSV"));
     m_model->setLanguage(language);
     fitColumns();
 }
@@ -360,7 +352,7 @@ void QueryForm::ButtonQueryClick()
     const quint64 generation = ++m_queryGeneration;
     QPointer<QueryForm> form(this);
     work::LongWork::start(
-        this, pick(m_language, u"正在查询…", u"Querying…"), m_language,
+        this, TextsIn(m_language).translate("QueryForm", "Querying…"), m_language,
         [path, statement, lower, upper, generation, form](work::Control &control) {
             const QString connection = QStringLiteral("loadmon-query-%1").arg(quintptr(&control), 0, 16);
             {
@@ -457,7 +449,7 @@ void QueryForm::ButtonDeleteClick()
 {
     if (showRunningWork())
         return;
-    const QString title = pick(m_language, u"警告", u"Warning");
+    const QString title = TextsIn(m_language).translate("QueryForm", "Warning");
     if (!m_ctx.dialogs.askYesNo(title, m_config.deleteRowsQuestion(m_language)))
         return;
     const int keyColumn = int(m_config.columns.size()) - 1;
@@ -511,7 +503,7 @@ void QueryForm::ButtonDeleteFileClick()
 {
     if (showRunningWork())
         return;
-    const QString title = pick(m_language, u"警告", u"Warning");
+    const QString title = TextsIn(m_language).translate("QueryForm", "Warning");
     if (!m_ctx.dialogs.askYesNo(title, m_config.deleteFileQuestion(m_language)))
         return;
     m_data.closeDatabase(*m_config.table);
@@ -566,7 +558,7 @@ void QueryForm::ButtonPreviewClick()
     const QString title = m_config.reportTitle;
     auto document = std::make_shared<std::shared_ptr<const query::ReportDocument>>();
     work::LongWork::start(
-        this, pick(m_language, u"正在生成报表…", u"Making the report…"), m_language,
+        this, TextsIn(m_language).translate("QueryForm", "Making the report…"), m_language,
         [document, records, kind, title](work::Control &control) {
             auto made = std::make_shared<const query::ReportDocument>(
                 title, query::fillCrossTab(kind, records), [&control] { return !control.cancelled(); });
@@ -597,7 +589,7 @@ void QueryForm::ButtonPreviewClick()
 bool QueryForm::printerInstalled()
 {
     if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty()) {
-        reportError(pick(m_language, u"没有可用的打印机。", u"No printer is installed."));
+        reportError(TextsIn(m_language).translate("QueryForm", "No printer is installed."));
         return false;
     }
     return true;
@@ -619,9 +611,9 @@ void QueryForm::startPrint(const std::shared_ptr<QPrinter> &printer)
     const query::RecordSet records = m_records;
     const query::ReportKind kind = m_config.reportKind;
     const QString title = m_config.reportTitle;
-    const QString failed = pick(m_language, u"打印失败。", u"Printing failed.");
+    const QString failed = TextsIn(m_language).translate("QueryForm", "Printing failed.");
     work::LongWork::start(
-        this, pick(m_language, u"正在打印…", u"Printing…"), m_language,
+        this, TextsIn(m_language).translate("QueryForm", "Printing…"), m_language,
         [printer, records, kind, title, failed](work::Control &control) {
             const bool printed = query::printReport(*printer, title, query::fillCrossTab(kind, records),
                                                     [&control](int done, int pages) {
@@ -643,7 +635,7 @@ void QueryForm::ButtonSaveToPDFClick()
     if (!reportable())
         return;
     const QString path =
-        m_ctx.dialogs.getSaveFileName(pick(m_language, u"报表另存为PDF", u"Save Report As PDF"),
+        m_ctx.dialogs.getSaveFileName(TextsIn(m_language).translate("QueryForm", "Save Report As PDF"),
                                       m_data.programFolder(), QStringLiteral("PDF (*.pdf)"));
     if (path.isEmpty())
         return;
@@ -652,7 +644,7 @@ void QueryForm::ButtonSaveToPDFClick()
     const query::ReportKind kind = m_config.reportKind;
     const QString title = m_config.reportTitle;
     work::LongWork::start(
-        this, pick(m_language, u"正在生成报表…", u"Making the report…"), m_language,
+        this, TextsIn(m_language).translate("QueryForm", "Making the report…"), m_language,
         [path, records, kind, title](work::Control &control) {
             const query::CrossTab table = query::fillCrossTab(kind, records);
             QString why;
@@ -729,7 +721,7 @@ void QueryForm::exportWith(const QString &extension, const ExportWriter &write)
     const int language = m_language;
     const QString decimal = m_ctx.params.decimalRules().currentDecimal();
     work::LongWork::start(
-        this, pick(language, u"正在导出…", u"Exporting…"), language,
+        this, TextsIn(language).translate("QueryForm", "Exporting…"), language,
         [path, records, &config, language, decimal, write](work::Control &control) {
             control.setTotal(qMax<qsizetype>(1, records.rows.size()));
             const query::ExportTable table = exportTableOf(config, language, decimal, records);
@@ -751,9 +743,9 @@ void QueryForm::exportWith(const QString &extension, const ExportWriter &write)
             // The file is written: where no application opens it, the operator is told where it is.
             if (!m_opener(path))
                 m_ctx.dialogs.showInfo(
-                    pick(m_language, u"提示", u"Information"),
-                    pick(m_language, u"已保存到 %1\r\n没有可以打开此文件的应用程序。",
-                         u"Saved to %1\r\nNo application is set up to open this file.")
+                    TextsIn(m_language).translate("QueryForm", "Information"),
+                    TextsIn(m_language)
+                        .translate("QueryForm", "Saved to %1\r\nNo application is set up to open this file.")
                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
         });
 }

@@ -1,6 +1,6 @@
 #include "query/report_preview.h"
 
-#include "common/language.h"
+#include "common/texts.h"
 
 #include <QHBoxLayout>
 #include <QImage>
@@ -41,17 +41,22 @@ ReportPreview::ReportPreview(std::shared_ptr<const ReportDocument> document, con
     setSizeGripEnabled(true);
 
     auto *buttons = new QHBoxLayout;
-    m_previous = addButton(buttons, "PreviewPrevious", tr2(language, u"上一页", u"Previous Page"));
-    m_next = addButton(buttons, "PreviewNext", tr2(language, u"下一页", u"Next Page"));
+    m_previous =
+        addButton(buttons, "PreviewPrevious", TextsIn(language).translate("ReportPreview", "Previous Page"));
+    m_next = addButton(buttons, "PreviewNext", TextsIn(language).translate("ReportPreview", "Next Page"));
     m_pageText->setObjectName(QStringLiteral("PreviewPageText"));
     m_pageText->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("0000000000000000000000")));
     m_pageText->setAlignment(Qt::AlignCenter);
     buttons->addWidget(m_pageText);
-    QPushButton *zoomOut = addButton(buttons, "PreviewZoomOut", tr2(language, u"缩小", u"Zoom Out"));
-    QPushButton *zoomIn = addButton(buttons, "PreviewZoomIn", tr2(language, u"放大", u"Zoom In"));
+    QPushButton *zoomOut =
+        addButton(buttons, "PreviewZoomOut", TextsIn(language).translate("ReportPreview", "Zoom Out"));
+    QPushButton *zoomIn =
+        addButton(buttons, "PreviewZoomIn", TextsIn(language).translate("ReportPreview", "Zoom In"));
     buttons->addStretch(1);
-    QPushButton *print = addButton(buttons, "PreviewPrint", tr2(language, u"打印", u"Print"));
-    QPushButton *close = addButton(buttons, "PreviewClose", tr2(language, u"关闭", u"Close"));
+    QPushButton *print =
+        addButton(buttons, "PreviewPrint", TextsIn(language).translate("ReportPreview", "Print"));
+    QPushButton *close =
+        addButton(buttons, "PreviewClose", TextsIn(language).translate("ReportPreview", "Close"));
 
     m_sheet->setObjectName(QStringLiteral("PreviewSheet"));
     m_sheet->setAlignment(Qt::AlignCenter);
@@ -80,7 +85,8 @@ void ReportPreview::showPage(int page)
 {
     const int pages = pageCount();
     m_page = qBound(0, page, qMax(0, pages - 1));
-    m_pageText->setText(tr2(m_language, u"第 %1 页，共 %2 页", u"Page %1 of %2").arg(m_page + 1).arg(pages));
+    m_pageText->setText(
+        TextsIn(m_language).translate("ReportPreview", "Page %1 of %2").arg(m_page + 1).arg(pages));
     m_previous->setEnabled(m_page > 0);
     m_next->setEnabled(m_page + 1 < pages);
     drawPage();

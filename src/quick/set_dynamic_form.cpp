@@ -1,6 +1,7 @@
 #include "quick/set_dynamic_form.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 #include "widgets/numeric_input.h"
 
 #include <QGridLayout>
@@ -21,40 +22,26 @@ struct SetDynamicFormTexts
     QString cancel;
 };
 
-SetDynamicFormTexts chinese()
+SetDynamicFormTexts texts(int language)
 {
+    const TextsIn in(language);
     SetDynamicFormTexts t;
-    t.title = QStringLiteral("设置动态参数");
-    t.fields[0] = QStringLiteral(" 电流A");
-    t.fields[1] = QStringLiteral(" 脉宽A");
-    t.fields[2] = QStringLiteral(" 上升沿");
-    t.fields[3] = QStringLiteral(" 电流B");
-    t.fields[4] = QStringLiteral(" 脉宽B");
-    t.fields[5] = QStringLiteral(" 下降沿");
-    t.ok = QStringLiteral("确定");
-    t.cancel = QStringLiteral("取消");
-    return t;
-}
-
-SetDynamicFormTexts english()
-{
-    SetDynamicFormTexts t;
-    t.title = QStringLiteral("Transition Setting");
-    t.fields[0] = QStringLiteral(" LevelA");
-    t.fields[1] = QStringLiteral(" WidthA");
-    t.fields[2] = QStringLiteral(" Rising");
-    t.fields[3] = QStringLiteral(" LevelB");
-    t.fields[4] = QStringLiteral(" WidthB");
-    t.fields[5] = QStringLiteral(" Falling");
-    t.ok = QStringLiteral("OK");
-    t.cancel = QStringLiteral("Cancel");
+    t.title = in.translate("SetDynamicForm", "Transition Setting");
+    t.fields[0] = in.translate("SetDynamicForm", " LevelA");
+    t.fields[1] = in.translate("SetDynamicForm", " WidthA");
+    t.fields[2] = in.translate("SetDynamicForm", " Rising");
+    t.fields[3] = in.translate("SetDynamicForm", " LevelB");
+    t.fields[4] = in.translate("SetDynamicForm", " WidthB");
+    t.fields[5] = in.translate("SetDynamicForm", " Falling");
+    t.ok = in.translate("SetDynamicForm", "OK");
+    t.cancel = in.translate("SetDynamicForm", "Cancel");
     return t;
 }
 
 const SetDynamicFormTexts &setDynamicFormTexts(int language)
 {
-    static const SetDynamicFormTexts zh = chinese();
-    static const SetDynamicFormTexts en = english();
+    static const SetDynamicFormTexts zh = texts(LangChinese);
+    static const SetDynamicFormTexts en = texts(LangEnglish);
     return language == LangChinese ? zh : en;
 }
 

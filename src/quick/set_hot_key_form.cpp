@@ -1,6 +1,7 @@
 #include "quick/set_hot_key_form.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 #include "widgets/numeric_input.h"
 
 #include <QGridLayout>
@@ -19,36 +20,24 @@ struct SetHotKeyFormTexts
     QString cancel;
 };
 
-SetHotKeyFormTexts chinese()
+SetHotKeyFormTexts texts(int language)
 {
+    const TextsIn in(language);
     SetHotKeyFormTexts t;
-    t.title = QStringLiteral("设置热键");
-    t.quantities[0] = QStringLiteral(" 电压");
-    t.quantities[1] = QStringLiteral(" 电流");
-    t.quantities[2] = QStringLiteral(" 电阻");
-    t.quantities[3] = QStringLiteral(" 功率");
-    t.ok = QStringLiteral("OK");
-    t.cancel = QStringLiteral("Cancel");
-    return t;
-}
-
-SetHotKeyFormTexts english()
-{
-    SetHotKeyFormTexts t;
-    t.title = QStringLiteral("HotKey Setting");
-    t.quantities[0] = QStringLiteral(" Voltage");
-    t.quantities[1] = QStringLiteral(" Current");
-    t.quantities[2] = QStringLiteral(" Resistance");
-    t.quantities[3] = QStringLiteral(" Power");
-    t.ok = QStringLiteral("OK");
-    t.cancel = QStringLiteral("Cancel");
+    t.title = in.translate("SetHotKeyForm", "HotKey Setting");
+    t.quantities[0] = in.translate("SetHotKeyForm", " Voltage");
+    t.quantities[1] = in.translate("SetHotKeyForm", " Current");
+    t.quantities[2] = in.translate("SetHotKeyForm", " Resistance");
+    t.quantities[3] = in.translate("SetHotKeyForm", " Power");
+    t.ok = in.translate("SetHotKeyForm", "OK");
+    t.cancel = in.translate("SetHotKeyForm", "Cancel");
     return t;
 }
 
 const SetHotKeyFormTexts &setHotKeyFormTexts(int language)
 {
-    static const SetHotKeyFormTexts zh = chinese();
-    static const SetHotKeyFormTexts en = english();
+    static const SetHotKeyFormTexts zh = texts(LangChinese);
+    static const SetHotKeyFormTexts en = texts(LangEnglish);
     return language == LangChinese ? zh : en;
 }
 

@@ -1,5 +1,7 @@
 #include "runs/discharge_rules.h"
 
+#include "common/texts.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -8,25 +10,24 @@ namespace discharge {
 
 QString endReasonText(EndReason reason, int language)
 {
-    const bool chinese = language == 0;
+    const TextsIn in(language);
     switch (reason) {
     case EndReason::None:
         return {};
     case EndReason::SafeVoltageReached:
-        return chinese ? QStringLiteral("已到安全电压") : QStringLiteral("safe voltage reached");
+        return in.translate("Discharge", "safe voltage reached");
     case EndReason::TimeUp:
-        return chinese ? QStringLiteral("放电时间到") : QStringLiteral("time up");
+        return in.translate("Discharge", "time up");
     case EndReason::CapacityReached:
-        return chinese ? QStringLiteral("已到放电容量") : QStringLiteral("capacity reached");
+        return in.translate("Discharge", "capacity reached");
     case EndReason::StoppedByOperator:
-        return chinese ? QStringLiteral("操作员停止") : QStringLiteral("stopped by the operator");
+        return in.translate("Discharge", "stopped by the operator");
     case EndReason::LinkLost:
-        return chinese ? QStringLiteral("通讯中断") : QStringLiteral("link lost");
+        return in.translate("Discharge", "link lost");
     case EndReason::ProtectionTripped:
-        return chinese ? QStringLiteral("保护动作") : QStringLiteral("protection tripped");
+        return in.translate("Discharge", "protection tripped");
     case EndReason::ReadsFailed:
-        return chinese ? QStringLiteral("无法读取放电容量")
-                       : QStringLiteral("the capacity could not be read");
+        return in.translate("Discharge", "the capacity could not be read");
     }
     return {};
 }

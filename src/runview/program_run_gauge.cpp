@@ -1,6 +1,7 @@
 #include "runview/program_run_gauge.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 
 #include <QHBoxLayout>
 #include <QProgressBar>
@@ -30,7 +31,7 @@ ProgramRunGauge::ProgramRunGauge(QWidget *panel, QObject *parent) : QObject(pare
 
 void ProgramRunGauge::ChangeLanguage(int language)
 {
-    m_gauge->setFormat(tr2(language, u"运行中  %p%", u"Running  %p%"));
+    m_gauge->setFormat(TextsIn(language).translate("ProgramRunGauge", "Running  %p%"));
 }
 
 int ProgramRunGauge::percentOf(double fraction)

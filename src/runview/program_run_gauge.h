@@ -1,7 +1,7 @@
 #pragma once
 // ProgramRunGauge: the run gauge at the foot of the main window, shared by the scan, the list
 // program and the automatic test. It fills the panel PanelProgramRunGuage with the progress bar
-// bsSkinGaugeProgramRun (0 .. 100, "Running  " / "运行中  " and the percentage); the panel is
+// bsSkinGaugeProgramRun (0 .. 100, "Running  " in the language and the percentage); the panel is
 // hidden until a run shows it.
 
 #include <QObject>

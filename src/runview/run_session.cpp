@@ -5,6 +5,7 @@
 #include "common/language.h"
 #include "common/main_shell.h"
 #include "common/session.h"
+#include "common/texts.h"
 #include "link/link_sequence.h"
 #include "link/request_engine.h"
 #include "panel/link_texts.h"
@@ -110,6 +111,6 @@ void RunSession::stopForProtection(const LoadState &tripped)
     end();
     // Told once the run has ended and the line is free.
     QTimer::singleShot(0, this, [this, language, reason] {
-        m_ctx.dialogs.showWarning(tr2(language, u"警告", u"Warning"), reason);
+        m_ctx.dialogs.showWarning(TextsIn(language).translate("RunSession", "Warning"), reason);
     });
 }

@@ -1,9 +1,11 @@
 #include "steps/step_grid.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 #include "steps/step_table_model.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,15 +22,14 @@ namespace {
 struct PopupEntry
 {
     const char *name;
-    const char16_t *chinese;
-    const char16_t *english;
+    const char *english; // the source text of the StepGrid translation context
 };
 
 constexpr PopupEntry kPopupEntries[] = {
-    {"AddClick", u"增加行(&X)", u"Add A Row(&X)"},
-    {"InsertClick", u"插入行(&Y)", u"Insert A Row(&Y)"},
-    {"DeleteClick", u"删除行(&Z)", u"Delete A Row(&Z)"},
-    {"DeleteAllClick", u"删除所有行(&A)", u"Delete All Rows(&A)"},
+    {"AddClick", QT_TRANSLATE_NOOP("StepGrid", "Add A Row(&X)")},
+    {"InsertClick", QT_TRANSLATE_NOOP("StepGrid", "Insert A Row(&Y)")},
+    {"DeleteClick", QT_TRANSLATE_NOOP("StepGrid", "Delete A Row(&Z)")},
+    {"DeleteAllClick", QT_TRANSLATE_NOOP("StepGrid", "Delete All Rows(&A)")},
 };
 
 // The last entry stands apart, behind a separator.
@@ -182,7 +183,7 @@ void StepGrid::ChangeLanguage(int language)
     for (QAction *action : actions) {
         if (action->isSeparator())
             continue;
-        action->setText(tr2(language, kPopupEntries[entry].chinese, kPopupEntries[entry].english));
+        action->setText(TextsIn(language).translate("StepGrid", kPopupEntries[entry].english));
         ++entry;
     }
 }

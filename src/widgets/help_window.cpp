@@ -3,6 +3,7 @@
 #include "common/dialogs.h"
 #include "common/help_pages.h"
 #include "common/language.h"
+#include "common/texts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -22,10 +23,10 @@ HelpWindow::HelpWindow(int language, QWidget *parent)
     m_browser->setObjectName(QStringLiteral("HelpBrowser"));
     // Pages of the manual open here; addresses on the web go to the desktop's browser.
     m_browser->setOpenExternalLinks(true);
-    m_back->setText(tr2(language, u"后退", u"Back"));
-    m_forward->setText(tr2(language, u"前进", u"Forward"));
+    m_back->setText(TextsIn(language).translate("HelpWindow", "Back"));
+    m_forward->setText(TextsIn(language).translate("HelpWindow", "Forward"));
     auto *home = new QToolButton(this);
-    home->setText(tr2(language, u"目录", u"Contents"));
+    home->setText(TextsIn(language).translate("HelpWindow", "Contents"));
     m_back->setEnabled(false);
     m_forward->setEnabled(false);
     connect(m_back, &QToolButton::clicked, m_browser, &QTextBrowser::backward);
@@ -35,7 +36,7 @@ HelpWindow::HelpWindow(int language, QWidget *parent)
     connect(m_browser, &QTextBrowser::forwardAvailable, m_forward, &QToolButton::setEnabled);
     connect(m_browser, &QTextBrowser::sourceChanged, this, [this] {
         const QString title = m_browser->documentTitle();
-        setWindowTitle(title.isEmpty() ? tr2(m_language, u"帮助", u"Help") : title);
+        setWindowTitle(title.isEmpty() ? TextsIn(m_language).translate("HelpWindow", "Help") : title);
     });
     auto *close = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(close, &QShortcut::activated, this, &QWidget::close);
@@ -48,7 +49,7 @@ HelpWindow::HelpWindow(int language, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
     layout->addWidget(m_browser);
-    setWindowTitle(tr2(language, u"帮助", u"Help"));
+    setWindowTitle(TextsIn(language).translate("HelpWindow", "Help"));
     resize(820, 640);
 }
 
@@ -56,9 +57,9 @@ void HelpWindow::showPage(const QString &page)
 {
     m_home = QDir(QFileInfo(page).absolutePath()).filePath(help::Index + QStringLiteral(".html"));
     if (!QFileInfo(page).isFile()) {
-        m_browser->setHtml(
-            tr2(m_language, u"<p>找不到帮助文件：%1</p>", u"<p>The help file is missing: %1</p>")
-                .arg(page.toHtmlEscaped()));
+        m_browser->setHtml(TextsIn(m_language)
+                               .translate("HelpWindow", "<p>The help file is missing: %1</p>")
+                               .arg(page.toHtmlEscaped()));
         return;
     }
     m_browser->setSource(QUrl::fromLocalFile(page));

@@ -1,6 +1,7 @@
 #include "work/long_work.h"
 
 #include "common/language.h"
+#include "common/texts.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -25,7 +26,7 @@ const char kJobProperty[] = "loadmonLongWork";
 
 QString cancelText(int language)
 {
-    return tr2(language, u"取消", u"Cancel");
+    return TextsIn(language).translate("LongWork", "Cancel");
 }
 
 LongWork::LongWork(QWidget *window, const QString &label, int language, Done done)

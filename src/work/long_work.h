@@ -6,7 +6,7 @@
 // and immutable) and hands its result to `done`, which runs on the GUI thread.
 //
 //     auto rows = std::make_shared<Rows>();
-//     work::LongWork::start(this, tr2(lang, u"正在导出…", u"Exporting…"), lang,
+//     work::LongWork::start(this, TextsIn(lang).translate("Query", "Exporting…"), lang,
 //         [input, rows](work::Control &control) { ... control.setTotal(n); control.advance(); ... },
 //         [this, rows](const work::Control &control) { if (!control.cancelled()) show(*rows); });
 //
@@ -88,7 +88,7 @@ private:
     QTimer *m_refresh = nullptr;
 };
 
-// "Cancel" / "取消"
+// The progress dialog's button: "Cancel" in the language.
 QString cancelText(int language);
 
 } // namespace work

@@ -1,7 +1,9 @@
 // The window in each language down to the texts Qt and the instrument parts bring: Qt's standard
 // buttons follow the main window's language (and stay English, logged once, without Qt's Chinese
-// translation), the run gauge, the error box of a port that does not open, the parity choices and
-// the run-time units of the battery window.
+// translation), the program's Chinese translation is installed with them, the main window's
+// controls show their texts exactly in both languages and after each switch, the run gauge, the
+// error box of a port that does not open, the parity choices, the run-time units of the battery
+// window, and the configuration dialog's and the battery window's own texts.
 
 #include "app/main_form.h"
 #include "app/sys_config_form.h"
@@ -10,14 +12,19 @@
 #include "panel/front_panel.h"
 #include "program_fixture.h"
 #include "runview/program_run_gauge.h"
+#include "widgets/named_texts.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,6 +59,77 @@ struct LogCounter
     ~LogCounter() { qInstallMessageHandler(previous); }
 };
 
+// The main window's texts by the objectName of the control that shows them: Chinese, English.
+struct ShownText
+{
+    const char *name;
+    const char *chinese;
+    const char *english;
+};
+const ShownText kMainWindowTexts[] = {
+    {"LabelSelectPage1", "快速设置", "QuickSet"},
+    {"LabelSelectPage2", "程序", "Program"},
+    {"LabelSelectPage3", "自动测试", "AutoTest"},
+    {"LabelVCRPRealValue", "实际值", "Actual Value"},
+    {"LabelVCRPSetValue", "设置值", "Setting Value"},
+    {"LabelVCRPNotice", "注意：你可以通过鼠标滚动及方向键或翻页键来设置值",
+     "Use Mouse wheel , Arrow or Page Up/Down key to change the setting value"},
+    {"ButtonCustomSetValueAffirm", "设置", "Enter"},
+    {"LabelOperationModeCV", "电压", "Voltage"},
+    {"LabelOperationModeCC", "电流", "Current"},
+    {"LabelOperationModeCR", "电阻", "Resistance"},
+    {"LabelOperationModeCW", "功率", "Power"},
+    {"LabelHotKey", "热键", "HotKey"},
+    {"LabelDynamic", "动态", "Transition"},
+    {"LabelDynamicTitle", "电流A  脉宽A  上升沿  电流B  脉宽B  下降沿",
+     "LevelA WidthA Rising LevelB WidthB Falling"},
+    {"LabelDynamicOption", "触发", "Trigger Set"},
+    {"RadioButtonDynamicOption1", "连续", "Continuous"},
+    {"RadioButtonDynamicOption2", "脉冲", "Pulse"},
+    {"RadioButtonDynamicOption3", "翻转", "Toggle"},
+    {"ButtonDynamicStop", "停止动态", "Stop"},
+    {"ButtonDynamicTrigger", "触发一次", "Trigger"},
+    {"LabelVoltageScan", "扫描", "Scan"},
+    {"ButtonVoltageRun", "运行", "Run"},
+    {"ButtonVoltagePause", "暂停", "Pause"},
+    {"ButtonVoltageStop", "停止", "Stop"},
+    {"LabelProgramStepTotal", "程序步骤总数", "Program Steps"},
+    {"CheckRadioBoxProgramSet", "设置值", "Set Value"},
+    {"LabelProgramSetTo", " ～", " ~"},
+    {"LabelProgramRunOption", "工作模式", "Work Mode"},
+    {"RadioButtonProgramRunOption1", "单步", "Step"},
+    {"RadioButtonProgramRunOption2", "连续", "Continuous"},
+    {"RadioButtonProgramRunOption3", "循环", "Loop"},
+    {"ButtonProgramRun", "运行", "Run"},
+    {"ButtonProgramStop", "停止", "Stop"},
+    {"LabelTestStepTotal", "测试步骤总数", "Test Steps"},
+    {"CheckRadioBoxTestMode", "工作模式", "Test Mode"},
+    {"CheckRadioBoxTestType", "测量项", "Meas.Item"},
+    {"CheckRadioBoxTestMAX", "最大值", "Max Value"},
+    {"LabelTestDBName", "保存的数据库名称", "Database Filename"},
+    {"ButtonTestStep", "单步", "Step"},
+    {"ButtonTestClearRealValue", "清除实测", "Clear Result"},
+    {"ButtonTestReportManage", "报表操作", "Show Report"},
+    {"LabelTestMINTo", " ～", " ~"},
+};
+
+// The test table's header row, column 0 to 8.
+const QStringList kTestHeaders[] = {
+    {"步骤", "工作模式", "设置值", "测量项", "实际值", "最大值", "最小值", "延时(S)", "通过"},
+    {"Step", "Test Mode", "Set Value", "Meas. Item", "Actual Value", "Max Value", "Min Value", "Delay(S)",
+     "Pass"},
+};
+
+QString shownText(const QWidget &window, const char *name)
+{
+    const auto *widget = window.findChild<QWidget *>(QLatin1String(name));
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    return QStringLiteral("<no label or button %1>").arg(QLatin1String(name));
+}
+
 } // namespace
 
 class TestLanguageTexts : public QObject
@@ -85,6 +163,62 @@ private slots:
         QCOMPARE(standardButtonTexts(), kEnglishButtons);
     }
 
+    // The main window in the language it starts with, then after each switch: every control shows
+    // its text exactly, and the application's translator follows.
+    void mainWindowTexts_data()
+    {
+        QTest::addColumn<int>("first");
+        QTest::newRow("Chinese first") << int(LangChinese);
+        QTest::newRow("English first") << int(LangEnglish);
+    }
+    void mainWindowTexts()
+    {
+        QFETCH(int, first);
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("has no text called")));
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort"), first));
+        TMainForm &window = program.window();
+        auto *testTable = window.findChild<QTableWidget *>(QStringLiteral("AdvStringGridTest"));
+        QVERIFY(testTable != nullptr);
+        for (int language : {first, 1 - first, first}) {
+            window.ChangeLanguage(language);
+            const bool chinese = language == LangChinese;
+            QCOMPARE(window.windowTitle(),
+                     chinese ? QStringLiteral("负载监控软件") : QStringLiteral("Load Monitor Software"));
+            QCOMPARE(QCoreApplication::translate("MainForm", "Load Monitor Software"), window.windowTitle());
+            for (const ShownText &text : kMainWindowTexts) {
+                const QString expected = QString::fromUtf8(chinese ? text.chinese : text.english);
+                QVERIFY2(
+                    shownText(window, text.name) == expected,
+                    qPrintable(QStringLiteral("%1: \"%2\", expected \"%3\"")
+                                   .arg(QLatin1String(text.name), shownText(window, text.name), expected)));
+            }
+            QStringList headers;
+            for (int c = 0; c < testTable->columnCount(); ++c)
+                headers << testTable->item(0, c)->text();
+            QCOMPARE(headers, kTestHeaders[chinese ? 0 : 1]);
+        }
+    }
+
+    // A control whose name the window's table lacks keeps its text and is logged, not left blank
+    // without a word; a known one shows the table's text in each language.
+    void namedTextsSayWhatTheyLack()
+    {
+        static const NamedText table[] = {{"LabelKnown", QT_TRANSLATE_NOOP("ProgramPage", "Program Steps")}};
+        NamedTexts texts("ProgramPage", table);
+        QLabel known;
+        QLabel renamed(QStringLiteral("before"));
+        texts.add(&known, "LabelKnown");
+        QTest::ignoreMessage(QtWarningMsg,
+                             "ProgramPage has no text called LabelRenamed; the control keeps its text");
+        texts.add(&renamed, "LabelRenamed");
+        texts.apply(LangChinese);
+        QCOMPARE(known.text(), QStringLiteral("程序步骤总数"));
+        QCOMPARE(renamed.text(), QStringLiteral("before"));
+        texts.apply(LangEnglish);
+        QCOMPARE(known.text(), QStringLiteral("Program Steps"));
+        QCOMPARE(texts.text(LangChinese, "LabelRenamed"), QString());
+    }
+
     void missingQtTranslationLeavesEnglish()
     {
         QTemporaryDir empty;
@@ -111,6 +245,19 @@ private slots:
         QTest::newRow("parity, English") << "parity" << 1 << QStringList{"None", "Odd", "Even"};
         QTest::newRow("run time, Chinese") << "run time" << 0 << QStringList{" 时", " 分", " 秒"};
         QTest::newRow("run time, English") << "run time" << 1 << QStringList{" H", " M", " S"};
+        // The dialogs take the language they are made in: title, then labels and buttons.
+        QTest::newRow("config dialog, Chinese")
+            << "config dialog" << 0
+            << QStringList{"系统配置", "通信端口", "语言设置", "自动设置", "确定", "取消"};
+        QTest::newRow("config dialog, English")
+            << "config dialog" << 1
+            << QStringList{"System Config", "Comm Set", "Language", "Auto Detect", "OK", "Cancel"};
+        QTest::newRow("battery window, Chinese")
+            << "battery window" << 0
+            << QStringList{"电池放电", "放电列表", "安全电压", "保存数据", "开始", "退出"};
+        QTest::newRow("battery window, English")
+            << "battery window" << 1 << QStringList{"Battery Discharge", "Discharge List", "Safe Voltage",
+                                                    "Timing Save",       "Start",          "Cancel"};
     }
     void partTexts()
     {
@@ -136,6 +283,18 @@ private slots:
             auto *parity = form.findChild<QComboBox *>(QStringLiteral("ComboBoxCommParity"));
             for (int i = 0; i < parity->count(); ++i)
                 seen << parity->itemText(i);
+        } else if (what == QLatin1String("config dialog")) {
+            TSysConfigForm form(*program.context, window, window.frontPanel(), [](const QString &) {});
+            seen << form.windowTitle();
+            for (const char *name :
+                 {"LabelComm", "LabelLanguage", "RadioLanguageOptionSet1", "ButtonOk", "ButtonCancel"})
+                seen << shownText(form, name);
+        } else if (what == QLatin1String("battery window")) {
+            TBatteryTestForm form(*program.context, window.frontPanel(), window.dataModule(), &window);
+            seen << form.windowTitle();
+            for (const char *name : {"LabelListMain", "TeRadioTestSetSafeVoltage", "LabelSaveMain",
+                                     "ButtonStart", "ButtonCancel"})
+                seen << shownText(form, name);
         } else if (what == QLatin1String("run time")) {
             TBatteryTestForm form(*program.context, window.frontPanel(), window.dataModule(), &window);
             for (const char *name : {"iIntegerSetRunTimeH", "iIntegerSetRunTimeM", "iIntegerSetRunTimeS"})

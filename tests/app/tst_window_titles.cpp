@@ -149,8 +149,9 @@ private slots:
             box->reject();
         };
         QTimer::singleShot(0, &window, readBox);
-        dialogs.showError(tr2(language, u"错误", u"Error"), QStringLiteral("-"));
-        QCOMPARE(boxTitle, tr2(language, u"错误", u"Error"));
+        const QString errorTitle = language == LangChinese ? QStringLiteral("错误") : QStringLiteral("Error");
+        dialogs.showError(errorTitle, QStringLiteral("-"));
+        QCOMPARE(boxTitle, errorTitle);
     }
 };
 

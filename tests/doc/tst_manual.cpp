@@ -46,11 +46,10 @@ QString comparable(QString text)
     return text.trimmed();
 }
 
-// The window texts of each language, from the program's sources: every string literal, adjacent
-// literals joined as the compiler joins them, each line of a text on its own. A literal is Chinese
-// when it holds Chinese characters or stands in a table's chinese() function, English when it stands
-// in an english() function or follows a Chinese literal as its English pair (tr2(language, u"中",
-// u"en"), a NamedText row); any other literal (a file filter, "CC") belongs to both languages.
+// The window texts of each language: the translation file's English source texts and their Chinese
+// translations, each line of a text on its own; and every other string literal of the program's
+// sources (a file filter, "CC"), adjacent literals joined as the compiler joins them, which belongs
+// to both languages.
 struct WindowTexts
 {
     QSet<QString> chinese;
@@ -58,37 +57,50 @@ struct WindowTexts
     const QSet<QString> &of(int language) const { return language == LangChinese ? chinese : english; }
 };
 
-bool hasChinese(const QString &text)
+// The text of an element of the translation file: its entities resolved, a carriage return (kept
+// as <byte value="xd"/>) dropped.
+QString tsText(QString text)
 {
-    for (const QChar c : text)
-        if (c.unicode() >= 0x4e00 && c.unicode() <= 0x9fff)
-            return true;
-    return false;
+    static const QRegularExpression byte(QStringLiteral("<byte value=\"[^\"]*\"\\s*/>"));
+    text.remove(byte);
+    return text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+        .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+        .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+        .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+        .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+}
+
+void addLines(QSet<QString> &texts, const QString &text, const QString &lineBreak)
+{
+    for (const QString &line : text.split(lineBreak)) {
+        const QString shown = comparable(line);
+        if (!shown.isEmpty())
+            texts.insert(shown);
+    }
 }
 
 WindowTexts windowTexts()
 {
+    static const QRegularExpression message(
+        QStringLiteral("<source>(.*?)</source>.*?<translation[^>]*>(.*?)</translation>"),
+        QRegularExpression::DotMatchesEverythingOption);
     static const QRegularExpression literals(
         QStringLiteral("((?:(?:u8|u|L)?\"(?:[^\"\\\\\\n]|\\\\.)*\"\\s*)+)"));
     static const QRegularExpression piece(QStringLiteral("(?:u8|u|L)?\"((?:[^\"\\\\\\n]|\\\\.)*)\""));
-    static const QRegularExpression function(QStringLiteral("\\b(chinese|english)\\(\\)\\s*\\{"));
-    static const QRegularExpression pairGap(
-        QStringLiteral("^\\)?\\s*,\\s*(QStringLiteral\\(|QString::fromUtf8\\()?$"));
     WindowTexts texts;
+    QSet<QString> sources; // as the sources write them: one line, \n for a line break
+    const QString translations = readText(kSource + QStringLiteral("/translations/loadmon_zh_CN.ts"));
+    for (auto m = message.globalMatch(translations); m.hasNext();) {
+        const auto match = m.next();
+        const QString source = tsText(match.captured(1));
+        addLines(texts.english, source, QStringLiteral("\n"));
+        addLines(texts.chinese, tsText(match.captured(2)), QStringLiteral("\n"));
+        sources.insert(QString(source).replace(QStringLiteral("\n"), QStringLiteral("\\n")));
+    }
     QDirIterator it(kSource + QStringLiteral("/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString source = readText(it.next());
-        // Where the chinese() and english() functions of a text table lie.
-        QList<std::tuple<qsizetype, qsizetype, bool>> bodies;
-        for (auto f = function.globalMatch(source); f.hasNext();) {
-            const auto match = f.next();
-            const qsizetype close = source.indexOf(QStringLiteral("\n}"), match.capturedEnd());
-            bodies.append({match.capturedEnd(), close < 0 ? source.size() : close,
-                           match.captured(1) == QLatin1String("chinese")});
-        }
-        qsizetype previousEnd = -1;
-        bool previousChinese = false;
         for (auto m = literals.globalMatch(source); m.hasNext();) {
             const auto match = m.next();
             QString joined;
@@ -96,30 +108,10 @@ WindowTexts windowTexts()
                 joined += p.next().captured(1);
             joined.replace(QStringLiteral("\\r"), QString())
                 .replace(QStringLiteral("\\\""), QStringLiteral("\""));
-            bool chinese = hasChinese(joined);
-            bool english =
-                previousChinese && previousEnd >= 0 &&
-                pairGap.match(source.mid(previousEnd, match.capturedStart() - previousEnd).trimmed())
-                    .hasMatch();
-            for (const auto &[from, to, isChinese] : bodies) {
-                if (match.capturedStart() >= from && match.capturedStart() < to) {
-                    chinese = chinese || isChinese;
-                    english = english || !isChinese;
-                }
-            }
-            if (!chinese && !english)
-                chinese = english = true;
-            for (const QString &line : joined.split(QStringLiteral("\\n"))) {
-                const QString text = comparable(line);
-                if (text.isEmpty())
-                    continue;
-                if (chinese)
-                    texts.chinese.insert(text);
-                if (english)
-                    texts.english.insert(text);
-            }
-            previousEnd = match.capturedEnd();
-            previousChinese = hasChinese(joined);
+            if (sources.contains(joined))
+                continue;
+            addLines(texts.english, joined, QStringLiteral("\\n"));
+            addLines(texts.chinese, joined, QStringLiteral("\\n"));
         }
     }
     return texts;
