@@ -90,7 +90,8 @@ RecordDelivery::~RecordDelivery()
 {
     if (m_worker != nullptr) {
         m_worker->requestStop();
-        QMetaObject::invokeMethod(m_worker, &DeliveryWorker::finish, Qt::QueuedConnection);
+        // The connections go on the thread that made them, before its loop ends.
+        QMetaObject::invokeMethod(m_worker, &DeliveryWorker::finish, Qt::BlockingQueuedConnection);
         m_thread.quit();
         m_thread.wait();
         delete m_worker;

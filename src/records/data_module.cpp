@@ -182,6 +182,14 @@ bool TDataModule1::prepareForStoring(QSqlDatabase &db, const records::Table &tab
     m_runId[index] = newId();
     m_runRecorded[index] = false;
     QSqlQuery query(db);
+    // Made once per file: a file that has its identity and run table is only read.
+    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM %1, sqlite_master WHERE sqlite_master.name = '%2'")
+                       .arg(fileTable(), runTable())) &&
+        query.next() && query.value(0).toLongLong() > 0) {
+        query.finish();
+        return true;
+    }
+    query.finish();
     bool ok = db.transaction();
     ok = ok &&
          query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FileId TEXT NOT NULL)").arg(fileTable()));

@@ -1,0 +1,64 @@
+#include "app/records_server_status.h"
+
+#include "common/language.h"
+#include "records/data_module.h"
+
+RecordsServerStatus::RecordsServerStatus(TDataModule1 &dataModule, QWidget *parent)
+    : QLabel(parent), m_data(dataModule)
+{
+    setObjectName(QStringLiteral("LabelStatusBarRecordsServer"));
+    setStyleSheet(QStringLiteral("color: #d8e2ec;"));
+}
+
+RecordsServerStatus::~RecordsServerStatus() = default;
+
+void RecordsServerStatus::apply(const delivery::ServerSettings &settings)
+{
+    if (settings == m_settings && (m_delivery != nullptr) == settings.Enabled)
+        return;
+    m_settings = settings;
+    m_delivery.reset();
+    clear();
+    if (!settings.Enabled)
+        return;
+    m_delivery = std::make_unique<delivery::RecordDelivery>(settings, m_data.programFolder());
+    connect(&m_data, &TDataModule1::rowsStored, m_delivery.get(), &delivery::RecordDelivery::rowsStored);
+    connect(m_delivery.get(), &delivery::RecordDelivery::stateChanged, this,
+            [this](delivery::ServerState state, qint64 waiting) { show(state, waiting); });
+    show(delivery::ServerState::Connecting, 0);
+    m_delivery->start();
+}
+
+void RecordsServerStatus::ChangeLanguage(int language)
+{
+    m_language = language;
+    if (m_delivery != nullptr)
+        show(m_delivery->state(), m_delivery->waiting());
+}
+
+QString RecordsServerStatus::stateText(delivery::ServerState state, qint64 waiting, int language)
+{
+    switch (state) {
+    case delivery::ServerState::Connecting:
+        return tr2(language, u"记录服务器：连接中", u"Records server: connecting");
+    case delivery::ServerState::Online:
+        return waiting == 0 ? tr2(language, u"记录服务器：在线", u"Records server: online")
+                            : tr2(language, u"记录服务器：在线，待上传 %1 条",
+                                  u"Records server: online, %1 rows waiting")
+                                  .arg(waiting);
+    case delivery::ServerState::Offline:
+        return tr2(language, u"记录服务器：离线，待上传 %1 条", u"Records server: offline, %1 rows waiting")
+            .arg(waiting);
+    }
+    return {};
+}
+
+void RecordsServerStatus::show(delivery::ServerState state, qint64 waiting)
+{
+    setText(stateText(state, waiting, m_language));
+    setToolTip(state == delivery::ServerState::Offline && m_delivery != nullptr ? m_delivery->lastError()
+                                                                                : QString());
+    setStyleSheet(state == delivery::ServerState::Offline ? QStringLiteral("color: #ffb347;")
+                                                          : QStringLiteral("color: #d8e2ec;"));
+    adjustSize();
+}
