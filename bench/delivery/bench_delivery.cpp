@@ -102,7 +102,10 @@ int runStation(const QStringList &args)
     qint64 made = 0;
     QTimer runs;
     runs.setInterval(1000);
+    qint64 longestStore = 0;
     QObject::connect(&runs, &QTimer::timeout, [&] {
+        QElapsedTimer storing;
+        storing.start();
         if (!module.openDatabase(records::testTable(), QStringLiteral("Line")).ok)
             return;
         ++runNumber;
@@ -119,6 +122,7 @@ int runStation(const QStringList &args)
             pending.insert(lastRow, now());
         }
         module.closeDatabase(records::testTable());
+        longestStore = std::max(longestStore, storing.elapsed());
     });
     QTimer::singleShot(seconds * 1000, [&] {
         runs.stop();
@@ -137,6 +141,7 @@ int runStation(const QStringList &args)
     ticker.stop();
     out << "made " << made << Qt::endl;
     out << "stall " << longestStall << Qt::endl;
+    out << "store " << longestStore << Qt::endl;
     for (const auto &d : std::as_const(delays))
         out << "delay " << d.first << ' ' << d.second << Qt::endl;
     return 0;
@@ -209,6 +214,7 @@ int runLine(const QStringList &args)
 
     qint64 made = 0;
     qint64 stall = 0;
+    qint64 store = 0; // the longest local store of a run (open, append, close) on the GUI thread
     QList<qint64> drained[2];
     QList<QPair<qint64, qint64>> delays;
     for (const Station &s : line) {
@@ -219,6 +225,8 @@ int runLine(const QStringList &args)
                 made += f.value(1).toLongLong();
             else if (f.value(0) == "stall")
                 stall = std::max(stall, f.value(1).toLongLong());
+            else if (f.value(0) == "store")
+                store = std::max(store, f.value(1).toLongLong());
             else if (f.value(0) == "drained")
                 drainedAt.append(f.value(1).toLongLong());
             else if (f.value(0) == "delay")
@@ -285,6 +293,7 @@ int runLine(const QStringList &args)
     out << "longest_catchup_ms=" << catchUp << Qt::endl;
     out << "p99_delivery_delay_ms=" << p99 << " (runs " << upDelays.size() << ")" << Qt::endl;
     out << "longest_gui_stall_ms=" << stall << Qt::endl;
+    out << "longest_local_store_ms=" << store << Qt::endl;
     const bool goals =
         onServer == made && distinctRows == made && catchUp >= 0 && catchUp < 30000 && stall < 100;
     return goals ? 0 : 1;
