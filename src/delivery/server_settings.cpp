@@ -59,9 +59,11 @@ QString ServerSettings::stationName() const
 void ServerSettings::apply(QSqlDatabase &db, int connectTimeoutS) const
 {
     // Qt passes the options on to libpq's connection string as they are.
-    // The notices of tables that are there already are no news.
-    QString options =
-        QStringLiteral("connect_timeout=%1;options='-c client_min_messages=warning'").arg(connectTimeoutS);
+    // The notices of tables that are there already are no news. A server that stops answering over
+    // TCP (a cable pulled) fails the statement after 10 s instead of holding the delivery for good.
+    QString options = QStringLiteral("connect_timeout=%1;tcp_user_timeout=10000;keepalives_idle=10;"
+                                     "options='-c client_min_messages=warning'")
+                          .arg(connectTimeoutS);
     if (!Service.isEmpty())
         options += QStringLiteral(";service=%1").arg(quoted(Service));
     db.setConnectOptions(options);
