@@ -81,6 +81,8 @@ void TMainForm::placeRegions(int W, int H)
         label->move(px(kStatusLefts[i] * W), px(0.967 * H));
     }
     if (m_statusRecordsServer != nullptr) {
+        // Up to the run gauge; the tooltip has what does not fit.
+        m_statusRecordsServer->setMaximumWidth(px(0.134 * W));
         m_statusRecordsServer->adjustSize();
         m_statusRecordsServer->move(px(0.56 * W), px(0.967 * H));
     }

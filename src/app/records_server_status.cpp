@@ -38,17 +38,16 @@ void RecordsServerStatus::ChangeLanguage(int language)
 
 QString RecordsServerStatus::stateText(delivery::ServerState state, qint64 waiting, int language)
 {
+    // Short: the status bar shares its row with the link's state and the run gauge.
     switch (state) {
     case delivery::ServerState::Connecting:
-        return tr2(language, u"记录服务器：连接中", u"Records server: connecting");
+        return tr2(language, u"服务器：连接中", u"Server: connecting");
     case delivery::ServerState::Online:
-        return waiting == 0 ? tr2(language, u"记录服务器：在线", u"Records server: online")
-                            : tr2(language, u"记录服务器：在线，待上传 %1 条",
-                                  u"Records server: online, %1 rows waiting")
-                                  .arg(waiting);
+        return waiting == 0
+                   ? tr2(language, u"服务器：在线", u"Server: online")
+                   : tr2(language, u"服务器：在线，待传 %1", u"Server: online, %1 waiting").arg(waiting);
     case delivery::ServerState::Offline:
-        return tr2(language, u"记录服务器：离线，待上传 %1 条", u"Records server: offline, %1 rows waiting")
-            .arg(waiting);
+        return tr2(language, u"服务器：离线，待传 %1", u"Server: offline, %1 waiting").arg(waiting);
     }
     return {};
 }
@@ -56,8 +55,14 @@ QString RecordsServerStatus::stateText(delivery::ServerState state, qint64 waiti
 void RecordsServerStatus::show(delivery::ServerState state, qint64 waiting)
 {
     setText(stateText(state, waiting, m_language));
-    setToolTip(state == delivery::ServerState::Offline && m_delivery != nullptr ? m_delivery->lastError()
-                                                                                : QString());
+    // The whole story in the tooltip: which server, and why it is offline.
+    QString tip =
+        tr2(m_language, u"记录服务器 (PostgreSQL)，工位 %1", u"Records server (PostgreSQL), station %1")
+            .arg(m_settings.stationName());
+    if (state == delivery::ServerState::Offline && m_delivery != nullptr &&
+        !m_delivery->lastError().isEmpty())
+        tip += u'\n' + m_delivery->lastError();
+    setToolTip(tip);
     setStyleSheet(state == delivery::ServerState::Offline ? QStringLiteral("color: #ffb347;")
                                                           : QStringLiteral("color: #d8e2ec;"));
     adjustSize();

@@ -47,13 +47,12 @@ private slots:
         settings.User = server.user();
         status.apply(settings);
         QVERIFY(status.delivery() != nullptr);
-        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("Records server: online"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("Server: online"), 10000);
 
         // The server goes away while the station is idle; the check notices, the runs stored meanwhile wait.
         QVERIFY2(server.stop(), qPrintable(server.error()));
-        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("Records server: offline, 0 rows waiting"),
-                                  10000);
-        QVERIFY(!status.toolTip().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("Server: offline, 0 waiting"), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(status.toolTip().contains(QLatin1String("No such file")), 10000);
         QVERIFY(data.openDatabase(records::testTable(), QStringLiteral("Line")).ok);
         QList<QStringList> rows;
         for (int k = 0; k < 4; ++k)
@@ -62,13 +61,12 @@ private slots:
                          QStringLiteral("0.000"), QStringLiteral("0.100"), QStringLiteral("Pass")});
         QVERIFY(data.appendRows(records::testTable(), rows, nullptr));
         data.closeDatabase(records::testTable());
-        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("Records server: offline, 4 rows waiting"),
-                                  10000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("Server: offline, 4 waiting"), 10000);
         status.ChangeLanguage(LangChinese);
-        QCOMPARE(status.text(), QStringLiteral("记录服务器：离线，待上传 4 条"));
+        QCOMPARE(status.text(), QStringLiteral("服务器：离线，待传 4"));
 
         QVERIFY2(server.start(), qPrintable(server.error()));
-        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("记录服务器：在线"), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("服务器：在线"), 15000);
         QCOMPARE(status.delivery()->waiting(), qint64(0));
     }
 };
