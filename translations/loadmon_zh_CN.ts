@@ -1254,6 +1254,10 @@ Do you want to continue?</source>
         <translation>删除自动测试表文件不可恢复！<byte value="xd"/>
 是否继续？</translation>
     </message>
+    <message>
+        <source>Station</source>
+        <translation>工位</translation>
+    </message>
 </context>
 <context>
     <name>QueryForm</name>
@@ -1346,6 +1350,22 @@ Do you want to continue?</source>
 No application is set up to open this file.</source>
         <translation>已保存到 %1<byte value="xd"/>
 没有可以打开此文件的应用程序。</translation>
+    </message>
+    <message>
+        <source>Local files</source>
+        <translation>本地文件</translation>
+    </message>
+    <message>
+        <source>Records server</source>
+        <translation>记录服务器</translation>
+    </message>
+    <message>
+        <source> Station</source>
+        <translation> 工位</translation>
+    </message>
+    <message>
+        <source>All stations</source>
+        <translation>全部工位</translation>
     </message>
 </context>
 <context>
@@ -1460,6 +1480,72 @@ Do you want to turn ON and continue?</source>
     <message>
         <source>The parameter file could not be written: %1</source>
         <translation>参数文件写入失败：%1</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsServerPanel</name>
+    <message>
+        <source>Records server (PostgreSQL)</source>
+        <translation>记录服务器 (PostgreSQL)</translation>
+    </message>
+    <message>
+        <source>Deliver the records to the server</source>
+        <translation>将测试记录上传到服务器</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>服务名</translation>
+    </message>
+    <message>
+        <source>Host</source>
+        <translation>主机</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>端口</translation>
+    </message>
+    <message>
+        <source>Database</source>
+        <translation>数据库</translation>
+    </message>
+    <message>
+        <source>User</source>
+        <translation>用户</translation>
+    </message>
+    <message>
+        <source>Station</source>
+        <translation>工位名</translation>
+    </message>
+    <message>
+        <source>default</source>
+        <translation>默认</translation>
+    </message>
+    <message>
+        <source>No password is kept here: libpq takes it from its password file (~/.pgpass).</source>
+        <translation>密码不保存在此处，由 libpq 的密码文件 (~/.pgpass) 提供。</translation>
+    </message>
+</context>
+<context>
+    <name>RecordsServerStatus</name>
+    <message>
+        <source>Server: connecting</source>
+        <translation>服务器：连接中</translation>
+    </message>
+    <message>
+        <source>Server: online</source>
+        <translation>服务器：在线</translation>
+    </message>
+    <message>
+        <source>Server: online, %1 waiting</source>
+        <translation>服务器：在线，待传 %1</translation>
+    </message>
+    <message>
+        <source>Server: offline, %1 waiting</source>
+        <translation>服务器：离线，待传 %1</translation>
+    </message>
+    <message>
+        <source>Records server (PostgreSQL), station %1</source>
+        <translation>记录服务器 (PostgreSQL)，工位 %1</translation>
     </message>
 </context>
 <context>

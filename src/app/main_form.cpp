@@ -1,4 +1,5 @@
 #include "app/main_form.h"
+#include "app/records_server_status.h"
 
 #include "app/about_form.h"
 #include "app/connect_sequence.h"
@@ -217,6 +218,10 @@ void TMainForm::FormCreate()
     m_gauge->ChangeLanguage(m_ctx.session.Language);
     // The record databases live beside the parameter file.
     m_dataModule = new TDataModule1(QFileInfo(m_ctx.params.iniPath()).absolutePath(), this);
+    // With the records server on, what is stored is delivered to it as well.
+    m_statusRecordsServer = new RecordsServerStatus(*m_dataModule, this);
+    m_statusRecordsServer->ChangeLanguage(m_ctx.session.Language);
+    applyRecordsServer();
     // The pages, in the order of their tabs: a new page is one more line here.
     m_quickSet = new QuickSetPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
     m_program = new ProgramPage(m_ctx, *this, *m_frontPanel, *m_gauge, this);
@@ -261,6 +266,8 @@ void TMainForm::ChangeLanguage(int language)
     if (!m_statusComm->text().isEmpty())
         m_statusComm->setText(commStatusText(m_ctx.engine.commOk(), language, m_frontPanel->readingsStale()));
     m_statusComm->adjustSize();
+    if (m_statusRecordsServer != nullptr)
+        m_statusRecordsServer->ChangeLanguage(language);
     m_frontPanel->ChangeLanguage(language);
     for (Page *page : m_pages)
         page->ChangeLanguage(language);
@@ -298,6 +305,13 @@ void TMainForm::SetPageControlShow(int page)
 void TMainForm::LockFormControls(bool enabled, const QList<QWidget *> &keep)
 {
     m_lockGroups.lock(enabled, keep);
+}
+
+void TMainForm::applyRecordsServer()
+{
+    delivery::ServerSettings settings;
+    settings.read(m_ctx.params.reader(delivery::ServerSettings::section()));
+    m_statusRecordsServer->apply(settings);
 }
 
 void TMainForm::SetStatusBarModel()
@@ -340,7 +354,8 @@ void TMainForm::ImageButtonSystemConfigClick()
 {
     TSysConfigForm dialog(
         m_ctx, *this, *m_frontPanel, [this](const QString &message) { showError(message); }, this);
-    dialog.exec();
+    if (dialog.exec() == QDialog::Accepted)
+        applyRecordsServer();
 }
 
 void TMainForm::ImageButtonSystemBatteryClick()

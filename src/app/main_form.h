@@ -21,6 +21,7 @@ class AutoTestPage;
 class ConnectSequence;
 class FrontPanel;
 class TDataModule1;
+class RecordsServerStatus;
 class ProgramPage;
 class ProgramRunGauge;
 class QuickSetPage;
@@ -99,6 +100,8 @@ private:
     void FormCreate();
     void FormResize();
     void placeRegions(int W, int H);
+    // Reads the section RecordsServer and starts, changes or ends the delivery to the server.
+    void applyRecordsServer();
     void showError(const QString &message);
     // Sections in the current separator when it changed, the sections written at every close, and
     // the separator itself.
@@ -140,4 +143,5 @@ private:
     QLabel *m_statusModel = nullptr;
     QLabel *m_statusSystem = nullptr;
     QLabel *m_statusComm = nullptr;
+    RecordsServerStatus *m_statusRecordsServer = nullptr;
 };

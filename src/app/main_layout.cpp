@@ -3,6 +3,7 @@
 // panel and the pages by pointer; each of them places what is inside it.
 
 #include "app/main_form.h"
+#include "app/records_server_status.h"
 
 #include "panel/front_panel.h"
 #include "widgets/image_button.h"
@@ -78,6 +79,12 @@ void TMainForm::placeRegions(int W, int H)
         QLabel *label = QList<QLabel *>{m_statusModel, m_statusSystem, m_statusComm}.at(i);
         label->adjustSize();
         label->move(px(kStatusLefts[i] * W), px(0.967 * H));
+    }
+    if (m_statusRecordsServer != nullptr) {
+        // Up to the run gauge; the tooltip has what does not fit.
+        m_statusRecordsServer->setMaximumWidth(px(0.134 * W));
+        m_statusRecordsServer->adjustSize();
+        m_statusRecordsServer->move(px(0.56 * W), px(0.967 * H));
     }
     const int buttonHeight = px(0.063 * H);
     for (int i = 0; i < 5; ++i)

@@ -1,4 +1,5 @@
 #include "app/sys_config_form.h"
+#include "app/records_server_panel.h"
 
 #include "app/sys_config_form_texts.h"
 #include "common/help_pages.h"
@@ -73,6 +74,7 @@ TSysConfigForm::TSysConfigForm(AppContext &context, MainShell &shell, FrontPanel
     buildComm();
     buildLanguage();
     buildModePages();
+    m_serverPanel = new RecordsServerPanel(this);
 
     m_ok = new QPushButton(this);
     m_ok->setObjectName(QStringLiteral("ButtonOk"));
@@ -85,6 +87,7 @@ TSysConfigForm::TSysConfigForm(AppContext &context, MainShell &shell, FrontPanel
     auto *left = new QVBoxLayout;
     left->addWidget(m_commPanel);
     left->addWidget(m_languagePanel);
+    left->addWidget(m_serverPanel);
     left->addStretch();
     auto *right = new QVBoxLayout;
     right->setSpacing(0);
@@ -265,6 +268,12 @@ void TSysConfigForm::FormCreate()
     for (int i = 0; i < kModeValues; ++i)
         m_inputs[i]->setValue(sys.*kSystemParaRealKeys[i].field);
 
+    {
+        delivery::ServerSettings server;
+        server.read(m_ctx.params.reader(delivery::ServerSettings::section()));
+        m_serverPanel->load(server);
+    }
+
     m_timerEnumComPorts.start();
     RadioLanguageOptionSet1Click();
     ChangeLanguage(session.Language);
@@ -349,6 +358,12 @@ void TSysConfigForm::ButtonOkClick()
 
     if (!m_ctx.params.WriteSystemPara(m_ctx.load.operationMode))
         m_errorReport(texts.writeFailed.arg(m_ctx.params.iniPath()));
+    {
+        IniSectionWriter server = m_ctx.params.writer(delivery::ServerSettings::section());
+        m_serverPanel->settings().write(server);
+        if (!server.commit())
+            m_errorReport(texts.writeFailed.arg(m_ctx.params.iniPath()));
+    }
 
     m_ctx.session.Language = GetSysLanguage(sys.AutoDetectLanguage ? 1 : 0, sys.ManualLanguage);
     m_shell.ChangeLanguage(m_ctx.session.Language);
@@ -386,6 +401,7 @@ void TSysConfigForm::ChangeLanguage(int language)
             m_unitLabels[index]->setText(units[page]);
         }
     }
+    m_serverPanel->ChangeLanguage(language);
     m_ok->setText(texts.ok);
     m_cancel->setText(texts.cancel);
 }

@@ -6,6 +6,8 @@
 // OK stores the values, writes SystemPara, applies the language to the main window and the mode
 // ranges to the front panel at once, and reconnects to the load 100 ms later (writing the maxima to
 // the load when one of them changed). Cancel, or closing the dialog any other way, stores nothing.
+// The records server's settings (section RecordsServer) are edited in a panel of their own and
+// written with OK as well.
 // The main window creates it on demand and shows it modally.
 
 #include "common/app_context.h"
@@ -24,6 +26,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class QRadioButton;
+class RecordsServerPanel;
 
 class TSysConfigForm : public QDialog
 {
@@ -90,4 +93,5 @@ private:
     QPushButton *m_ok;
     QPushButton *m_cancel;
     QTimer m_timerEnumComPorts;
+    RecordsServerPanel *m_serverPanel = nullptr;
 };

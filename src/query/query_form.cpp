@@ -7,8 +7,10 @@
 #include "common/session.h"
 #include "common/texts.h"
 #include "config/parameter_file.h"
+#include "delivery/server_settings.h"
 #include "query/query_export.h"
 #include "query/report_preview.h"
+#include "query/server_query.h"
 #include "records/data_module.h"
 #include "widgets/help_window.h"
 #include "work/long_work.h"
@@ -17,6 +19,7 @@
 #include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -131,7 +134,7 @@ private:
 using query::QueryConfig;
 
 QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &dataModule, QWidget *parent)
-    : QDialog(parent), m_config(config), m_ctx(ctx), m_data(dataModule),
+    : QDialog(parent), m_config(config), m_gridConfig(config), m_ctx(ctx), m_data(dataModule),
       m_opener([](const QString &path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); })
 {
     setObjectName(&config == &query::batteryQuery() ? QStringLiteral("QueryBattTestForm")
@@ -153,6 +156,25 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
     m_files->setObjectName(QStringLiteral("bsComboBoxFile"));
     m_files->setMinimumContentsLength(16);
     m_files->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    {
+        delivery::ServerSettings server;
+        server.read(m_ctx.params.reader(delivery::ServerSettings::section()));
+        m_serverOn = server.Enabled;
+    }
+    m_source = new QComboBox(this);
+    m_source->setObjectName(QStringLiteral("ComboBoxSource"));
+    m_source->addItems({QString(), QString()});
+    m_source->setVisible(m_serverOn);
+    m_labelStation = new QLabel(this);
+    m_stations = new QComboBox(this);
+    m_stations->setObjectName(QStringLiteral("ComboBoxStation"));
+    m_stations->addItem(QString());
+    m_stations->setMinimumContentsLength(12);
+    connect(m_source, &QComboBox::activated, this, [this] {
+        sourceChosen();
+        ButtonQueryClick();
+    });
+    connect(m_stations, &QComboBox::activated, this, [this] { ButtonQueryClick(); });
     connect(m_files, &QComboBox::activated, this, [this] { ButtonQueryClick(); });
 
     const auto dateEdit = [this](const char *name) {
@@ -190,7 +212,7 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
     m_saveDoc = button("ButtonSaveToDOC", &QueryForm::ButtonSaveToDOCClick);
     m_saveCsv = button("ButtonSaveToCSV", &QueryForm::ButtonSaveToCSVClick);
 
-    m_model = new query::GridModel(m_config, this);
+    m_model = new query::GridModel(m_gridConfig, this);
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("AdvStringGrid1"));
     m_grid->setModel(m_model);
@@ -201,8 +223,11 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
     m_grid->setColumnHidden(int(m_config.columns.size()) - 1, true);
 
     auto *top = new QHBoxLayout;
+    top->addWidget(m_source);
     top->addWidget(m_labelFile);
     top->addWidget(m_files, 1);
+    top->addWidget(m_labelStation);
+    top->addWidget(m_stations, 1);
     top->addSpacing(12);
     top->addWidget(m_labelFrom);
     top->addWidget(m_date1);
@@ -223,6 +248,7 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
     layout->addLayout(bottom);
 
     setGridEmpty();
+    sourceChosen();
     m_timer->start();
     ChangeLanguage(m_ctx.session.Language);
 }
@@ -247,6 +273,10 @@ void QueryForm::ChangeLanguage(int language)
     m_saveXls->setText(TextsIn(language).translate("QueryForm", "Save To Excel"));
     m_saveDoc->setText(TextsIn(language).translate("QueryForm", "Save To Word"));
     m_saveCsv->setText(TextsIn(language).translate("QueryForm", "Save To CSV"));
+    m_source->setItemText(0, TextsIn(language).translate("QueryForm", "Local files"));
+    m_source->setItemText(1, TextsIn(language).translate("QueryForm", "Records server"));
+    m_labelStation->setText(TextsIn(language).translate("QueryForm", " Station"));
+    m_stations->setItemText(0, TextsIn(language).translate("QueryForm", "All stations"));
     m_model->setLanguage(language);
     fitColumns();
 }
@@ -257,11 +287,11 @@ void QueryForm::fitColumns()
     // first rows' texts; the key column stays hidden.
     const QFontMetrics metrics = m_grid->fontMetrics();
     const int rows = qMin(m_model->rowCount(), 200);
-    for (int c = 0; c + 1 < m_config.columns.size(); ++c) {
+    for (int c = 0; c + 1 < m_gridConfig.columns.size(); ++c) {
         int needed = m_grid->horizontalHeader()->sectionSizeHint(c);
         for (int r = 0; r < rows; ++r)
             needed = qMax(needed, metrics.horizontalAdvance(m_model->text(r, c)) + 12);
-        m_grid->setColumnWidth(c, qMax(m_config.width(c, m_language), needed));
+        m_grid->setColumnWidth(c, qMax(m_gridConfig.width(c, m_language), needed));
     }
 }
 
@@ -326,8 +356,156 @@ constexpr qsizetype kBatch = 5000;
 
 } // namespace
 
+bool QueryForm::serverMode() const
+{
+    return m_serverOn && m_source->currentIndex() == 1;
+}
+
+void QueryForm::sourceChosen()
+{
+    const bool server = serverMode();
+    m_labelFile->setVisible(!server);
+    m_files->setVisible(!server);
+    m_labelStation->setVisible(server);
+    m_stations->setVisible(server);
+    // The server's rows are every station's record: they are not deleted from a station's window.
+    m_delete->setEnabled(!server);
+    m_deleteFile->setEnabled(!server);
+    // Batches of a query of the other source are dropped.
+    ++m_queryGeneration;
+    m_gridConfig = server ? query::serverConfig(m_config) : m_config;
+    setGridEmpty();
+    for (int c = 0; c < m_gridConfig.columns.size(); ++c)
+        m_grid->setColumnHidden(c, c + 1 == m_gridConfig.columns.size());
+}
+
+void QueryForm::takeStations(const QStringList &stations)
+{
+    const QString chosen = m_stations->currentIndex() > 0 ? m_stations->currentText() : QString();
+    while (m_stations->count() > 1)
+        m_stations->removeItem(1);
+    m_stations->addItems(stations);
+    // A station chosen before stays chosen, also while the server has no row of it in the table.
+    if (!chosen.isEmpty() && !stations.contains(chosen))
+        m_stations->addItem(chosen);
+    m_stations->setCurrentIndex(chosen.isEmpty() ? 0 : m_stations->findText(chosen));
+}
+
+void QueryForm::streamRows(QSqlQuery &query, work::Control &control, QPointer<QueryForm> form,
+                           quint64 generation)
+{
+    const QSqlRecord record = query.record();
+    const int count = record.count();
+    QStringList fields;
+    for (int f = 0; f < count; ++f)
+        fields.append(record.fieldName(f));
+    QList<QStringList> batch;
+    qsizetype batchSize = kFirstBatch;
+    const auto post = [&] {
+        QMetaObject::invokeMethod(
+            form.data(),
+            [form, generation, fields, rows = std::move(batch)]() mutable {
+                if (form)
+                    form->takeRows(generation, fields, std::move(rows));
+            },
+            Qt::QueuedConnection);
+        batch = {};
+    };
+    while (!control.cancelled() && query.next()) {
+        QStringList row;
+        row.reserve(count);
+        for (int f = 0; f < count; ++f)
+            row.append(query.value(f).toString());
+        batch.append(std::move(row));
+        control.advance();
+        if (batch.size() >= batchSize) {
+            post();
+            batchSize = kBatch;
+        }
+    }
+    if (!batch.isEmpty() && !control.cancelled())
+        post();
+}
+
+void QueryForm::queryServer()
+{
+    if (showRunningWork())
+        return;
+    delivery::ServerSettings settings;
+    settings.read(m_ctx.params.reader(delivery::ServerSettings::section()));
+    const QString station = m_stations->currentIndex() > 0 ? m_stations->currentText() : QString();
+    const QString statement = query::serverStatement(m_gridConfig, !station.isEmpty());
+    const QString stations = query::serverStationsStatement(m_gridConfig);
+    const QString lower = query::serverBound(QDateTime(m_date1->date(), m_time1->time()));
+    const QString upper = query::serverBound(QDateTime(m_date2->date(), m_time2->time()));
+    setGridEmpty();
+    const quint64 generation = ++m_queryGeneration;
+    QPointer<QueryForm> form(this);
+    // As a file's query: on a worker, through a connection of its own, batch by batch.
+    work::LongWork::start(
+        this, TextsIn(m_language).translate("QueryForm", "Querying…"), m_language,
+        [settings, statement, stations, station, lower, upper, generation, form](work::Control &control) {
+            const QString connection =
+                QStringLiteral("loadmon-server-query-%1").arg(quintptr(&control), 0, 16);
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+                settings.apply(db);
+                QSqlQuery query(db);
+                query.setForwardOnly(true);
+                if (!db.open()) {
+                    control.fail(db.lastError().text());
+                } else {
+                    if (query.exec(stations)) {
+                        QStringList names;
+                        while (query.next())
+                            names.append(query.value(0).toString());
+                        QMetaObject::invokeMethod(
+                            form.data(),
+                            [form, generation, names] {
+                                if (form && generation == form->m_queryGeneration)
+                                    form->takeStations(names);
+                            },
+                            Qt::QueuedConnection);
+                    }
+                    query.finish();
+                    if (!query.prepare(statement)) {
+                        control.fail(query.lastError().text());
+                    } else {
+                        query.addBindValue(lower);
+                        query.addBindValue(upper);
+                        if (!station.isEmpty())
+                            query.addBindValue(station);
+                        if (!query.exec())
+                            control.fail(query.lastError().text());
+                        else
+                            streamRows(query, control, form, generation);
+                    }
+                }
+                query.finish();
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(connection);
+        },
+        [this, generation](const work::Control &control) { queryEnded(generation, control); });
+}
+
+void QueryForm::queryEnded(quint64 generation, const work::Control &control)
+{
+    if (generation != m_queryGeneration)
+        return;
+    // Cancelled: the rows listed so far stay listed, and are what the buttons act on.
+    if (!control.error().isEmpty()) {
+        setGridEmpty();
+        reportError(control.error());
+    }
+}
+
 void QueryForm::ButtonQueryClick()
 {
+    if (serverMode()) {
+        queryServer();
+        return;
+    }
     const QString name = m_files->currentText();
     // Without a file the grid keeps what it shows.
     if (name.isEmpty() || showRunningWork())
@@ -368,56 +546,17 @@ void QueryForm::ButtonQueryClick()
                 } else {
                     query.addBindValue(lower);
                     query.addBindValue(upper);
-                    if (!query.exec()) {
+                    if (!query.exec())
                         control.fail(query.lastError().text());
-                    } else {
-                        const QSqlRecord record = query.record();
-                        const int count = record.count();
-                        QStringList fields;
-                        for (int f = 0; f < count; ++f)
-                            fields.append(record.fieldName(f));
-                        QList<QStringList> batch;
-                        qsizetype batchSize = kFirstBatch;
-                        const auto post = [&] {
-                            QMetaObject::invokeMethod(
-                                form.data(),
-                                [form, generation, fields, rows = std::move(batch)]() mutable {
-                                    if (form)
-                                        form->takeRows(generation, fields, std::move(rows));
-                                },
-                                Qt::QueuedConnection);
-                            batch = {};
-                        };
-                        while (!control.cancelled() && query.next()) {
-                            QStringList row;
-                            row.reserve(count);
-                            for (int f = 0; f < count; ++f)
-                                row.append(query.value(f).toString());
-                            batch.append(std::move(row));
-                            control.advance();
-                            if (batch.size() >= batchSize) {
-                                post();
-                                batchSize = kBatch;
-                            }
-                        }
-                        if (!batch.isEmpty() && !control.cancelled())
-                            post();
-                    }
+                    else
+                        streamRows(query, control, form, generation);
                 }
                 query.finish();
                 db.close();
             }
             QSqlDatabase::removeDatabase(connection);
         },
-        [this, generation](const work::Control &control) {
-            if (generation != m_queryGeneration)
-                return;
-            // Cancelled: the rows listed so far stay listed, and are what the buttons act on.
-            if (!control.error().isEmpty()) {
-                setGridEmpty();
-                reportError(control.error());
-            }
-        });
+        [this, generation](const work::Control &control) { queryEnded(generation, control); });
 }
 
 void QueryForm::takeRows(quint64 generation, const QStringList &fields, QList<QStringList> rows)
@@ -523,7 +662,7 @@ void QueryForm::ButtonDeleteFileClick()
 
 bool QueryForm::reportable() const
 {
-    return !m_files->currentText().isEmpty() && m_model->hasRows();
+    return (serverMode() || !m_files->currentText().isEmpty()) && m_model->hasRows();
 }
 
 query::CrossTab QueryForm::crossTab() const
@@ -703,7 +842,7 @@ query::ExportTable exportTableOf(const QueryConfig &config, int language, const 
 
 query::ExportTable QueryForm::exportTable() const
 {
-    return exportTableOf(m_config, m_language, m_ctx.params.decimalRules().currentDecimal(), m_records);
+    return exportTableOf(m_gridConfig, m_language, m_ctx.params.decimalRules().currentDecimal(), m_records);
 }
 
 QString QueryForm::exportPath(const QString &extension) const
@@ -717,12 +856,12 @@ void QueryForm::exportWith(const QString &extension, const ExportWriter &write)
     // The grid's rows are shared, not copied: the worker makes the table from them while the
     // window goes on; a query meanwhile lists new rows without touching these.
     const query::RecordSet records = m_records;
-    const QueryConfig &config = m_config;
+    const QueryConfig config = m_gridConfig;
     const int language = m_language;
     const QString decimal = m_ctx.params.decimalRules().currentDecimal();
     work::LongWork::start(
         this, TextsIn(language).translate("QueryForm", "Exporting…"), language,
-        [path, records, &config, language, decimal, write](work::Control &control) {
+        [path, records, config, language, decimal, write](work::Control &control) {
             control.setTotal(qMax<qsizetype>(1, records.rows.size()));
             const query::ExportTable table = exportTableOf(config, language, decimal, records);
             QString why;

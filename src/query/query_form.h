@@ -7,6 +7,11 @@
 // printer, PDF) and exports the grid as a spreadsheet, a document or CSV into the program's folder,
 // which it then opens with the application the desktop associates with it.
 //
+// With the records server on (section RecordsServer of syscfg.ini) the window can list the rows of
+// the server instead of a local file: of all stations or of one, by the same date-time range, with
+// the station as a column; the report, print and exports take them as they take a file's rows, and
+// the server's rows are not deleted from here.
+//
 // Errors of the database (a missing file, a file without the table, a refused statement) and of the
 // exports reach the operator through MyErrorProc; the grid then shows one empty row.
 
@@ -15,6 +20,7 @@
 #include "query/query_report.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -27,6 +33,10 @@ class QPushButton;
 class QTableView;
 class QTimeEdit;
 class QTimer;
+class QSqlQuery;
+namespace work {
+class Control;
+}
 class TDataModule1;
 
 namespace query {
@@ -77,6 +87,10 @@ public:
     QString exportPath(const QString &extension) const;
 
     QComboBox *fileList() const { return m_files; }
+    // Local files or the records server (shown only with the server on), and the server's stations.
+    QComboBox *sourceList() const { return m_source; }
+    QComboBox *stationList() const { return m_stations; }
+    bool serverMode() const;
     QDateEdit *beginDate() const { return m_date1; }
     QDateEdit *endDate() const { return m_date2; }
     QTimeEdit *beginTime() const { return m_time1; }
@@ -89,10 +103,19 @@ public:
 
 private:
     void setGridEmpty();
+    // Shows the controls and the grid of the source chosen: the local files or the server.
+    void sourceChosen();
+    void queryServer();
+    void takeStations(const QStringList &stations);
+    // Reads the rows of `query` on a worker and hands them to `form` in batches.
+    static void streamRows(QSqlQuery &query, work::Control &control, QPointer<QueryForm> form,
+                           quint64 generation);
     // A batch of the running query's rows, for the grid; batches of an older query are dropped.
     void takeRows(quint64 generation, const QStringList &fields, QList<QStringList> rows);
     // True (and its progress shown) while a query, export or report of this window still runs.
     bool showRunningWork();
+    // The end of a query's work: an error empties the grid and is reported; a newer query's wins.
+    void queryEnded(quint64 generation, const work::Control &control);
     void fitColumns();
     bool reportable() const;
     // False, and the operator told, when the machine has no printer at all.
@@ -106,6 +129,9 @@ private:
     void exportWith(const QString &extension, const ExportWriter &write);
 
     const query::QueryConfig &m_config;
+    // The grid's columns: m_config's, with the station's for the server's rows.
+    query::QueryConfig m_gridConfig;
+    bool m_serverOn = false;
     AppContext &m_ctx;
     TDataModule1 &m_data;
     int m_language = 1;
@@ -120,6 +146,9 @@ private:
     QLabel *m_labelFrom = nullptr;
     QLabel *m_labelTo = nullptr;
     QComboBox *m_files = nullptr;
+    QComboBox *m_source = nullptr;
+    QComboBox *m_stations = nullptr;
+    QLabel *m_labelStation = nullptr;
     QDateEdit *m_date1 = nullptr;
     QDateEdit *m_date2 = nullptr;
     QTimeEdit *m_time1 = nullptr;

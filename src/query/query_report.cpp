@@ -50,6 +50,8 @@ void fillSamples(const RecordSet &records, CrossTab &table)
                 column = QStringLiteral("Current(A)");
             else if (name == QLatin1String("Capacity"))
                 column = QStringLiteral("Capacity(AH)");
+            else if (name == QLatin1String("Station"))
+                column = QStringLiteral("Station");
             else
                 continue;
             table.add(r, column, record.value(f));
@@ -61,13 +63,16 @@ void fillSamples(const RecordSet &records, CrossTab &table)
 void fillRuns(const RecordSet &records, CrossTab &table)
 {
     const QString dateTime = QStringLiteral("DateTime");
+    // Rows of the records server carry their station: a run is its time stamp at one station.
+    const qsizetype station = records.fields.indexOf(QStringLiteral("Station"));
     QString lastKey;
     bool first = true;
     int r = 0;
     int k = 0;
     for (const QStringList &record : records.rows) {
         // The second field is the run's time stamp.
-        const QString key = record.value(1);
+        const QString key =
+            station < 0 ? record.value(1) : record.value(1) + QStringLiteral("  ") + record.value(station);
         if (first || key != lastKey) {
             table.add(r, dateTime, key);
             lastKey = key;
@@ -87,7 +92,7 @@ void fillRuns(const RecordSet &records, CrossTab &table)
                 column = QStringLiteral("Actual Value");
             else if (name == QLatin1String("Pass"))
                 column = QStringLiteral("Pass");
-            else if (name == QLatin1String("Delay"))
+            else if (name == QLatin1String("Delay") || name == QLatin1String("Station"))
                 continue;
             else
                 column = name;

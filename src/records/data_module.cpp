@@ -6,6 +6,7 @@
 #include <QLoggingCategory>
 #include <QSqlError>
 #include <QSqlRecord>
+#include <QUuid>
 #include <sys/stat.h>
 
 Q_LOGGING_CATEGORY(lcRecords, "loadmon.records")
@@ -19,6 +20,16 @@ QString lastError(const QSqlError &error)
 
 // A copy takes its source's permissions: a record file gets those of a file the program makes,
 // read and write as far as the umask allows, and always for its owner.
+int tableIndex(const records::Table &table)
+{
+    return &table == &records::testTable() ? 0 : 1;
+}
+
+QString newId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
 void followUmask(const QString &path)
 {
     const mode_t mask = ::umask(0);
@@ -157,8 +168,47 @@ TDataModule1::Opened TDataModule1::open(const records::Table &table, const QStri
         db.close();
         return result;
     }
+    if (writeAheadLog && !prepareForStoring(db, table, &result.why)) {
+        db.close();
+        return result;
+    }
     result.ok = true;
     return result;
+}
+
+bool TDataModule1::prepareForStoring(QSqlDatabase &db, const records::Table &table, QString *why)
+{
+    const int index = tableIndex(table);
+    m_runId[index] = newId();
+    m_runRecorded[index] = false;
+    QSqlQuery query(db);
+    // Made once per file: a file that has its identity and run table is only read.
+    if (query.exec(QStringLiteral("SELECT COUNT(*) FROM %1, sqlite_master WHERE sqlite_master.name = '%2'")
+                       .arg(fileTable(), runTable())) &&
+        query.next() && query.value(0).toLongLong() > 0) {
+        query.finish();
+        return true;
+    }
+    query.finish();
+    bool ok = db.transaction();
+    ok = ok &&
+         query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FileId TEXT NOT NULL)").arg(fileTable()));
+    ok = ok && query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FirstRow INTEGER PRIMARY KEY, "
+                                         "RunId TEXT NOT NULL)")
+                              .arg(runTable()));
+    ok = ok && query.exec(QStringLiteral("SELECT COUNT(*) FROM %1").arg(fileTable())) && query.next();
+    if (ok && query.value(0).toLongLong() == 0) {
+        query.finish();
+        ok = query.prepare(QStringLiteral("INSERT INTO %1(FileId) VALUES(?)").arg(fileTable()));
+        query.bindValue(0, newId());
+        ok = ok && query.exec();
+    }
+    query.finish();
+    if (ok && db.commit())
+        return true;
+    *why = lastError(query.lastError().isValid() ? query.lastError() : db.lastError());
+    db.rollback();
+    return false;
 }
 
 void TDataModule1::closeDatabase(const records::Table &table)
@@ -191,6 +241,7 @@ bool TDataModule1::appendRows(const records::Table &table, const QList<QStringLi
         db.rollback();
         return fail(why);
     }
+    qint64 firstRow = -1;
     for (const QStringList &row : rows) {
         for (qsizetype i = 0; i < table.columns.size(); ++i)
             insert.bindValue(int(i), row.value(i));
@@ -200,13 +251,33 @@ bool TDataModule1::appendRows(const records::Table &table, const QList<QStringLi
             db.rollback();
             return fail(why);
         }
+        if (firstRow < 0)
+            firstRow = insert.lastInsertId().toLongLong();
     }
     insert.finish();
+    const int index = tableIndex(table);
+    // The run's first row, in the same transaction as the rows: a run's rows always know their run.
+    const bool newRun = !m_runRecorded[index] && firstRow > 0 && !m_runId[index].isEmpty();
+    if (newRun) {
+        QSqlQuery run(db);
+        run.prepare(QStringLiteral("INSERT INTO %1(FirstRow, RunId) VALUES(?, ?)").arg(runTable()));
+        run.bindValue(0, firstRow);
+        run.bindValue(1, m_runId[index]);
+        if (!run.exec()) {
+            const QString why = lastError(run.lastError());
+            run.finish();
+            db.rollback();
+            return fail(why);
+        }
+    }
     if (!db.commit()) {
         const QString why = lastError(db.lastError());
         db.rollback();
         return fail(why);
     }
+    if (newRun)
+        m_runRecorded[index] = true;
+    emit rowsStored(table.name, db.databaseName());
     return true;
 }
 

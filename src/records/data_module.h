@@ -13,6 +13,12 @@
 // A new file's permissions are those the process's umask gives a file it makes, whatever the
 // template's are.
 // Values are always bound, never pasted into the statement.
+//
+// A file opened for storing also carries two small tables of the program's own beside the record
+// table: LoadmonFile holds the file's identity, a random id made when the file is first stored to
+// (a file deleted and made anew gets a new one), and LoadmonRun the first row of every run stored
+// into it (one opening for storing is one run) with the run's random id. The records server's
+// delivery reads them; the query windows and the column check leave them alone.
 
 #include "records/record_tables.h"
 
@@ -61,11 +67,22 @@ public:
     // transaction: all of them or, with `error` set, none.
     bool appendRows(const records::Table &table, const QList<QStringList> &rows, QString *error);
 
+    // The names of the program's own tables in a record file (see above).
+    static QString fileTable() { return QStringLiteral("LoadmonFile"); }
+    static QString runTable() { return QStringLiteral("LoadmonRun"); }
+
     // Writes an empty database of `table` to `path` (a template), replacing an older file only
     // once the new one is complete.
     static bool writeTemplate(const QString &path, const records::Table &table, QString *error);
 
+signals:
+    // Rows of `table` were committed to the file at `path` (after appendRows succeeded).
+    void rowsStored(const QString &tableName, const QString &path);
+
 private:
+    // Makes the file identity and run tables of an open file for storing, and a new run id.
+    bool prepareForStoring(QSqlDatabase &db, const records::Table &table, QString *why);
+
     QString connectionName(const records::Table &table) const;
     // `writeAheadLog`: the file is put into write-ahead-log mode, for storing records. Without
     // it the file is only read as it is (a query may still delete rows, in its journal mode).
@@ -73,4 +90,7 @@ private:
 
     QString m_folder;
     QString m_suffix; // keeps two modules of one process (tests) on separate connections
+    // The run of each table's open file: its id, and whether its first row is recorded yet.
+    QString m_runId[2];
+    bool m_runRecorded[2] = {false, false};
 };

@@ -6,17 +6,21 @@
 #include "app/sys_config_form.h"
 #include "frame_text.h"
 #include "loadsim_process.h"
+#include "person_click.h"
 #include "quick_host.h"
 #include "widgets/integer_input.h"
 #include "widgets/knob.h"
 #include "widgets/numeric_input.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSpinBox>
+#include <QSysInfo>
 #include <QTest>
 
 namespace {
@@ -59,6 +63,34 @@ class TestSysConfigForm : public QObject
     Q_OBJECT
 
 private slots:
+    void recordsServerSettings()
+    {
+        // Off by default; the connection fields follow the switch; OK writes the section of its own.
+        Dialog d(kIni + QStringLiteral("[RecordsServer]\nHost=db1.line\nPort=6543\n"));
+        auto *enabled = d.find<QCheckBox>("CheckBoxRecordsServer");
+        auto *station = d.find<QLineEdit>("EditServerStation");
+        QVERIFY(!enabled->isChecked());
+        QCOMPARE(d.find<QLineEdit>("EditServerHost")->text(), QStringLiteral("db1.line"));
+        QCOMPARE(d.find<QSpinBox>("SpinServerPort")->value(), 6543);
+        QVERIFY(!station->isEnabled());
+        QCOMPARE(station->placeholderText(), QSysInfo::machineHostName());
+        d.form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(d.form.get()));
+        personClick(enabled);
+        QVERIFY(enabled->isChecked());
+        QVERIFY(station->isEnabled());
+        personClick(station);
+        QTest::keyClicks(station, QStringLiteral("line-7"));
+        d.click("ButtonOk");
+        const QString ini = d.host.iniText();
+        const QString section = ini.section(QStringLiteral("[RecordsServer]\n"), 1);
+        for (const char *line : {"Enabled=1\n", "Service=\n", "Host=db1.line\n", "Port=6543\n", "Database=\n",
+                                 "User=\n", "Station=line-7\n"})
+            QVERIFY2(section.contains(QLatin1String(line)), qPrintable(ini));
+        QVERIFY(!ini.contains(QStringLiteral("assword")));
+        QVERIFY(d.errors.isEmpty());
+    }
+
     void showsTheSystemPara()
     {
         Dialog d;
