@@ -18,8 +18,7 @@ QString lastError(const QSqlError &error)
     return error.text().trimmed();
 }
 
-// A copy takes its source's permissions: a record file gets those of a file the program makes,
-// read and write as far as the umask allows, and always for its owner.
+// Which of the two record kinds `table` is: 0 the automatic test, 1 the battery samples.
 int tableIndex(const records::Table &table)
 {
     return &table == &records::testTable() ? 0 : 1;
@@ -30,6 +29,8 @@ QString newId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
+// A copy takes its source's permissions: a record file gets those of a file the program makes,
+// read and write as far as the umask allows, and always for its owner.
 void followUmask(const QString &path)
 {
     const mode_t mask = ::umask(0);
