@@ -1521,8 +1521,8 @@ Do you want to turn ON and continue?</source>
         <translation>默认</translation>
     </message>
     <message>
-        <source>No password is kept here: libpq takes it from its password file (~/.pgpass).</source>
-        <translation>密码不保存在此处，由 libpq 的密码文件 (~/.pgpass) 提供。</translation>
+        <source>The password comes from libpq&apos;s password file (~/.pgpass).</source>
+        <translation>密码由 libpq 的密码文件 (~/.pgpass) 提供。</translation>
     </message>
 </context>
 <context>

@@ -99,6 +99,5 @@ void RecordsServerPanel::ChangeLanguage(int language)
         m_labels[i]->setText(labels[i]);
     m_port->setSpecialValueText(TextsIn(language).translate("RecordsServerPanel", "default"));
     m_passwordHint->setText(TextsIn(language).translate(
-        "RecordsServerPanel",
-        "No password is kept here: libpq takes it from its password file (~/.pgpass)."));
+        "RecordsServerPanel", "The password comes from libpq's password file (~/.pgpass)."));
 }
