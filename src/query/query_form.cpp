@@ -521,9 +521,23 @@ void QueryForm::ButtonQueryClick()
     m_queriedPath = path;
     // The rows are read on a worker through a connection of its own and shown batch by batch as
     // they come; the window, the link and the runs go on meanwhile.
+    const QString &table = m_config.table->name;
+    // Rows in the order they were stored lie between the smallest and the largest row number of the
+    // range, which one pass over the time stamp's index finds; that stretch read in row order shows
+    // its first rows at once, where ordering the range's rows first waited for all of them.
+    const bool storedOrder = m_config.orderBy == QLatin1String("AUTOINC");
+    const QString span =
+        storedOrder ? QStringLiteral("select min(AUTOINC), max(AUTOINC) from %1 where DateTimeStr>=? and "
+                                     "DateTimeStr<=?")
+                          .arg(table)
+                    : QString();
     const QString statement =
-        QStringLiteral("select * from %1 where DateTimeStr>=? and DateTimeStr<=? order by %2")
-            .arg(m_config.table->name, m_config.orderBy);
+        storedOrder
+            ? QStringLiteral("select * from %1 where AUTOINC>=? and AUTOINC<=? and +DateTimeStr>=? and "
+                             "+DateTimeStr<=? order by AUTOINC")
+                  .arg(table)
+            : QStringLiteral("select * from %1 where DateTimeStr>=? and DateTimeStr<=? order by %2")
+                  .arg(table, m_config.orderBy);
     const QString lower = bound(m_date1, m_time1);
     const QString upper = bound(m_date2, m_time2);
     setGridEmpty();
@@ -531,7 +545,7 @@ void QueryForm::ButtonQueryClick()
     QPointer<QueryForm> form(this);
     work::LongWork::start(
         this, TextsIn(m_language).translate("QueryForm", "Querying…"), m_language,
-        [path, statement, lower, upper, generation, form](work::Control &control) {
+        [path, span, statement, lower, upper, generation, form](work::Control &control) {
             const QString connection = QStringLiteral("loadmon-query-%1").arg(quintptr(&control), 0, 16);
             {
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -539,11 +553,28 @@ void QueryForm::ButtonQueryClick()
                 db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
                 QSqlQuery query(db);
                 query.setForwardOnly(true);
+                // The row numbers the range spans (none when it has no rows: then nothing matches).
+                QVariantList rows;
+                const auto spanned = [&] {
+                    if (span.isEmpty())
+                        return true;
+                    if (!query.prepare(span))
+                        return false;
+                    query.addBindValue(lower);
+                    query.addBindValue(upper);
+                    if (!query.exec() || !query.next())
+                        return false;
+                    rows = {query.value(0), query.value(1)};
+                    query.finish();
+                    return true;
+                };
                 if (!db.open()) {
                     control.fail(db.lastError().text());
-                } else if (!query.prepare(statement)) {
+                } else if (!spanned() || !query.prepare(statement)) {
                     control.fail(query.lastError().text());
                 } else {
+                    for (const QVariant &row : std::as_const(rows))
+                        query.addBindValue(row);
                     query.addBindValue(lower);
                     query.addBindValue(upper);
                     if (!query.exec())

@@ -385,6 +385,23 @@ void TestQueryForm::defaultRangeListsExactlyToday()
     QVERIFY(form.grid()->isColumnHidden(5));
     QCOMPARE(form.grid()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Capacity(AH)"));
     QVERIFY(form.grid()->columnWidth(1) >= 165);
+
+    // A clock set back and forth while storing: the range's rows, in the order they were stored,
+    // and none of those stored between them outside the range.
+    r.makeFile(records::batteryTable(), QStringLiteral("Clock"),
+               {sample(stamp(today, "10:00:00"), QStringLiteral("1.0000")),
+                sample(stamp(today.addDays(-1), "23:00:00"), QStringLiteral("9.0000")),
+                sample(stamp(today, "09:00:00"), QStringLiteral("2.0000")),
+                sample(stamp(today.addDays(1), "00:00:01"), QStringLiteral("9.0000")),
+                sample(stamp(today, "08:00:00"), QStringLiteral("3.0000"))});
+    form.Timer1Timer();
+    waitForTheWork(form);
+    form.fileList()->setCurrentIndex(form.fileList()->findText(QStringLiteral("Clock.mdb")));
+    form.ButtonQueryClick();
+    waitForTheWork(form);
+    QCOMPARE(form.gridRowCount(), 3);
+    for (int row = 0; row < 3; ++row)
+        QCOMPARE(form.gridText(row, 2), QStringLiteral("%1.0000").arg(row + 1));
     QVERIFY(r.errors().isEmpty());
 }
 
