@@ -15,6 +15,8 @@ RecordsServerStatus::~RecordsServerStatus() = default;
 
 void RecordsServerStatus::apply(const delivery::ServerSettings &settings)
 {
+    // With the server off the record files are left exactly as they were.
+    m_data.setIdentifiesFiles(settings.Enabled);
     if (settings == m_settings && (m_delivery != nullptr) == settings.Enabled)
         return;
     m_settings = settings;

@@ -191,6 +191,10 @@ bool TDataModule1::prepareForStoring(QSqlDatabase &db, const records::Table &tab
         return true;
     }
     query.finish();
+    if (!m_identifiesFiles) {
+        m_runId[index].clear();
+        return true;
+    }
     bool ok = db.transaction();
     ok = ok &&
          query.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS %1 (FileId TEXT NOT NULL)").arg(fileTable()));

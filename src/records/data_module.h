@@ -67,6 +67,11 @@ public:
     // transaction: all of them or, with `error` set, none.
     bool appendRows(const records::Table &table, const QList<QStringList> &rows, QString *error);
 
+    // Whether a record file opened for storing that lacks them is given its identity and run tables
+    // (on, the default, while the records server is on). Off, such a file is stored into exactly as it
+    // is; a file that has them keeps recording its runs.
+    void setIdentifiesFiles(bool on) { m_identifiesFiles = on; }
+
     // The names of the program's own tables in a record file (see above).
     static QString fileTable() { return QStringLiteral("LoadmonFile"); }
     static QString runTable() { return QStringLiteral("LoadmonRun"); }
@@ -93,4 +98,5 @@ private:
     // The run of each table's open file: its id, and whether its first row is recorded yet.
     QString m_runId[2];
     bool m_runRecorded[2] = {false, false};
+    bool m_identifiesFiles = true;
 };

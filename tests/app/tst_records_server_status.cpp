@@ -7,6 +7,8 @@
 #include "records/data_module.h"
 #include "records/record_tables.h"
 
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -25,6 +27,31 @@ private slots:
         status.apply(settings);
         QVERIFY(status.delivery() == nullptr);
         QVERIFY(status.text().isEmpty());
+
+        // A record file stored into holds its own table and nothing of the server's.
+        QVERIFY(TDataModule1::writeTemplate(dir.filePath(QStringLiteral("testdb.dll")), records::testTable(),
+                                            nullptr));
+        QVERIFY(data.openDatabase(records::testTable(), QStringLiteral("Line")).ok);
+        QString error;
+        QVERIFY2(data.appendRows(records::testTable(),
+                                 {{records::timeStamp(), QStringLiteral("CC"), QStringLiteral("1.000"),
+                                   QStringLiteral("V"), QStringLiteral("1.0000"), QStringLiteral("2.000"),
+                                   QStringLiteral("0.500"), QStringLiteral("PASS")}},
+                                 &error),
+                 qPrintable(error));
+        data.closeDatabase(records::testTable());
+        QStringList tables;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("look"));
+            db.setDatabaseName(data.databasePath(records::testTable(), QStringLiteral("Line")));
+            QVERIFY(db.open());
+            QSqlQuery query(
+                QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"), db);
+            while (query.next())
+                tables << query.value(0).toString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("look"));
+        QCOMPARE(tables, (QStringList{records::testTable().name, QStringLiteral("sqlite_sequence")}));
     }
 
     void showsTheStateAndTheRowsWaiting()
