@@ -749,7 +749,9 @@ void QueryForm::ButtonPreviewClick()
                 printer->setDocName(m_config.reportTitle);
                 auto *dialog = new QPrintDialog(printer.get(), preview);
                 dialog->setAttribute(Qt::WA_DeleteOnClose);
-                connect(dialog, &QDialog::accepted, this, [this, printer] { startPrint(printer); });
+                // Its progress shows over the preview, which stays until the job is done.
+                connect(dialog, &QDialog::accepted, preview,
+                        [this, printer, preview] { startPrint(printer, preview); });
                 dialog->open();
             });
             preview->open();
@@ -774,7 +776,7 @@ void QueryForm::ButtonPrintClick()
     startPrint(printer);
 }
 
-void QueryForm::startPrint(const std::shared_ptr<QPrinter> &printer)
+void QueryForm::startPrint(const std::shared_ptr<QPrinter> &printer, QWidget *owner)
 {
     // The printer is chosen here; the pages are drawn for it on a worker (a printer is one of the
     // devices a worker may paint on).
@@ -783,7 +785,7 @@ void QueryForm::startPrint(const std::shared_ptr<QPrinter> &printer)
     const QString title = m_config.reportTitle;
     const QString failed = TextsIn(m_language).translate("QueryForm", "Printing failed.");
     work::LongWork::start(
-        this, TextsIn(m_language).translate("QueryForm", "Printing…"), m_language,
+        owner != nullptr ? owner : this, TextsIn(m_language).translate("QueryForm", "Printing…"), m_language,
         [printer, records, kind, title, failed](work::Control &control) {
             const bool printed = query::printReport(*printer, title, query::fillCrossTab(kind, records),
                                                     [&control](int done, int pages) {

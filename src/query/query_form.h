@@ -120,7 +120,8 @@ private:
     bool reportable() const;
     // False, and the operator told, when the machine has no printer at all.
     bool printerInstalled();
-    void startPrint(const std::shared_ptr<QPrinter> &printer);
+    // Prints on a worker; the progress belongs to `owner`'s window (this window's by default).
+    void startPrint(const std::shared_ptr<QPrinter> &printer, QWidget *owner = nullptr);
     QString bound(const QDateEdit *date, const QTimeEdit *time) const;
     void reportError(const QString &message);
     using ExportWriter =
