@@ -143,7 +143,8 @@ void PlotChannel::addEmpty(double x)
 
 void PlotChannel::addPoints(const QVector<PlotFile::Point> &points)
 {
-    addPrepared(prepare(points));
+    Prepared prepared = prepare(points);
+    addPrepared(prepared);
 }
 
 PlotChannel::Prepared PlotChannel::prepare(const QVector<PlotFile::Point> &points)
@@ -183,7 +184,7 @@ PlotChannel::Prepared PlotChannel::prepare(const QVector<PlotFile::Point> &point
     return out;
 }
 
-void PlotChannel::addPrepared(Prepared prepared)
+void PlotChannel::addPrepared(Prepared &prepared)
 {
     // The samples so far come before the file's values, for the newest value in the legend.
     sync();

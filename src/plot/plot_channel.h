@@ -129,7 +129,9 @@ public:
     Loaded loaded() const;
     // On a worker: merges `prepared` with what the channel held.
     static void mergeWith(Prepared &prepared, const Loaded &held);
-    void addPrepared(Prepared prepared);
+    // Takes what it keeps out of `prepared`; the rest (points superseded by a merge) stays there, for
+    // the caller to let go of where freeing a day of points does not hold the window.
+    void addPrepared(Prepared &prepared);
     // Empties the channel: its view starts after the store's newest sample; the time scale stays.
     void clear();
 

@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QPrinter>
 #include <QScopedValueRollback>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -426,8 +427,10 @@ void TrendPlot::addLoadedFile(LoadedFile file, FileLoad how)
     for (int c = 0; c < channelCount() && c < file.channels.size(); ++c) {
         if (how == FileLoad::Replace)
             channel(c).clear();
-        channel(c).addPrepared(std::move(file.channels[c]));
+        channel(c).addPrepared(file.channels[c]);
     }
+    // What was merged away (a day of points is hundreds of megabytes) is freed on a worker.
+    QThreadPool::globalInstance()->start([leftover = std::move(file)]() mutable { leftover = {}; });
     scheduleRefresh();
 }
 
