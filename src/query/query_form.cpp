@@ -741,6 +741,8 @@ void QueryForm::ButtonPreviewClick()
             auto *preview = new query::ReportPreview(*document, title, m_language, this);
             preview->setAttribute(Qt::WA_DeleteOnClose);
             preview->setWindowModality(Qt::WindowModal);
+            addHelpKey(
+                preview, m_ctx.dialogs, [this] { return m_ctx.session.Language; }, help::Query);
             connect(preview, &query::ReportPreview::printRequested, this, [this, preview] {
                 if (!printerInstalled())
                     return;

@@ -805,6 +805,10 @@ void TestQueryForm::previewAndPrint()
     QVERIFY(!next->isEnabled());
     personClick(previous);
     QCOMPARE(preview->page(), pages - 2);
+    // F1 in the preview opens the query windows' page of the manual.
+    QTest::keyClick(preview, Qt::Key_F1);
+    QCOMPARE(r.dialogs.shown.last().kind, QStringLiteral("help"));
+    QVERIFY(r.dialogs.shown.last().text.endsWith(QStringLiteral("/query.html")));
 
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         personClick(preview->findChild<QPushButton *>(QStringLiteral("PreviewPrint")));
