@@ -150,8 +150,11 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
     connect(m_timer, &QTimer::timeout, this, &QueryForm::Timer1Timer);
 
     m_labelFile = new QLabel(this);
+    m_labelFile->setObjectName(QStringLiteral("bsSkinLabelSelectFile"));
     m_labelFrom = new QLabel(this);
+    m_labelFrom->setObjectName(QStringLiteral("bsSkinLabelFromDate"));
     m_labelTo = new QLabel(this);
+    m_labelTo->setObjectName(QStringLiteral("bsSkinLabelToDate"));
     m_files = new QComboBox(this);
     m_files->setObjectName(QStringLiteral("bsComboBoxFile"));
     m_files->setMinimumContentsLength(16);
@@ -166,6 +169,7 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
     m_source->addItems({QString(), QString()});
     m_source->setVisible(m_serverOn);
     m_labelStation = new QLabel(this);
+    m_labelStation->setObjectName(QStringLiteral("LabelStation"));
     m_stations = new QComboBox(this);
     m_stations->setObjectName(QStringLiteral("ComboBoxStation"));
     m_stations->addItem(QString());

@@ -3,14 +3,20 @@
 // translation), the program's Chinese translation is installed with them, the main window's
 // controls show their texts exactly in both languages and after each switch, the run gauge, the
 // error box of a port that does not open, the parity choices, the run-time units of the battery
-// window, and the configuration dialog's and the battery window's own texts.
+// window, and the own texts of every other window: the configuration dialog, the battery window, the
+// two query windows, the plot window, the hotkey and transition editors and the About box.
 
+#include "app/about_form.h"
 #include "app/main_form.h"
 #include "app/sys_config_form.h"
 #include "battery/battery_test_form.h"
 #include "common/language.h"
 #include "panel/front_panel.h"
+#include "plot/display_plot_form.h"
 #include "program_fixture.h"
+#include "query/query_form.h"
+#include "quick/set_dynamic_form.h"
+#include "quick/set_hot_key_form.h"
 #include "runview/program_run_gauge.h"
 #include "widgets/named_texts.h"
 
@@ -258,6 +264,43 @@ private slots:
         QTest::newRow("battery window, English")
             << "battery window" << 1 << QStringList{"Battery Discharge", "Discharge List", "Safe Voltage",
                                                     "Timing Save",       "Start",          "Cancel"};
+        // The query windows: caption, then the labels and buttons both twins share.
+        const QStringList queryChinese{" 选择文件",   " 起始日期", " 截止日期", " 重新查询",   " 删除记录",
+                                       " 删除表文件", " 打印预览", " 快速打印", "导出到Excel", "导出到Word"};
+        const QStringList queryEnglish{" Select File",   " Begin Date",   " End Date", " Query",
+                                       " Delete Record", " Delete Table", " Preview",  " Print",
+                                       "Save To Excel",  "Save To Word"};
+        QTest::newRow("battery query, Chinese")
+            << "battery query" << 0 << QStringList{"电池测试查询打印"} + queryChinese;
+        QTest::newRow("battery query, English")
+            << "battery query" << 1 << QStringList{"Battery Test Query and Report"} + queryEnglish;
+        QTest::newRow("test query, Chinese") << "test query" << 0 << QStringList{"查询打印"} + queryChinese;
+        QTest::newRow("test query, English")
+            << "test query" << 1 << QStringList{"Query and Report"} + queryEnglish;
+        // The plot window: caption, check boxes, Cancel, then three of its image hints.
+        QTest::newRow("plot window, Chinese")
+            << "plot window" << 0 << QStringList{"图表", "显示电压曲线", "显示电阻曲线", "显示功率曲线",
+                                                 "取消", "纵轴标记",     "自动刻度",     "保存图表到文件"};
+        QTest::newRow("plot window, English")
+            << "plot window" << 1
+            << QStringList{"Plot",   "Display Voltage", "Display Resistance", "Display Power",
+                           "Cancel", "Vertical Marker", "Auto Scale",         "Save plot to file"};
+        // The editors: caption, the quantity or the six field labels, OK and Cancel (the hotkey
+        // editor's buttons read the same in both languages).
+        QTest::newRow("hotkey editor, Chinese")
+            << "hotkey editor" << 0 << QStringList{"设置热键", " 电流", "OK", "Cancel"};
+        QTest::newRow("hotkey editor, English")
+            << "hotkey editor" << 1 << QStringList{"HotKey Setting", " Current", "OK", "Cancel"};
+        QTest::newRow("transition editor, Chinese")
+            << "transition editor" << 0
+            << QStringList{"设置动态参数", " 电流A",  " 脉宽A", " 上升沿", " 电流B",
+                           " 脉宽B",       " 下降沿", "确定",   "取消"};
+        QTest::newRow("transition editor, English")
+            << "transition editor" << 1
+            << QStringList{"Transition Setting", " LevelA", " WidthA", " Rising", " LevelB", " WidthB",
+                           " Falling",           "OK",      "Cancel"};
+        QTest::newRow("about box, Chinese") << "about box" << 0 << QStringList{"关于负载监控软件"};
+        QTest::newRow("about box, English") << "about box" << 1 << QStringList{"About Load Monitor"};
     }
     void partTexts()
     {
@@ -295,6 +338,39 @@ private slots:
             for (const char *name : {"LabelListMain", "TeRadioTestSetSafeVoltage", "LabelSaveMain",
                                      "ButtonStart", "ButtonCancel"})
                 seen << shownText(form, name);
+        } else if (what == QLatin1String("battery query") || what == QLatin1String("test query")) {
+            std::unique_ptr<QueryForm> form;
+            if (what == QLatin1String("battery query"))
+                form = std::make_unique<TQueryBattTestForm>(*program.context, window.dataModule(), &window);
+            else
+                form = std::make_unique<TQueryAutoTestForm>(*program.context, window.dataModule(), &window);
+            seen << form->config().caption(language);
+            for (const char *name : {"bsSkinLabelSelectFile", "bsSkinLabelFromDate", "bsSkinLabelToDate",
+                                     "ButtonQuery", "ButtonDelete", "ButtonDeleteFile", "ButtonPreview",
+                                     "ButtonPrint", "ButtonSaveToXLS", "ButtonSaveToDOC"})
+                seen << shownText(*form, name);
+        } else if (what == QLatin1String("plot window")) {
+            TDisplayPlotForm form(program.dialogs, language, &window);
+            seen << form.windowTitle();
+            for (const char *name : {"CheckRadioBoxCurveVoltage", "CheckRadioBoxCurveResistance",
+                                     "CheckRadioBoxCurvePower", "ButtonCancel"})
+                seen << shownText(form, name);
+            for (const char *name : {"ImageCursorY", "ImageZoomToFit", "ImageSave"})
+                seen << form.findChild<QWidget *>(QLatin1String(name))->toolTip();
+        } else if (what == QLatin1String("hotkey editor")) {
+            TSetHotKeyForm form(language, 2, QStringLiteral("A"), 30.0, 1.0, &window);
+            seen << form.windowTitle();
+            for (const char *name : {"LabelHot", "ButtonOk", "ButtonCancel"})
+                seen << shownText(form, name);
+        } else if (what == QLatin1String("transition editor")) {
+            TSetDynamicForm form(language, 30.0, DynamicPreset{}, &window);
+            seen << form.windowTitle();
+            for (const char *name : {"LabelLevelA", "LabelWidthA", "LabelRising", "LabelLevelB",
+                                     "LabelWidthB", "LabelFalling", "ButtonOk", "ButtonCancel"})
+                seen << shownText(form, name);
+        } else if (what == QLatin1String("about box")) {
+            TAboutForm form(language, QStringLiteral("1.0"), &window);
+            seen << form.windowTitle();
         } else if (what == QLatin1String("run time")) {
             TBatteryTestForm form(*program.context, window.frontPanel(), window.dataModule(), &window);
             for (const char *name : {"iIntegerSetRunTimeH", "iIntegerSetRunTimeM", "iIntegerSetRunTimeS"})
