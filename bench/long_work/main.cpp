@@ -89,12 +89,20 @@ double maxGapMs(const LoadSimProcess &sim, qsizetype from)
     return gap;
 }
 
+// Runs the event loop as the program's own would: asleep until an event comes (the stall watch's
+// 10 ms timer wakes it at the latest), never spinning, so the GUI thread takes no more of the
+// machine's cores from the worker than the program does.
+void waitForEvents()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+}
+
 void pump(int ms)
 {
     QElapsedTimer t;
     t.start();
     while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        waitForEvents();
 }
 
 struct Bench
@@ -113,7 +121,7 @@ struct Bench
         t.start();
         run();
         while (busy && busy())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            waitForEvents();
         const double wall = double(t.nsecsElapsed()) / 1e6;
         const double stalled = stall.max();
         pump(300); // the poll's answer to what the operation held back reaches the log
@@ -265,7 +273,7 @@ int main(int argc, char **argv)
             form.beginTime()->setTime(start.addMSecs(qint64(rows - n) * 86400000 / qMax(1, rows)).time());
             form.Timer1Timer();
             while (running())
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                waitForEvents();
         };
         listLast(docRows);
         bench.measure(
