@@ -244,6 +244,9 @@ void TMainForm::FormCreate()
 void TMainForm::ChangeLanguage(int language)
 {
     Session &s = m_ctx.session;
+    // The main window shows the session's language: a window opened next takes the same one, and
+    // the change of translators below finds the texts already applied.
+    s.Language = language;
     if (language == s.AppliedLanguage)
         return;
     setUpdatesEnabled(false);
@@ -273,6 +276,14 @@ void TMainForm::ChangeLanguage(int language)
         page->ChangeLanguage(language);
     setUpdatesEnabled(true);
     emit languageChanged(language);
+}
+
+void TMainForm::changeEvent(QEvent *event)
+{
+    // The translators changed (the language switch): the texts follow the session's language.
+    if (event->type() == QEvent::LanguageChange)
+        ChangeLanguage(m_ctx.session.Language);
+    QWidget::changeEvent(event);
 }
 
 void TMainForm::scheduleConnect(int delayMs)

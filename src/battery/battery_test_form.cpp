@@ -357,6 +357,14 @@ void TBatteryTestForm::placeParts()
     place(m_cancel, 0.85, 0.933, 0.10, 0.04);
 }
 
+void TBatteryTestForm::changeEvent(QEvent *event)
+{
+    // The translators changed (the language switch): the texts follow the session's language.
+    if (event->type() == QEvent::LanguageChange && m_ctx.session.Language != m_language)
+        ChangeLanguage(m_ctx.session.Language);
+    QDialog::changeEvent(event);
+}
+
 void TBatteryTestForm::ChangeLanguage(int language)
 {
     m_language = language;

@@ -22,6 +22,7 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
@@ -260,6 +261,16 @@ QueryForm::QueryForm(const QueryConfig &config, AppContext &ctx, TDataModule1 &d
 QueryForm::~QueryForm()
 {
     m_model->setRecords(nullptr);
+}
+
+void QueryForm::changeEvent(QEvent *event)
+{
+    // The translators changed (the language switch): the texts follow the session's language.
+    if (event->type() == QEvent::LanguageChange && m_ctx.session.Language != m_language) {
+        ChangeLanguage(m_ctx.session.Language);
+        setWindowTitle(m_config.caption(m_language));
+    }
+    QDialog::changeEvent(event);
 }
 
 void QueryForm::ChangeLanguage(int language)

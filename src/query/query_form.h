@@ -73,6 +73,11 @@ public:
     void setFileOpener(std::function<bool(const QString &)> opener) { m_opener = std::move(opener); }
 
     const query::QueryConfig &config() const { return m_config; }
+
+protected:
+    void changeEvent(QEvent *event) override;
+
+public:
     // The record folder this window lists.
     QString folder() const;
     // What the last query returned (empty when it listed nothing).

@@ -4,7 +4,8 @@
 // controls show their texts exactly in both languages and after each switch, the run gauge, the
 // error box of a port that does not open, the parity choices, the run-time units of the battery
 // window, and the own texts of every other window: the configuration dialog, the battery window, the
-// two query windows, the plot window, the hotkey and transition editors and the About box.
+// two query windows, the plot window, the hotkey and transition editors and the About box; and the
+// windows that can be open across a language switch follow the change of the translators.
 
 #include "app/about_form.h"
 #include "app/main_form.h"
@@ -223,6 +224,36 @@ private slots:
         texts.apply(LangEnglish);
         QCOMPARE(known.text(), QStringLiteral("Program Steps"));
         QCOMPARE(texts.text(LangChinese, "LabelRenamed"), QString());
+    }
+
+    // The language switch is a change of the installed translators: the main window, the plot window
+    // it owns and an open battery or query window follow it to the session's language, and back.
+    void windowsFollowTheTranslators()
+    {
+        Program program(iniFor(QStringLiteral("/dev/ttyNoSuchPort"), LangEnglish));
+        TMainForm &window = program.window();
+        TBatteryTestForm battery(*program.context, window.frontPanel(), window.dataModule(), &window);
+        TQueryBattTestForm query(*program.context, window.dataModule(), &window);
+        auto *plot = window.findChild<TDisplayPlotForm *>();
+        QVERIFY(plot != nullptr);
+        const auto shown = [&] {
+            return QStringList{window.windowTitle(), plot->windowTitle(), battery.windowTitle(),
+                               shownText(query, "bsSkinLabelSelectFile")};
+        };
+        QCOMPARE(shown(),
+                 (QStringList{"Load Monitor Software", "Plot", "Battery Discharge", " Select File"}));
+
+        QtTranslations translations(QLibraryInfo::path(QLibraryInfo::TranslationsPath));
+        program.context->session.Language = LangChinese;
+        translations.apply(LangChinese);
+        QTRY_COMPARE(shown(), (QStringList{"负载监控软件", "图表", "电池放电", " 选择文件"}));
+        QCOMPARE(program.label("LabelSelectPage1"), QStringLiteral("快速设置"));
+
+        program.context->session.Language = LangEnglish;
+        translations.apply(LangEnglish);
+        QTRY_COMPARE(shown(),
+                     (QStringList{"Load Monitor Software", "Plot", "Battery Discharge", " Select File"}));
+        QCOMPARE(program.label("LabelSelectPage1"), QStringLiteral("QuickSet"));
     }
 
     void missingQtTranslationLeavesEnglish()
