@@ -7,7 +7,8 @@
 // station waits until nothing is left to deliver. Printed, one line per figure: rows made, rows on
 // the server, duplicates and missing rows, the longest catch-up after a restart (from the restart
 // until every station has nothing waiting), the p99 delivery delay of the runs stored while the
-// server was up, and the longest stall of a station's event loop.
+// server was up, the longest stall of a station's event loop, and the longest local store of a run
+// (wall time, and the part of it the station's thread was on a core).
 
 #include "delivery/record_delivery.h"
 #include "pg_server.h"
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <unistd.h>
 
@@ -36,6 +38,15 @@ namespace {
 qint64 now()
 {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The CPU time the calling thread has had, in ms: beside the wall time of a piece of work, it tells
+// the work from the wait for a core.
+qint64 threadCpuMs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
 }
 
 QString argument(const QStringList &args, const QString &name, const QString &fallback)
@@ -103,9 +114,11 @@ int runStation(const QStringList &args)
     QTimer runs;
     runs.setInterval(1000);
     qint64 longestStore = 0;
+    qint64 longestStoreCpu = 0; // the CPU time the GUI thread spent in that store
     QObject::connect(&runs, &QTimer::timeout, [&] {
         QElapsedTimer storing;
         storing.start();
+        const qint64 cpuBefore = threadCpuMs();
         if (!module.openDatabase(records::testTable(), QStringLiteral("Line")).ok)
             return;
         ++runNumber;
@@ -122,7 +135,11 @@ int runStation(const QStringList &args)
             pending.insert(lastRow, now());
         }
         module.closeDatabase(records::testTable());
-        longestStore = std::max(longestStore, storing.elapsed());
+        const qint64 took = storing.elapsed();
+        if (took > longestStore) {
+            longestStore = took;
+            longestStoreCpu = threadCpuMs() - cpuBefore;
+        }
     });
     QTimer::singleShot(seconds * 1000, [&] {
         runs.stop();
@@ -141,7 +158,7 @@ int runStation(const QStringList &args)
     ticker.stop();
     out << "made " << made << Qt::endl;
     out << "stall " << longestStall << Qt::endl;
-    out << "store " << longestStore << Qt::endl;
+    out << "store " << longestStore << " " << longestStoreCpu << Qt::endl;
     for (const auto &d : std::as_const(delays))
         out << "delay " << d.first << ' ' << d.second << Qt::endl;
     return 0;
@@ -214,7 +231,8 @@ int runLine(const QStringList &args)
 
     qint64 made = 0;
     qint64 stall = 0;
-    qint64 store = 0; // the longest local store of a run (open, append, close) on the GUI thread
+    qint64 store = 0;    // the longest local store of a run (open, append, close) on the GUI thread
+    qint64 storeCpu = 0; // of which the GUI thread was on a core
     QList<qint64> drained[2];
     QList<QPair<qint64, qint64>> delays;
     for (const Station &s : line) {
@@ -225,9 +243,10 @@ int runLine(const QStringList &args)
                 made += f.value(1).toLongLong();
             else if (f.value(0) == "stall")
                 stall = std::max(stall, f.value(1).toLongLong());
-            else if (f.value(0) == "store")
-                store = std::max(store, f.value(1).toLongLong());
-            else if (f.value(0) == "drained")
+            else if (f.value(0) == "store" && f.value(1).toLongLong() > store) {
+                store = f.value(1).toLongLong();
+                storeCpu = f.value(2).toLongLong();
+            } else if (f.value(0) == "drained")
                 drainedAt.append(f.value(1).toLongLong());
             else if (f.value(0) == "delay")
                 delays.append({f.value(1).toLongLong(), f.value(2).toLongLong()});
@@ -293,7 +312,7 @@ int runLine(const QStringList &args)
     out << "longest_catchup_ms=" << catchUp << Qt::endl;
     out << "p99_delivery_delay_ms=" << p99 << " (runs " << upDelays.size() << ")" << Qt::endl;
     out << "longest_gui_stall_ms=" << stall << Qt::endl;
-    out << "longest_local_store_ms=" << store << Qt::endl;
+    out << "longest_local_store_ms=" << store << " (on a core " << storeCpu << " ms)" << Qt::endl;
     const bool goals =
         onServer == made && distinctRows == made && catchUp >= 0 && catchUp < 30000 && stall < 100;
     return goals ? 0 : 1;
