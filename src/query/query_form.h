@@ -73,11 +73,6 @@ public:
     void setFileOpener(std::function<bool(const QString &)> opener) { m_opener = std::move(opener); }
 
     const query::QueryConfig &config() const { return m_config; }
-
-protected:
-    void changeEvent(QEvent *event) override;
-
-public:
     // The record folder this window lists.
     QString folder() const;
     // What the last query returned (empty when it listed nothing).
@@ -105,6 +100,9 @@ public:
     // Grid rows and cell texts, as shown.
     int gridRowCount() const;
     QString gridText(int row, int column) const;
+
+protected:
+    void changeEvent(QEvent *event) override;
 
 private:
     void setGridEmpty();
