@@ -369,6 +369,29 @@ namespace {
 constexpr qsizetype kFirstBatch = 200;
 constexpr qsizetype kBatch = 5000;
 
+// Runs `body` with a forward-only query on a connection of the worker's own (`driver`, set up by
+// `configure`), closed and removed afterwards; a connection that does not open fails the job with
+// the driver's words and `body` does not run.
+void onOwnConnection(work::Control &control, const QString &driver, const QString &namePrefix,
+                     const std::function<void(QSqlDatabase &)> &configure,
+                     const std::function<void(QSqlQuery &)> &body)
+{
+    const QString connection = QStringLiteral("%1-%2").arg(namePrefix).arg(quintptr(&control), 0, 16);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(driver, connection);
+        configure(db);
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        if (!db.open())
+            control.fail(db.lastError().text());
+        else
+            body(query);
+        query.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 } // namespace
 
 bool QueryForm::serverMode() const
@@ -460,16 +483,10 @@ void QueryForm::queryServer()
     work::LongWork::start(
         this, TextsIn(m_language).translate("QueryForm", "Querying…"), m_language,
         [settings, statement, stations, station, lower, upper, generation, form](work::Control &control) {
-            const QString connection =
-                QStringLiteral("loadmon-server-query-%1").arg(quintptr(&control), 0, 16);
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
-                settings.apply(db);
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                if (!db.open()) {
-                    control.fail(db.lastError().text());
-                } else {
+            onOwnConnection(
+                control, QStringLiteral("QPSQL"), QStringLiteral("loadmon-server-query"),
+                [&settings](QSqlDatabase &db) { settings.apply(db); },
+                [&](QSqlQuery &query) {
                     if (query.exec(stations)) {
                         QStringList names;
                         while (query.next())
@@ -485,21 +502,17 @@ void QueryForm::queryServer()
                     query.finish();
                     if (!query.prepare(statement)) {
                         control.fail(query.lastError().text());
-                    } else {
-                        query.addBindValue(lower);
-                        query.addBindValue(upper);
-                        if (!station.isEmpty())
-                            query.addBindValue(station);
-                        if (!query.exec())
-                            control.fail(query.lastError().text());
-                        else
-                            streamRows(query, control, form, generation);
+                        return;
                     }
-                }
-                query.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(connection);
+                    query.addBindValue(lower);
+                    query.addBindValue(upper);
+                    if (!station.isEmpty())
+                        query.addBindValue(station);
+                    if (!query.exec())
+                        control.fail(query.lastError().text());
+                    else
+                        streamRows(query, control, form, generation);
+                });
         },
         [this, generation](const work::Control &control) { queryEnded(generation, control); });
 }
@@ -561,33 +574,32 @@ void QueryForm::ButtonQueryClick()
     work::LongWork::start(
         this, TextsIn(m_language).translate("QueryForm", "Querying…"), m_language,
         [path, span, statement, lower, upper, generation, form](work::Control &control) {
-            const QString connection = QStringLiteral("loadmon-query-%1").arg(quintptr(&control), 0, 16);
-            {
-                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-                db.setDatabaseName(path);
-                db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
-                QSqlQuery query(db);
-                query.setForwardOnly(true);
-                // The row numbers the range spans (none when it has no rows: then nothing matches).
-                QVariantList rows;
-                const auto spanned = [&] {
-                    if (span.isEmpty())
+            onOwnConnection(
+                control, QStringLiteral("QSQLITE"), QStringLiteral("loadmon-query"),
+                [&path](QSqlDatabase &db) {
+                    db.setDatabaseName(path);
+                    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+                },
+                [&](QSqlQuery &query) {
+                    // The row numbers the range spans (none when it has no rows: then nothing matches).
+                    QVariantList rows;
+                    const auto spanned = [&] {
+                        if (span.isEmpty())
+                            return true;
+                        if (!query.prepare(span))
+                            return false;
+                        query.addBindValue(lower);
+                        query.addBindValue(upper);
+                        if (!query.exec() || !query.next())
+                            return false;
+                        rows = {query.value(0), query.value(1)};
+                        query.finish();
                         return true;
-                    if (!query.prepare(span))
-                        return false;
-                    query.addBindValue(lower);
-                    query.addBindValue(upper);
-                    if (!query.exec() || !query.next())
-                        return false;
-                    rows = {query.value(0), query.value(1)};
-                    query.finish();
-                    return true;
-                };
-                if (!db.open()) {
-                    control.fail(db.lastError().text());
-                } else if (!spanned() || !query.prepare(statement)) {
-                    control.fail(query.lastError().text());
-                } else {
+                    };
+                    if (!spanned() || !query.prepare(statement)) {
+                        control.fail(query.lastError().text());
+                        return;
+                    }
                     for (const QVariant &row : std::as_const(rows))
                         query.addBindValue(row);
                     query.addBindValue(lower);
@@ -596,11 +608,7 @@ void QueryForm::ButtonQueryClick()
                         control.fail(query.lastError().text());
                     else
                         streamRows(query, control, form, generation);
-                }
-                query.finish();
-                db.close();
-            }
-            QSqlDatabase::removeDatabase(connection);
+                });
         },
         [this, generation](const work::Control &control) { queryEnded(generation, control); });
 }
