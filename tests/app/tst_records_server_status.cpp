@@ -66,13 +66,7 @@ private slots:
         TDataModule1 data(dir.path());
         RecordsServerStatus status(data);
         status.ChangeLanguage(LangEnglish);
-        delivery::ServerSettings settings;
-        settings.Enabled = true;
-        settings.Host = server.socketFolder();
-        settings.Port = server.port();
-        settings.Database = server.database();
-        settings.User = server.user();
-        status.apply(settings);
+        status.apply(server.settings());
         QVERIFY(status.delivery() != nullptr);
         QTRY_COMPARE_WITH_TIMEOUT(status.text(), QStringLiteral("Server: online"), 10000);
 

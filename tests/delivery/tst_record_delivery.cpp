@@ -47,17 +47,7 @@ class TestRecordDelivery : public QObject
     int m_stationNumber = 0;
     QString m_station;
 
-    delivery::ServerSettings settings() const
-    {
-        delivery::ServerSettings s;
-        s.Enabled = true;
-        s.Host = m_server.socketFolder();
-        s.Port = m_server.port();
-        s.Database = m_server.database();
-        s.User = m_server.user();
-        s.Station = m_station;
-        return s;
-    }
+    delivery::ServerSettings settings() const { return m_server.settings(m_station); }
 
     std::unique_ptr<RecordDelivery> station(TDataModule1 *module = nullptr)
     {

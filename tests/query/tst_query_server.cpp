@@ -63,14 +63,7 @@ class TestQueryServer : public QObject
         for (const records::Table *table : records::allTables())
             QVERIFY(TDataModule1::writeTemplate(dir.filePath(table->templateFile), *table, nullptr));
         TDataModule1 module(dir.path());
-        delivery::ServerSettings settings;
-        settings.Enabled = true;
-        settings.Host = m_server.socketFolder();
-        settings.Port = m_server.port();
-        settings.Database = m_server.database();
-        settings.User = m_server.user();
-        settings.Station = station;
-        delivery::RecordDelivery delivery(settings, dir.path());
+        delivery::RecordDelivery delivery(m_server.settings(station), dir.path());
         delivery.setCheckInterval(200);
         connect(&module, &TDataModule1::rowsStored, &delivery, &delivery::RecordDelivery::rowsStored);
         delivery.start();

@@ -11,6 +11,8 @@
 //     db.setHostName(server.socketFolder()); db.setPort(server.port());
 //     db.setDatabaseName(server.database()); db.setUserName(server.user());
 
+#include "delivery/server_settings.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -35,6 +37,18 @@ public:
     int port() const { return m_port; }
     QString database() const { return QStringLiteral("loadmon"); }
     QString user() const { return QStringLiteral("loadmon"); }
+    // A station's records server settings, switched on, for this server.
+    delivery::ServerSettings settings(const QString &station = {}) const
+    {
+        delivery::ServerSettings s;
+        s.Enabled = true;
+        s.Host = socketFolder();
+        s.Port = port();
+        s.Database = database();
+        s.User = user();
+        s.Station = station;
+        return s;
+    }
     // The server's binaries (initdb, pg_ctl, psql …), empty when PostgreSQL is not installed.
     static QString binFolder();
 
