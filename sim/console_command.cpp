@@ -94,10 +94,18 @@ std::optional<std::vector<double>> numbers(const std::vector<std::string> &w, st
 
 Parsed percent(const std::vector<std::string> &w, bool drop)
 {
+    if (drop) {
+        // drop <percent> [answers]: the next answers only, or all until the next `drop`.
+        const auto share = w.size() == 2 || w.size() == 3 ? number(w[1]) : std::nullopt;
+        const auto count = w.size() == 3 ? integer(w[2], 10, 1, 1'000'000) : std::optional<int>(0);
+        if (!share || *share < 0 || *share > 100 || !count)
+            return refuse("usage: drop <percent 0..100> [answers 1..1000000]");
+        return {SetDrop{*share, *count}, {}};
+    }
     const auto v = numbers(w, 1);
     if (!v || (*v)[0] < 0 || (*v)[0] > 100)
         return refuse("usage: " + w[0] + " <percent 0..100>");
-    return drop ? Parsed{SetDrop{(*v)[0]}, {}} : Parsed{SetCorrupt{(*v)[0]}, {}};
+    return {SetCorrupt{(*v)[0]}, {}};
 }
 
 Parsed source(const std::vector<std::string> &w)

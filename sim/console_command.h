@@ -20,7 +20,8 @@
 // Faults of the line, for tests of the master's answer checking. The log line that shows each
 // fault is given; TX always logs the answer the load meant to send, before any fault changed it.
 //   silent <on|off>          answer nothing                                   (no TX)
-//   drop <percent>           lose that share of answers                       TX, then DROP
+//   drop <percent> [count]   lose that share of answers: of the next `count`   TX, then DROP
+//                            answers, or of all until the next `drop`
 //   corrupt <percent>        flip a data byte of that share of answers        TX, then CORRUPT <sent>
 //   split <pieces> <gap_ms>  send each answer in pieces, the gap between      TXPART <piece> each
 //   garbage <hex...>         these bytes right before the next answer, once   GARBAGE <bytes>, then TX
@@ -100,6 +101,7 @@ struct SetSilent
 struct SetDrop
 {
     double percent;
+    int count; // answers still to judge; 0: every answer until the next `drop`
 };
 struct SetCorrupt
 {

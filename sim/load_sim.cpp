@@ -92,15 +92,17 @@ LoadSim::Us LoadSim::now() const
         .count();
 }
 
-// 10 bits a character on the line.
+// 10 bits a character on the line; none unpaced.
 LoadSim::Us LoadSim::wireTime(std::size_t bytes) const
 {
-    return static_cast<Us>(bytes) * 10'000'000 / m_options.baud;
+    return m_options.unpaced ? 0 : static_cast<Us>(bytes) * 10'000'000 / m_options.baud;
 }
 
-// The silence that ends a frame: 3.5 characters, but 1.75 ms above 19200 baud.
+// The silence that ends a frame: 3.5 characters, but 1.75 ms above 19200 baud; none unpaced.
 LoadSim::Us LoadSim::silenceTime() const
 {
+    if (m_options.unpaced)
+        return 0;
     return m_options.baud > 19200 ? 1750 : 35'000'000 / m_options.baud;
 }
 
@@ -336,6 +338,8 @@ void LoadSim::schedule(const Bytes &answer, Us begin, LogLines lead)
         m_inject.clear();
     }
     const bool drop = roll(m_dropPercent);
+    if (m_dropCount > 0 && --m_dropCount == 0)
+        m_dropPercent = 0;
     const bool corrupt = !drop && roll(m_corruptPercent);
     Bytes actual = answer;
     if (m_foreignAddress) {
@@ -498,6 +502,7 @@ std::string LoadSim::apply(const console::Command &command)
             },
             [&](const SetDrop &c) {
                 m_dropPercent = c.percent;
+                m_dropCount = c.count;
                 return ok;
             },
             [&](const SetCorrupt &c) {

@@ -3,8 +3,9 @@
 // console (standard input and the control FIFO) and the timing: it cuts requests out of the bytes
 // the master sends, lets the
 // Modbus stack answer them from the load model, and sends each answer when it would have finished
-// on a real line at the configured baud rate, whole or in pieces, late, damaged or not at all as
-// the bench asks. Every request and answer is logged on standard output with its time.
+// on a real line at the configured baud rate (or at once, unpaced), whole or in pieces, late,
+// damaged or not at all as the bench asks. Every request and answer is logged on standard output
+// with its time.
 
 #include "console_command.h"
 #include "load_model.h"
@@ -27,6 +28,9 @@ struct Options
     int baud = 9600;
     int address = 1;
     int model = 0;
+    // Answers as soon as a request is complete, as a load behind a USB or network serial port:
+    // no wire time, no silence. The faults of the line still apply.
+    bool unpaced = false;
     std::string link;    // symlink to the slave side, if wanted
     std::string control; // the control FIFO; empty: one under /tmp named after the process
 };
@@ -114,6 +118,7 @@ private:
     // Faults and pacing asked for by the bench.
     bool m_silent = false;
     double m_dropPercent = 0;
+    int m_dropCount = 0; // answers the share still applies to; 0: all
     double m_corruptPercent = 0;
     int m_pieces = 1;
     double m_gapMs = 0;

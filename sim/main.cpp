@@ -1,7 +1,8 @@
-// loadsim [--baud N] [--address A] [--model CODE] [--link PATH] [--control PATH]
+// loadsim [--baud N] [--unpaced] [--address A] [--model CODE] [--link PATH] [--control PATH]
 // The simulated load: prints the path of its pseudo-terminal, then logs the path of its control
-// FIFO and serves Modbus RTU on the terminal. Console commands come on standard input or through
-// the FIFO (`echo 'readings 12 3' > PATH`).
+// FIFO and serves Modbus RTU on the terminal, paced as a serial line at N baud or, unpaced, as
+// fast as it can. Console commands come on standard input or through the FIFO
+// (`echo 'readings 12 3' > PATH`).
 
 #include "load_sim.h"
 
@@ -13,7 +14,10 @@
 namespace {
 
 constexpr const char *kUsage =
-    "usage: loadsim [--baud N] [--address 1..247] [--model 0..255] [--link PATH] [--control PATH]\n";
+    "usage: loadsim [--baud N] [--unpaced] [--address 1..247] [--model 0..255] [--link PATH]\n"
+    "               [--control PATH]\n"
+    "  --unpaced  answer as soon as a request is complete, as a load behind a USB or network\n"
+    "             serial port: no wire time and no silence at the baud rate\n";
 
 bool readInt(std::string_view text, int lo, int hi, int &out)
 {
@@ -40,6 +44,10 @@ int main(int argc, char **argv)
         if (arg == "--help" || arg == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
+        }
+        if (arg == "--unpaced") {
+            options.unpaced = true;
+            continue;
         }
         if (i + 1 >= argc) {
             std::fprintf(stderr, "loadsim: %s needs a value\n%s", argv[i], kUsage);

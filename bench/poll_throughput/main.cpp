@@ -3,6 +3,9 @@
 // For each baud rate: starts loadsim, lets the request engine poll it for a few seconds and
 // counts the accepted answers. The wire limit is one 8-character request and one 13-character
 // answer of 10 bits each plus two silences (3.5 characters, 1.75 ms above 19200 baud).
+// Each rate is measured twice: loadsim paced as a serial line (lines `baud=B polls_per_s=...`)
+// and unpaced, answering at once as a load behind a USB or network serial port does (lines
+// `baud=B polls_per_s_unpaced=...`, against the same wire limit).
 //
 // usage: bench_poll_throughput [--seconds N] [--loadsim PATH]
 
@@ -35,11 +38,14 @@ double wireLimitPerSecond(int baud)
     return 1.0 / ((8 + 13) * charSeconds + 2 * silence);
 }
 
-bool measure(const QString &loadsim, int baud, int seconds)
+bool measure(const QString &loadsim, int baud, bool unpaced, int seconds)
 {
     QProcess sim;
     sim.setProgram(loadsim);
-    sim.setArguments({QStringLiteral("--baud"), QString::number(baud)});
+    QStringList arguments{QStringLiteral("--baud"), QString::number(baud)};
+    if (unpaced)
+        arguments << QStringLiteral("--unpaced");
+    sim.setArguments(arguments);
     sim.start();
     if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
         std::fprintf(stderr, "loadsim did not start: %s\n", qPrintable(sim.errorString()));
@@ -73,8 +79,9 @@ bool measure(const QString &loadsim, int baud, int seconds)
 
     const double rate = double(answers) / elapsed;
     const double limit = wireLimitPerSecond(baud);
-    std::printf("baud=%d polls_per_s=%.2f wire_limit_per_s=%.2f ratio=%.3f\n", baud, rate, limit,
-                rate / limit);
+    const char *suffix = unpaced ? "_unpaced" : "";
+    std::printf("baud=%d polls_per_s%s=%.2f wire_limit_per_s=%.2f ratio%s=%.3f\n", baud, suffix, rate, limit,
+                suffix, rate / limit);
     std::fflush(stdout);
     return true;
 }
@@ -87,8 +94,8 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption secondsOption(QStringLiteral("seconds"),
-                                           QStringLiteral("Seconds per baud rate."), QStringLiteral("N"),
-                                           QStringLiteral("5"));
+                                           QStringLiteral("Seconds per baud rate and pacing."),
+                                           QStringLiteral("N"), QStringLiteral("5"));
     const QCommandLineOption simOption(QStringLiteral("loadsim"), QStringLiteral("The simulated load."),
                                        QStringLiteral("PATH"),
                                        QCoreApplication::applicationDirPath() + QStringLiteral("/loadsim"));
@@ -98,8 +105,10 @@ int main(int argc, char *argv[])
 
     const int seconds = std::max(1, parser.value(secondsOption).toInt());
     for (int baud : {9600, 115200}) {
-        if (!measure(parser.value(simOption), baud, seconds))
-            return 1;
+        for (bool unpaced : {false, true}) {
+            if (!measure(parser.value(simOption), baud, unpaced, seconds))
+                return 1;
+        }
     }
     return 0;
 }

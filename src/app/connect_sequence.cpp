@@ -64,6 +64,7 @@ LinkSequence ConnectSequence::attempt()
     const QString portName = portNameOf(sys.CommPort);
     // Every frame of this attempt goes to the address the settings name now.
     m_engine.setAddress(sys.LoadAddress);
+    m_engine.setNumberOfRetries(sys.CommRetries);
     m_engine.stopPolling();
     // The load on the port opened now has not answered yet.
     m_engine.forgetAnswering();

@@ -45,6 +45,14 @@ void ParameterFile::ReadSystemPara()
     const QString baud = r.readText(QStringLiteral("CommBaud"));
     p.CommBaud = baud.isEmpty() ? defaults.CommBaud : IniFile::int64FromText(baud);
     p.CommParity = r.readInt(QStringLiteral("CommParity"), defaults.CommParity);
+    const QString retries = r.readText(QStringLiteral("CommRetries")).trimmed();
+    bool retriesOk = false;
+    const int retriesRead = retries.toInt(&retriesOk);
+    retriesOk = retriesOk && retriesRead >= 0 && retriesRead <= 10;
+    p.CommRetries = retriesOk ? retriesRead : defaults.CommRetries;
+    if (!retries.isEmpty() && !retriesOk)
+        qCWarning(lcConfig).noquote()
+            << "CommRetries" << retries << "is no number from 0 to 10: using" << defaults.CommRetries;
     p.LoadAddress = static_cast<quint8>(r.readInt(QStringLiteral("LoadAddress"), defaults.LoadAddress));
     const int mode = r.readInt(QStringLiteral("OperationMode"), defaults.OperationMode);
     p.OperationMode = static_cast<quint8>(mode == 1 || mode == 3 || mode == 4 ? mode : 2);

@@ -14,6 +14,9 @@ struct SystemPara
     // opens, and the file keeps the operator's number rather than the int it would be cut to.
     qint64 CommBaud = 9600;
     int CommParity = 0; // 0 none, 1 odd, 2 even
+    // How often a write the load did not answer is sent again before it counts as failed (0 .. 10).
+    // Read only: the file keeps the operator's line, and a file without it is not changed.
+    int CommRetries = 3;
     quint8 LoadAddress = 1;
     quint8 OperationMode = 2; // 1 CV, 2 CC, 3 CR, 4 CW
     bool AutoDetectLanguage = true;

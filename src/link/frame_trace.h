@@ -14,9 +14,10 @@
 //   TX <kind> <hex>                   a request left, expecting an answer of this kind
 //   RX <kind> <hex>                   a frame was taken as the answer to the request in flight
 //   DECODED <kind> <values>           what was read from it (readings: V I R P)
-//   DROPPED <hex>                     a frame with a good CRC that answers no request in flight
+//   DROPPED <hex>                     a frame with a good CRC that answers no request in flight,
+//                                     or the line's echo of the request
 //   EXCEPTION <hex>                   the load refused the request in flight
-//   TIMEOUT <kind>                    the request in flight was given up
+//   TIMEOUT <kind>                    the request in flight went unanswered for its whole time-out
 //   COMM ok|lost                      the load answers again, or has stopped answering
 // Lines are written whole and flushed one by one, so a trace read while the program runs ends
 // with a complete line.

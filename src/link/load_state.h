@@ -52,11 +52,9 @@ struct LoadState
 struct LinkState
 {
     RequestKind pending = rkNone;
-    QByteArray rxBuffer;  // bytes since the last send or the last accepted answer
     bool closing = false; // set once when the program closes; ends every wait at once
     bool commOk = false;  // the load answered recently
     bool pollEnabled = false;
-    std::int32_t pollCounter = 0;
     bool hostBigEndian = false;
 };
 

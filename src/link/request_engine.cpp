@@ -15,7 +15,6 @@ namespace {
 
 constexpr int kTimeOutMs = 300;
 constexpr int kNoAnswerMs = 500;
-constexpr int kPollMs = 10;
 // What a wait adds to the wire time of request and answer: the load's own time to act.
 constexpr int kWireMarginMs = 60;
 
@@ -27,28 +26,37 @@ RequestEngine::RequestEngine(LoadState &load, QObject *parent)
 }
 
 RequestEngine::RequestEngine(LoadState &load, std::unique_ptr<Transport> transport, QObject *parent)
-    : QObject(parent), m_load(load), m_transport(std::move(transport))
+    : QObject(parent), m_load(load), m_transport(std::move(transport)),
+      m_poller([this] { return pollMayGo(); },
+               [this](const QByteArray &frame, RequestKind kind) {
+                   InFlight poll;
+                   poll.frame = frame;
+                   poll.kind = kind;
+                   transmit(std::move(poll));
+               })
 {
     m_link.hostBigEndian = HostIsBigEndian();
+    m_poller.setParent(this);
+    m_poller.setAddress(m_address);
 
     m_transport->setParent(this);
     connect(m_transport.get(), &Transport::bytesReceived, this, &RequestEngine::CommLoadReceiveData);
     connect(m_transport.get(), &Transport::failed, this, &RequestEngine::onTransportFailed);
+    connect(m_transport.get(), &Transport::drained, this, &RequestEngine::onDrained);
 
     m_timerCommTimeOut.setObjectName(QStringLiteral("TimerCommTimeOut"));
-    m_timerCommTimeOut.setInterval(kTimeOutMs);
+    m_timerCommTimeOut.setSingleShot(true);
     m_timerCommTimeOut.setTimerType(Qt::PreciseTimer);
     connect(&m_timerCommTimeOut, &QTimer::timeout, this, &RequestEngine::TimerCommTimeOutTimer);
+
+    m_timerLine.setSingleShot(true);
+    m_timerLine.setTimerType(Qt::PreciseTimer);
+    connect(&m_timerLine, &QTimer::timeout, this, &RequestEngine::lineTimerTimeout);
 
     m_timerCommState.setObjectName(QStringLiteral("TimerCommState"));
     m_timerCommState.setInterval(kNoAnswerMs);
     m_timerCommState.setTimerType(Qt::PreciseTimer);
     connect(&m_timerCommState, &QTimer::timeout, this, &RequestEngine::TimerCommStateTimer);
-
-    m_timerAutoRead.setObjectName(QStringLiteral("TimerAutoReadVCRP"));
-    m_timerAutoRead.setInterval(kPollMs);
-    m_timerAutoRead.setTimerType(Qt::PreciseTimer);
-    connect(&m_timerAutoRead, &QTimer::timeout, this, &RequestEngine::TimerAutoReadVCRPTimer);
 
     m_trace = FrameTrace::fromEnvironment();
 }
@@ -85,14 +93,13 @@ bool RequestEngine::openPort(const QString &name, qint64 baud, int parity)
         m_openDeniedDevice = m_transport->openDeniedDevice();
         return false;
     }
+    // A new connection: whether this line echoes is learnt afresh.
+    m_assembler.forget();
+    m_assembler.end();
+    m_assembler.discard();
     if (m_trace)
         m_trace->line("OPEN", m_transport->deviceName().toLocal8Bit());
     return true;
-}
-
-bool RequestEngine::flushOutput(int ms)
-{
-    return m_transport->flush(ms);
 }
 
 void RequestEngine::closePort()
@@ -103,10 +110,9 @@ void RequestEngine::closePort()
     if (m_trace)
         m_trace->line("CLOSE");
     // Nothing sent on this port is answered any more.
-    if (m_inFlight)
-        finishInFlight(LinkReply::Error::PortGone, {});
+    stopLine();
     failQueued(LinkReply::Error::PortGone);
-    if (m_handBack == HandBack::Due)
+    if (m_handBack == HandBack::Due || m_handBack == HandBack::Draining)
         handBackNotNeeded();
 }
 
@@ -121,49 +127,52 @@ void RequestEngine::onTransportFailed(const QString &errorText)
     m_link.commOk = false;
     m_timerCommState.stop();
     SetStatusBarComm();
-    if (m_inFlight)
-        finishInFlight(LinkReply::Error::PortGone, {});
+    stopLine();
     failQueued(LinkReply::Error::PortGone);
-    if (m_handBack == HandBack::Due)
+    if (m_handBack == HandBack::Due || m_handBack == HandBack::Draining)
         handBackNotNeeded();
     emit portFailed(errorText);
 }
 
+void RequestEngine::stopLine()
+{
+    // The port is gone: the request on the line, a write waiting to be sent again and the silence
+    // end here.
+    m_timerCommTimeOut.stop();
+    m_timerLine.stop();
+    m_line = Line::Free;
+    m_assembler.end();
+    m_assembler.discard();
+    if (m_retry) {
+        if (m_retry->reply)
+            m_retry->reply->finish(LinkReply::Error::PortGone);
+        m_retry.reset();
+    }
+    finishInFlight(LinkReply::Error::PortGone, {});
+}
+
 // ---- sending ----------------------------------------------------------------------------------
 
-void RequestEngine::transmit(const QByteArray &frame, RequestKind kind, int waitMs, Reply reply,
-                             std::uint64_t run)
+void RequestEngine::transmit(InFlight request)
 {
-    // A request given up by its sequence that sends again, or by an older caller, is replaced.
-    if (m_inFlight && m_inFlight->reply)
-        m_inFlight->reply->finish(LinkReply::Error::TimeOut);
     // Whatever waits on the line now answers nothing we are about to ask.
     discardWaitingInput();
-    m_link.rxBuffer.clear();
-    m_link.pending = kind;
-    m_request = frame;
+    m_assembler.begin(request.frame);
+    m_link.pending = request.kind;
     // At a low baud rate request and answer take longer on the wire than the usual waits.
-    const int answerLength = frame::expectedAnswerLength(frame);
-    const int wire = wireTimeMs(int(frame.size()) + answerLength);
-    m_timeOutMs = std::max(kTimeOutMs, wire + 2 * kWireMarginMs);
-    InFlight f;
-    f.frame = frame;
-    f.kind = kind;
-    f.reply = std::move(reply);
-    f.run = run;
-    f.lineMs = m_timeOutMs;
-    f.serial = ++m_serial;
-    const int replyMs =
-        waitMs > 0 ? std::min(std::max(waitMs, wire + kWireMarginMs), m_timeOutMs) : m_timeOutMs;
-    m_inFlight = std::move(f);
-    m_timerCommTimeOut.start(replyMs); // restarts from zero
+    const int wire = wireTimeMs(int(request.frame.size()) + frame::expectedAnswerLength(request.frame));
+    request.timeOutMs = std::max({kTimeOutMs, wire + 2 * kWireMarginMs, request.timeOutMs});
+    const QByteArray frame = request.frame;
+    const RequestKind kind = request.kind;
+    m_inFlight = std::move(request);
+    m_line = Line::Awaiting;
+    m_timerCommTimeOut.start(m_inFlight->timeOutMs);
     // Counts from the first unanswered send: a second send does not postpone "Comm Waiting...".
     if (!m_timerCommState.isActive())
         m_timerCommState.start();
     qCDebug(lcLinkFrames).noquote() << "TX" << frame.toHex(' ');
     if (m_trace)
         m_trace->line("TX", QByteArray::number(int(kind)) + ' ' + frame.toHex());
-    m_inFlight->sent.start();
     m_transport->write(frame);
     emit requestSent(frame, kind);
 }
@@ -217,7 +226,14 @@ void RequestEngine::finishInFlight(LinkReply::Error error, const QByteArray &ans
 
 bool RequestEngine::lineInUse() const
 {
-    return m_lineHolder != 0 || m_inFlight.has_value();
+    return m_lineHolder != 0 || m_line != Line::Free || m_retry.has_value();
+}
+
+bool RequestEngine::pollMayGo() const
+{
+    // The poll uses the line only while nobody else wants it.
+    return m_link.pollEnabled && !m_link.closing && m_transport->isOpen() && !lineInUse() &&
+           m_requests.empty() && m_waiting.isEmpty();
 }
 
 void RequestEngine::pump()
@@ -227,21 +243,38 @@ void RequestEngine::pump()
     for (;;) {
         if (m_link.closing) {
             failQueued(LinkReply::Error::Closing);
-            if (m_handBack == HandBack::Due && !m_inFlight)
+            if (m_retry) {
+                if (m_retry->reply)
+                    m_retry->reply->finish(LinkReply::Error::Closing);
+                m_retry.reset();
+            }
+            if (m_handBack == HandBack::Due && m_line == Line::Free)
                 sendHandBack();
             return;
         }
-        // 1. The next request of the sequence that holds the line, or, with the line free, the
-        //    next one of nobody's. It goes when nothing is on the wire, or when what is on the wire
-        //    is its own sequence's request given up by its wait.
+        // Nothing goes while a request has the line or the line is silent after it.
+        if (m_line != Line::Free)
+            return;
+        // 1. A write that went unanswered goes again before anything else.
+        if (m_retry) {
+            InFlight again = std::move(*m_retry);
+            m_retry.reset();
+            if (again.reply && again.reply->isFinished())
+                continue;
+            if (!m_transport->isOpen()) {
+                if (again.reply)
+                    again.reply->finish(LinkReply::Error::PortGone);
+                continue;
+            }
+            transmit(std::move(again));
+            return;
+        }
+        // 2. The next request of the sequence that holds the line, or, with the line free, the
+        //    next one of nobody's.
         const std::uint64_t turn = m_lineHolder;
         const auto next = std::find_if(m_requests.begin(), m_requests.end(),
                                        [turn](const Request &r) { return r.run == turn; });
         if (next != m_requests.end()) {
-            const bool wireFree =
-                !m_inFlight || (turn != 0 && m_inFlight->run == turn && m_inFlight->givenUp);
-            if (!wireFree)
-                return;
             Request r = std::move(*next);
             m_requests.erase(next);
             if (r.reply && r.reply->isFinished())
@@ -251,10 +284,18 @@ void RequestEngine::pump()
                     r.reply->finish(LinkReply::Error::PortGone);
                 continue;
             }
-            transmit(r.request.frame, r.request.kind, r.request.waitMs, r.reply, r.run);
+            InFlight request;
+            request.frame = r.request.frame;
+            request.kind = r.request.kind;
+            request.reply = r.reply;
+            request.run = r.run;
+            request.timeOutMs = r.request.waitMs;
+            // A write the load did not confirm is sent again; a read is not (the poll reads again).
+            request.retriesLeft = r.request.kind == rkWriteAck ? m_retries : 0;
+            transmit(std::move(request));
             return;
         }
-        // 2. With the line free, the next waiting action takes it.
+        // 3. With the line free, the next waiting action takes it.
         if (lineInUse() || m_waiting.isEmpty())
             return;
         const WaitingRun waiting = m_waiting.takeFirst();
@@ -268,6 +309,47 @@ void RequestEngine::pump()
         m_lineHolder = waiting.run;
         it->second.started = true;
         resumeStep(waiting.run, it->second.root);
+    }
+}
+
+// ---- the line: hold and silence --------------------------------------------------------------
+
+int RequestEngine::silenceUs() const
+{
+    const qint64 baud = std::max<qint64>(1, m_transport->baudRate());
+    if (baud > 19200)
+        return 1750;
+    return int((qint64(35) * m_transport->bitsPerCharacter() * 100'000 + baud - 1) / baud);
+}
+
+void RequestEngine::startSilence()
+{
+    m_line = Line::Silent;
+    m_timerLine.start(std::max(1, (silenceUs() + 999) / 1000));
+}
+
+void RequestEngine::holdThenSilence(int holdMs)
+{
+    m_line = Line::Holding;
+    m_timerLine.start(std::max(1, holdMs));
+}
+
+void RequestEngine::lineTimerTimeout()
+{
+    switch (m_line) {
+    case Line::Holding:
+        // The late answer can no longer arrive: whatever did is no answer to anything now.
+        m_assembler.end();
+        startSilence();
+        return;
+    case Line::Silent:
+        m_line = Line::Free;
+        pump();
+        m_poller.lineFreed();
+        return;
+    case Line::Free:
+    case Line::Awaiting:
+        return;
     }
 }
 
@@ -345,8 +427,12 @@ void RequestEngine::endRun(std::uint64_t run)
             ++r;
         }
     }
+    // A request of it on the line, or one to be sent again, still goes its way: the load may
+    // already have acted on it, and its answer still counts as the load answering.
     if (m_inFlight && m_inFlight->run == run)
-        m_inFlight->run = 0; // its answer still counts as the load answering
+        m_inFlight->run = 0;
+    if (m_retry && m_retry->run == run)
+        m_retry->run = 0;
     if (run == m_resuming)
         qCWarning(lcLink) << "a sequence was ended while it ran";
     else
@@ -384,7 +470,7 @@ RequestEngine::Phase RequestEngine::phase() const
 void RequestEngine::discardWaitingInput()
 {
     QByteArray stale = m_transport->discardInput();
-    stale.prepend(m_link.rxBuffer);
+    stale.prepend(m_assembler.discard());
     if (!stale.isEmpty())
         qCDebug(lcLink).noquote() << "discarded before a request:" << stale.toHex(' ');
 }
@@ -413,6 +499,11 @@ void RequestEngine::setClosing()
     for (const WaitingRun &w : waiting)
         endRun(w.run);
     failQueued(LinkReply::Error::Closing);
+    if (m_retry) {
+        if (m_retry->reply)
+            m_retry->reply->finish(LinkReply::Error::Closing);
+        m_retry.reset();
+    }
     // Every sequence ends at its next step; a paused one now.
     std::vector<std::uint64_t> running;
     for (const auto &[id, r] : m_runs)
@@ -421,9 +512,13 @@ void RequestEngine::setClosing()
         if (id != m_resuming)
             endRun(id);
     }
-    // The answer on its way is no sequence's step any more; it may still arrive and be read.
-    if (m_inFlight && m_inFlight->reply)
-        std::exchange(m_inFlight->reply, nullptr)->finish(LinkReply::Error::Closing);
+    // The answer on its way is no sequence's step any more, and its write is not sent again; it
+    // keeps the line until it came or its time is up.
+    if (m_inFlight) {
+        m_inFlight->retriesLeft = 0;
+        if (m_inFlight->reply)
+            std::exchange(m_inFlight->reply, nullptr)->finish(LinkReply::Error::Closing);
+    }
 }
 
 void RequestEngine::handBack()
@@ -435,9 +530,9 @@ void RequestEngine::handBack()
         return;
     }
     m_handBack = HandBack::Due;
-    if (!m_inFlight)
+    if (m_line == Line::Free)
         sendHandBack();
-    // Otherwise pump() sends it once the request in flight is answered or given up.
+    // Otherwise pump() sends it once the line is free.
 }
 
 void RequestEngine::sendHandBack()
@@ -446,11 +541,23 @@ void RequestEngine::sendHandBack()
         handBackNotNeeded();
         return;
     }
-    m_handBack = HandBack::Sent;
-    transmit(frame::setRemoteState(m_address, false), rkWriteAck, 0, nullptr, 0);
-    // The program may end right after: push the frame out of the port now.
-    flushOutput(500);
-    QMetaObject::invokeMethod(this, &RequestEngine::handedBack, Qt::QueuedConnection);
+    m_handBack = HandBack::Draining;
+    InFlight handBack;
+    handBack.frame = frame::setRemoteState(m_address, false);
+    handBack.kind = rkWriteAck;
+    transmit(std::move(handBack));
+    // The program may end right after: the frame must leave the port and the line first.
+    m_transport->drain();
+}
+
+void RequestEngine::onDrained(bool ok)
+{
+    if (m_handBack != HandBack::Draining)
+        return;
+    if (!ok)
+        qCWarning(lcLink) << "the frame that hands the load back may not have left the port";
+    m_handBack = HandBack::Done;
+    emit handedBack();
 }
 
 void RequestEngine::handBackNotNeeded()
@@ -463,77 +570,33 @@ void RequestEngine::handBackNotNeeded()
 
 void RequestEngine::CommLoadReceiveData(const QByteArray &bytes)
 {
-    if (!m_inFlight) {
-        // Nothing is asked: any complete frame is dropped.
-        const answer::Step step = answer::gather(m_link.rxBuffer, bytes, QByteArray());
-        if (step.outcome != answer::Outcome::Incomplete)
-            dropFrame(step.frame, "does not answer the request in flight");
-        return;
+    const bool awaiting = m_line == Line::Awaiting;
+    if (!awaiting)
+        m_assembler.end(); // a request that timed out has no answer any more
+    const QList<FrameAssembler::Event> events = m_assembler.feed(bytes);
+    if (m_assembler.echoLearnt()) {
+        const bool echoes = m_assembler.echo() == FrameAssembler::Echo::Present;
+        qCInfo(lcLink)
+            << (echoes ? "the line echoes every request: one copy of each is skipped before its answer"
+                       : "the line does not echo the requests");
     }
-    m_link.rxBuffer.append(bytes);
-    for (;;) {
-        QByteArray &buffer = m_link.rxBuffer;
-        const QByteArray &request = m_inFlight->frame;
-        // The line's echo of the request: an adapter that hears itself. A request the load answers
-        // with the same bytes (a coil write) is its echo only when it came back sooner than the
-        // answer could have.
-        if (!m_inFlight->echoSkipped && buffer.startsWith(request) &&
-            (frame::fitOf(request, request) != frame::AnswerFit::Fits ||
-             m_inFlight->sent.nsecsElapsed() / 1000 < wireTimeUs(int(request.size()) * 2))) {
-            m_inFlight->echoSkipped = true;
+    for (const FrameAssembler::Event &event : events) {
+        switch (event.kind) {
+        case FrameAssembler::Event::Kind::Echo:
             if (m_trace)
-                m_trace->line("DROPPED", request.toHex());
-            qCDebug(lcLink).noquote() << "skipped the echo of the request:" << request.toHex(' ');
-            buffer.remove(0, request.size());
-            if (buffer.isEmpty())
-                return;
-            continue;
+                m_trace->line("DROPPED", event.frame.toHex());
+            qCDebug(lcLink).noquote() << "skipped the echo of the request:" << event.frame.toHex(' ');
+            break;
+        case FrameAssembler::Event::Kind::Dropped:
+            dropFrame(event.frame, event.why);
+            break;
+        case FrameAssembler::Event::Kind::Exception:
+            takeException(event.frame);
+            break;
+        case FrameAssembler::Event::Kind::Answer:
+            takeAnswer(event.frame);
+            break;
         }
-        if (!m_inFlight->echoSkipped && buffer.size() < request.size() && request.startsWith(buffer))
-            return; // the echo, or an answer that starts like it, is still arriving
-        answer::Step step = answer::gather(buffer, QByteArray(), request);
-        QByteArray rest;
-        if (step.outcome == answer::Outcome::Incomplete) {
-            // A complete frame and more: the frame ends at the length it gives itself.
-            const int length = frameLengthAt(buffer);
-            if (length < 5 || buffer.size() <= length || !CheckCrc(buffer.left(length)))
-                return;
-            rest = buffer.mid(length);
-            buffer.truncate(length);
-            step = answer::gather(buffer, QByteArray(), request);
-        }
-        if (takeFrame(step)) {
-            // What came with the answer in the same delivery came after its request was answered.
-            if (!rest.isEmpty())
-                dropFrame(rest, "followed the answer");
-            return;
-        }
-        if (rest.isEmpty() || !m_inFlight)
-            return;
-        m_link.rxBuffer = rest;
-    }
-}
-
-int RequestEngine::frameLengthAt(const QByteArray &buffer)
-{
-    if (buffer.size() < 3)
-        return -1;
-    const quint8 function = quint8(buffer.at(1));
-    if ((function & 0x80) != 0)
-        return 5; // an exception: address, function, code, CRC
-    switch (function) {
-    case 0x01:
-    case 0x02:
-    case 0x03:
-    case 0x04:
-        return 5 + quint8(buffer.at(2));
-    case 0x05:
-    case 0x06:
-    case 0x0F:
-    case 0x10:
-        return 8;
-    default:
-        return -1;
     }
 }
 
@@ -541,49 +604,40 @@ void RequestEngine::dropFrame(const QByteArray &frame, const char *why)
 {
     if (m_trace)
         m_trace->line("DROPPED", frame.toHex());
-    // A late answer to an abandoned request, another slave's answer, a left-over frame or a second
-    // copy of an answer: crediting it to the request in flight would decode the wrong registers.
+    // A late answer to a request whose time is up, another slave's answer, a left-over frame or a
+    // second copy of an answer: crediting it to the request on the line would decode the wrong
+    // registers.
     qCInfo(lcLink).noquote() << "dropped a frame that" << why << ':' << frame.toHex(' ');
 }
 
-bool RequestEngine::takeFrame(const answer::Step &step)
+void RequestEngine::takeException(const QByteArray &frame)
 {
-    const QByteArray &frame = step.frame;
     qCDebug(lcLinkFrames).noquote() << "RX" << frame.toHex(' ');
-    if (step.outcome == answer::Outcome::Foreign) {
-        dropFrame(frame, "does not answer the request in flight");
-        return false;
-    }
-    // The same bytes as the last answer, sooner than request and answer can cross the wire: no
-    // answer to this request can be here yet, so it is a copy of the last answer that came late.
-    const qint64 elapsedUs = m_inFlight->sent.nsecsElapsed() / 1000;
-    if (frame == m_lastAnswer && elapsedUs < wireTimeUs(int(m_inFlight->frame.size() + frame.size()))) {
-        dropFrame(frame, "came sooner than an answer can");
-        return false;
-    }
-    if (step.outcome == answer::Outcome::Exception) {
-        if (m_trace)
-            m_trace->line("EXCEPTION", frame.toHex());
-        // The load refused the request and did nothing: the request fails now.
-        qCWarning(lcLink) << "the load answered exception" << quint8(frame.at(2)) << "to"
-                          << m_request.toHex(' ');
-        const RequestKind refused = m_link.pending;
-        finishInFlight(LinkReply::Error::Exception, frame);
-        emit requestRefused(refused);
-        pump();
-        return true;
-    }
+    if (m_trace)
+        m_trace->line("EXCEPTION", frame.toHex());
+    // The load refused the request and did nothing: the request fails now, and is not sent again.
+    qCWarning(lcLink) << "the load answered exception" << quint8(frame.at(2)) << "to"
+                      << (m_inFlight ? m_inFlight->frame.toHex(' ') : QByteArray());
+    const RequestKind refused = m_link.pending;
+    finishInFlight(LinkReply::Error::Exception, frame);
+    startSilence();
+    emit requestRefused(refused);
+}
+
+void RequestEngine::takeAnswer(const QByteArray &frame)
+{
+    qCDebug(lcLinkFrames).noquote() << "RX" << frame.toHex(' ');
     const RequestKind kind = m_link.pending;
     const answer::Result result = answer::decode(frame, kind, m_load);
     if (m_trace)
         traceAnswer(frame, kind, int(result.decoded));
 
-    // Every frame with a good CRC completes the outstanding request, decoded or not.
-    m_lastAnswer = frame;
-    const Reply reply = std::move(m_inFlight->reply);
+    // Every frame that fits the request on the line completes it, decoded or not.
+    const Reply reply = m_inFlight ? std::move(m_inFlight->reply) : nullptr;
     m_inFlight.reset();
     m_link.pending = rkNone;
     m_timerCommTimeOut.stop();
+    startSilence();
     m_link.commOk = true;
     SetStatusBarComm();
     m_timerCommState.stop();
@@ -620,8 +674,6 @@ bool RequestEngine::takeFrame(const answer::Step &step)
     }
     if (reply)
         reply->finish(LinkReply::Error::None, frame);
-    pump();
-    return true;
 }
 
 // ---- timers ---------------------------------------------------------------------------------
@@ -649,30 +701,29 @@ void RequestEngine::traceAnswer(const QByteArray &frame, RequestKind kind, int d
 
 void RequestEngine::TimerCommTimeOutTimer()
 {
-    m_timerCommTimeOut.stop();
-    if (!m_inFlight)
+    if (!m_inFlight || m_line != Line::Awaiting)
         return;
-    const qint64 elapsedMs = m_inFlight->sent.elapsed();
-    if (m_inFlight->reply && !m_inFlight->givenUp && elapsedMs < m_inFlight->lineMs) {
-        // The sequence waited as long as it meant to: its next step may follow at once. The
-        // request keeps the line until its own time-out, so a poll does not follow yet, and its
-        // answer, should it still come, is read.
-        const std::uint64_t serial = m_inFlight->serial;
-        m_inFlight->givenUp = true;
-        m_inFlight->reply->finish(LinkReply::Error::TimeOut);
-        if (m_inFlight && m_inFlight->serial == serial)
-            m_timerCommTimeOut.start(int(std::max<qint64>(1, m_inFlight->lineMs - elapsedMs)));
-        pump();
-        return;
-    }
     if (m_trace)
         m_trace->line("TIMEOUT", QByteArray::number(int(m_inFlight->kind)));
-    // No retry: the next poll or the caller's next operation simply sends again. The bytes in
-    // the buffer stay until that send empties it.
+    // The request keeps the line while its late answer may still arrive: that answer can never
+    // meet the next request. Then the silence, and the next request.
+    const int holdMs = wireTimeMs(frame::expectedAnswerLength(m_inFlight->frame));
     const RequestKind kind = m_inFlight->kind;
+    if (m_inFlight->retriesLeft > 0 && !m_link.closing &&
+        (!m_inFlight->reply || !m_inFlight->reply->isFinished())) {
+        InFlight again = std::move(*m_inFlight);
+        m_inFlight.reset();
+        m_link.pending = rkNone;
+        --again.retriesLeft;
+        qCInfo(lcLink).noquote() << "no answer to" << again.frame.toHex(' ') << "- sending it again,"
+                                 << again.retriesLeft << "more tries";
+        m_retry = std::move(again);
+        holdThenSilence(holdMs);
+        return;
+    }
     finishInFlight(LinkReply::Error::TimeOut, {});
+    holdThenSilence(holdMs);
     emit requestTimedOut(kind);
-    pump();
 }
 
 void RequestEngine::TimerCommStateTimer()
@@ -683,37 +734,19 @@ void RequestEngine::TimerCommStateTimer()
 
 void RequestEngine::startPolling()
 {
-    m_timerAutoRead.start(kPollMs);
+    m_poller.start();
     m_link.pollEnabled = true;
 }
 
 void RequestEngine::stopPolling()
 {
     m_link.pollEnabled = false;
-    m_timerAutoRead.stop();
+    m_poller.stop();
 }
 
 void RequestEngine::delayNextPoll(int ms)
 {
-    m_timerAutoRead.start(ms);
-}
-
-void RequestEngine::TimerAutoReadVCRPTimer()
-{
-    if (m_timerAutoRead.interval() != kPollMs)
-        m_timerAutoRead.setInterval(kPollMs);
-    // The poll uses the line only while nobody else wants it.
-    if (!m_link.pollEnabled || m_link.closing || !m_transport->isOpen() || lineInUse() ||
-        !m_requests.empty() || !m_waiting.isEmpty())
-        return;
-    m_link.pollCounter =
-        m_link.pollCounter == std::numeric_limits<std::int32_t>::max() ? 0 : m_link.pollCounter + 1;
-    if (m_pollPlan.capacity && (m_link.pollCounter % 2) == 1)
-        transmit(frame::readBatteryCapacity(m_address), rkBattCapacity, 0, nullptr, 0);
-    else if (m_link.pollCounter % 20 == 5 && m_pollPlan.faults)
-        transmit(frame::readFaultState(m_address), rkFaultCoils, 0, nullptr, 0);
-    else
-        transmit(frame::readUI(m_address), rkMeasUI, 0, nullptr, 0);
+    m_poller.delayNext(ms);
 }
 
 // ---- status ---------------------------------------------------------------------------------

@@ -1,15 +1,17 @@
 #pragma once
 // RequestEngine: the only path to the load.
 //
-// A state machine on the GUI thread: idle, awaiting the answer to the one request on the wire, or
-// closing. Requests wait in a queue; one response timer belongs to the request in flight. Every
-// request gets a reply (LinkReply) that finishes with the answer the engine took for it, decoded
-// into LoadState, or fails: no answer in time, an exception answer (at once), the port gone, the
-// close. The engine gathers the bytes the transport delivers and credits a frame only to the
-// request it answers (slave, function and byte count; a write by its echo); bytes that repeat the
-// request just sent are the line's echo, and a frame complete sooner than request and answer can
-// cross the wire is a late copy of an earlier answer: both are skipped. A 10 ms poll keeps
-// LoadState current while nobody else uses the line.
+// The line scheduler: a state machine on the GUI thread. One request is on the line at a time, and
+// the line is its own until its answer came or until its late answer can no longer arrive (its
+// time-out and the answer's time on the wire); then the line stays silent for 3.5 characters
+// (1.75 ms above 19200 baud) and whatever arrived meanwhile is thrown away before the next request.
+// So no answer is ever credited to a request by the clock: an answer is the request's when its
+// bytes fit the request (FrameAssembler), and a request's late answer can never meet the next one.
+// Requests wait in a queue; every request gets a reply (LinkReply) that finishes with the answer,
+// decoded into LoadState, or fails: no answer in time, an exception answer (at once), the port gone,
+// the close. A write that goes unanswered is sent again, up to numberOfRetries() more times, before
+// its reply fails; a read is not (the next poll is its retry). The Poller keeps LoadState current
+// while nobody else uses the line.
 //
 // A multi-frame action is a LinkSequence: it holds the line from its first frame to its last, with
 // its waits as timed steps. Operator actions enter as sequences through run(): one that arrives
@@ -21,10 +23,12 @@
 // so a decoded answer reaches the displays before the next event is handled.
 
 #include "link/answer_decoder.h"
+#include "link/frame_assembler.h"
 #include "link/frame_trace.h"
 #include "link/link_reply.h"
 #include "link/link_sequence.h"
 #include "link/load_state.h"
+#include "link/poller.h"
 #include "link/transport.h"
 
 #include <QByteArray>
@@ -36,6 +40,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -83,12 +88,21 @@ public:
     // The answer the engine waits for; rkNone when nothing is on the wire.
     RequestKind pending() const { return m_link.pending; }
     // The bytes gathered for the request in flight that do not make its answer yet.
-    QByteArray gathered() const { return m_link.rxBuffer; }
+    QByteArray gathered() const { return m_assembler.gathered(); }
+    // Whether the line echoes every request, as learnt since the port was opened.
+    FrameAssembler::Echo lineEcho() const { return m_assembler.echo(); }
+    // Nothing is on the line, no write waits to be sent again, no sequence holds it, and the
+    // silence after the last frame is over: a request sent now leaves at once.
+    bool lineIsFree() const { return !lineInUse(); }
     // The poll may use the line (it pauses while a sequence holds it).
     bool pollEnabled() const { return m_link.pollEnabled; }
 
     // The slave address: the low byte of the configured value, so any 0..255 is sent as given.
-    void setAddress(int address) { m_address = std::uint8_t(address & 0xFF); }
+    void setAddress(int address)
+    {
+        m_address = std::uint8_t(address & 0xFF);
+        m_poller.setAddress(m_address);
+    }
     std::uint8_t address() const { return m_address; }
 
     // Opens the port with 8 data bits, 1 stop bit, no flow control, DTR on, RTS off. Parity 0 none,
@@ -104,9 +118,13 @@ public:
     // (not in the group that owns it); empty otherwise.
     QString openDeniedDevice() const { return m_openDeniedDevice; }
     void closePort();
-    // Blocks until every byte handed to the port has left it, or `ms` passed: the frame that hands
-    // the load back to its front panel must leave before the program ends.
-    bool flushOutput(int ms);
+    // How often an unanswered write is sent again before its reply fails (0 .. 10; 3 by default).
+    static constexpr int DefaultRetries = 3;
+    static constexpr int MaxRetries = 10;
+    void setNumberOfRetries(int retries) { m_retries = std::clamp(retries, 0, MaxRetries); }
+    int numberOfRetries() const { return m_retries; }
+    // The silence between two frames on the line: 3.5 characters, at least 1.75 ms above 19200 baud.
+    int silenceUs() const;
     bool isPortOpen() const { return m_transport->isOpen(); }
 
     // ---- requests, replies and sequences
@@ -140,10 +158,10 @@ public:
     // Polling: the timer runs from the end of a successful connect until the program closes.
     void startPolling();
     void stopPolling();
-    bool isPolling() const { return m_timerAutoRead.isActive(); }
+    bool isPolling() const { return m_poller.isActive(); }
     // What the poll reads besides voltage and current.
-    void setPollPlan(const PollPlan &plan) { m_pollPlan = plan; }
-    const PollPlan &pollPlan() const { return m_pollPlan; }
+    void setPollPlan(const PollPlan &plan) { m_poller.setPlan(plan); }
+    const PollPlan &pollPlan() const { return m_poller.plan(); }
     // Delays only the next poll: the tick sets the interval back to 10 ms.
     void delayNextPoll(int ms);
 
@@ -151,11 +169,11 @@ public:
     // frame leaves any more but the one handBack() sends.
     void setClosing();
     // Sends the frame that returns the load to its front panel, once, when the load is answering,
-    // and pushes it out of the port: at once when nothing is on the wire, otherwise as soon as the
-    // answer on its way has come or its time is up (it would be taken for the hand-back's echo).
-    // handedBack() follows when the frame has left, or at once when there is none to send.
+    // as soon as the line is free (the request on it answered or its time up, and the silence
+    // after it), and lets it leave the port and the line without blocking. handedBack() follows
+    // when the frame has left, or at once when there is none to send.
     void handBack();
-    bool handBackDone() const { return m_handBack == HandBack::Sent || m_handBack == HandBack::NotNeeded; }
+    bool handBackDone() const { return m_handBack == HandBack::Done || m_handBack == HandBack::NotNeeded; }
 
 signals:
     // Decoded answers. LoadState is already updated when these are emitted.
@@ -202,12 +220,12 @@ private:
         RequestKind kind = rkNone;
         Reply reply;
         std::uint64_t run = 0;
-        QElapsedTimer sent;
-        int lineMs = 0;       // the request holds the line this long without an answer
-        bool givenUp = false; // its reply failed by its wait; the line is still its own
-        bool echoSkipped = false;
-        std::uint64_t serial = 0;
+        int retriesLeft = 0;
+        int timeOutMs = 0;
     };
+    // The line: free, a request on it awaiting its answer, a timed-out request's late answer that
+    // may still arrive, or the silence after a frame.
+    enum class Line { Free, Awaiting, Holding, Silent };
     struct Run
     {
         LinkTarget target;
@@ -230,49 +248,53 @@ private:
     bool runAlive(const Run &run) const;
     void endRun(std::uint64_t run);
 
-    void transmit(const QByteArray &frame, RequestKind kind, int waitMs, Reply reply, std::uint64_t run);
+    void transmit(InFlight request);
     void finishInFlight(LinkReply::Error error, const QByteArray &answer);
     void pump();
     bool lineInUse() const;
-    // True when the frame ended the request in flight (its answer or an exception).
-    bool takeFrame(const answer::Step &step);
-    static int frameLengthAt(const QByteArray &buffer);
+    bool pollMayGo() const;
+    void takeAnswer(const QByteArray &frame);
+    void takeException(const QByteArray &frame);
     void dropFrame(const QByteArray &frame, const char *why);
+    void holdThenSilence(int holdMs);
+    void startSilence();
+    void lineTimerTimeout();
+    void stopLine();
     void onTransportFailed(const QString &errorText);
     void failQueued(LinkReply::Error error);
     void decode(const QByteArray &frame);
     void traceAnswer(const QByteArray &frame, RequestKind kind, int decoded);
     void TimerCommTimeOutTimer();
     void TimerCommStateTimer();
-    void TimerAutoReadVCRPTimer();
     void discardWaitingInput();
     int wireTimeMs(int characters) const;
     qint64 wireTimeUs(int characters) const;
 
     LoadState &m_load;
     LinkState m_link;
-    PollPlan m_pollPlan;
     std::unique_ptr<Transport> m_transport;
-    QTimer m_timerCommTimeOut;
+    FrameAssembler m_assembler;
+    QTimer m_timerCommTimeOut; // the request on the line: its time-out
+    QTimer m_timerLine;        // the hold for a late answer, then the silence
     QTimer m_timerCommState;
-    QTimer m_timerAutoRead;
+    Poller m_poller;
     std::uint8_t m_address = 1;
+    int m_retries = DefaultRetries;
     int m_commShown = -1; // what the windows last heard: -1 nothing yet, 0 waiting, 1 answering
     QString m_openError;
     QString m_openDeniedDevice;
-    QByteArray m_request;  // the request in flight: its answer must fit it
-    int m_timeOutMs = 300; // for the request in flight: never shorter than its wire time
-    std::optional<InFlight> m_inFlight;
+    Line m_line = Line::Free;
+    std::optional<InFlight> m_inFlight;  // the request the line is held for (awaiting or holding)
+    std::optional<InFlight> m_retry;     // a write sent again once the line is free
     std::deque<Request> m_requests;      // waiting to go, in order
     std::map<std::uint64_t, Run> m_runs; // sequences running or waiting
     std::uint64_t m_lineHolder = 0;      // the sequence that holds the line
     std::uint64_t m_nextRun = 1;
     std::uint64_t m_resuming = 0; // the sequence running now, if any
-    std::uint64_t m_serial = 0;
-    QByteArray m_lastAnswer; // a second copy of it is never the answer to the next request
-    enum class HandBack { NotAsked, Due, Sent, NotNeeded };
+    enum class HandBack { NotAsked, Due, Draining, Done, NotNeeded };
     HandBack m_handBack = HandBack::NotAsked;
     void sendHandBack();
+    void onDrained(bool ok);
     void handBackNotNeeded();
     QList<WaitingRun> m_waiting;         // sequences waiting for the line, in the order first asked
     std::unique_ptr<FrameTrace> m_trace; // only when the environment asks for one

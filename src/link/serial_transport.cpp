@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <sys/file.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 SerialTransport::SerialTransport(QObject *parent) : Transport(parent)
@@ -16,6 +17,10 @@ SerialTransport::SerialTransport(QObject *parent) : Transport(parent)
     m_port.setObjectName(QStringLiteral("CommLoad"));
     connect(&m_port, &QSerialPort::readyRead, this, [this] { emit bytesReceived(m_port.readAll()); });
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialTransport::onPortError);
+    connect(&m_port, &QSerialPort::bytesWritten, this, &SerialTransport::checkDrained);
+    m_drainCheck.setSingleShot(true);
+    m_drainCheck.setTimerType(Qt::PreciseTimer);
+    connect(&m_drainCheck, &QTimer::timeout, this, &SerialTransport::checkDrained);
 }
 
 SerialTransport::~SerialTransport()
@@ -99,15 +104,52 @@ QByteArray SerialTransport::discardInput()
     return stale;
 }
 
-bool SerialTransport::flush(int ms)
+namespace {
+// The longest a frame may take to leave: eight bytes at 1200 baud take 67 ms.
+constexpr int kDrainDeadlineMs = 1000;
+} // namespace
+
+void SerialTransport::drain()
 {
-    if (!m_port.isOpen())
-        return false;
-    while (m_port.bytesToWrite() > 0) {
-        if (!m_port.waitForBytesWritten(ms))
-            return false;
+    if (!m_port.isOpen()) {
+        QMetaObject::invokeMethod(
+            this, [this] { emit drained(false); }, Qt::QueuedConnection);
+        return;
     }
-    return m_port.flush() || m_port.bytesToWrite() == 0;
+    m_draining = true;
+    m_drainClock.start();
+    checkDrained();
+}
+
+void SerialTransport::checkDrained()
+{
+    if (!m_draining)
+        return;
+    if (!m_port.isOpen()) {
+        endDrain(false);
+        return;
+    }
+    // What Qt still holds leaves through bytesWritten; then what the driver holds, byte by byte
+    // onto the line (the question tcdrain waits on, asked without blocking the thread).
+    int queued = 0;
+    const bool inDriver = m_port.bytesToWrite() == 0 && ::ioctl(int(m_port.handle()), TIOCOUTQ, &queued) == 0;
+    if (inDriver && queued == 0) {
+        endDrain(true);
+        return;
+    }
+    if (m_drainClock.elapsed() >= kDrainDeadlineMs) {
+        endDrain(false);
+        return;
+    }
+    m_drainCheck.start(1);
+}
+
+void SerialTransport::endDrain(bool ok)
+{
+    m_draining = false;
+    m_drainCheck.stop();
+    QMetaObject::invokeMethod(
+        this, [this, ok] { emit drained(ok); }, Qt::QueuedConnection);
 }
 
 void SerialTransport::onPortError(QSerialPort::SerialPortError error)

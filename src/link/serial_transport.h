@@ -6,7 +6,9 @@
 
 #include "link/transport.h"
 
+#include <QElapsedTimer>
 #include <QSerialPort>
+#include <QTimer>
 
 class SerialTransport : public Transport
 {
@@ -21,7 +23,7 @@ public:
     bool isOpen() const override { return m_port.isOpen(); }
     void write(const QByteArray &bytes) override { m_port.write(bytes); }
     QByteArray discardInput() override;
-    bool flush(int ms) override;
+    void drain() override;
     qint64 baudRate() const override { return m_port.baudRate(); }
     int bitsPerCharacter() const override { return m_port.parity() == QSerialPort::NoParity ? 10 : 11; }
     QString openError() const override { return m_openError; }
@@ -30,9 +32,16 @@ public:
 
 private:
     void onPortError(QSerialPort::SerialPortError error);
+    void checkDrained();
+    void endDrain(bool ok);
 
     QSerialPort m_port;
     QString m_openError;
     QString m_openDeniedDevice;
     QString m_device;
+    // Draining: Qt's buffer empties through bytesWritten, then the driver's queue is watched until
+    // the line has sent it all, or the deadline passes.
+    bool m_draining = false;
+    QTimer m_drainCheck;
+    QElapsedTimer m_drainClock;
 };

@@ -23,8 +23,9 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     // Whatever arrived unasked and has not been delivered yet is thrown away; returns it.
     virtual QByteArray discardInput() = 0;
-    // Blocks until every byte written has left, or `ms` passed (for the last frame before exit).
-    virtual bool flush(int ms) = 0;
+    // Every byte written leaves the transport and the line; drained() follows, also when there is
+    // nothing left to send. Never blocks the caller on the other end's pace.
+    virtual void drain() = 0;
     virtual qint64 baudRate() const = 0;
     // Bits on the wire per character: start, eight data, the parity bit if any, stop.
     virtual int bitsPerCharacter() const = 0;
@@ -36,6 +37,8 @@ public:
 
 signals:
     void bytesReceived(const QByteArray &bytes);
+    // What drain() asked for is done: `ok` false when the bytes could not all leave.
+    void drained(bool ok);
     // The open line failed (device gone, read or write error) and has been closed.
     void failed(const QString &errorText);
 };

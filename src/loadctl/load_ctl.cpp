@@ -165,6 +165,7 @@ LinkSequence LoadCtl::askAll(QList<LinkRequest> requests)
 bool LoadCtl::connectLoad()
 {
     m_engine.setAddress(m_address);
+    m_engine.setNumberOfRetries(m_params.systemPara().CommRetries);
     if (!m_engine.openPort(m_port, m_baud, m_params.systemPara().CommParity)) {
         fail(texts().translate("LoadCtl", "cannot open %1: %2").arg(m_port, m_engine.openError()));
         return false;

@@ -167,6 +167,19 @@ void TestParameterFile::integerKeys_data()
                                 << "2" << 2 << "2";
     QTest::newRow("ManualLanguage") << "ManualLanguage"
                                     << "1" << 1 << "1";
+    // Read only: the operator's line stays as it was written.
+    QTest::newRow("CommRetries 0") << "CommRetries"
+                                   << "0" << 0 << "0";
+    QTest::newRow("CommRetries 10") << "CommRetries"
+                                    << " 10 " << 10 << "10";
+    QTest::newRow("CommRetries 11 is the default") << "CommRetries"
+                                                   << "11" << 3 << "11";
+    QTest::newRow("CommRetries -1 is the default") << "CommRetries"
+                                                   << "-1" << 3 << "-1";
+    QTest::newRow("CommRetries text is the default") << "CommRetries"
+                                                     << "many" << 3 << "many";
+    QTest::newRow("CommRetries empty is the default") << "CommRetries"
+                                                      << "" << 3 << "";
 }
 
 void TestParameterFile::integerKeys()
@@ -185,7 +198,8 @@ void TestParameterFile::integerKeys()
                                         {QStringLiteral("AutoDetectLanguage"), p.AutoDetectLanguage ? 1 : 0},
                                         {QStringLiteral("CommBaud"), p.CommBaud},
                                         {QStringLiteral("CommParity"), p.CommParity},
-                                        {QStringLiteral("ManualLanguage"), p.ManualLanguage}};
+                                        {QStringLiteral("ManualLanguage"), p.ManualLanguage},
+                                        {QStringLiteral("CommRetries"), p.CommRetries}};
     QCOMPARE(values.value(key, -1000), qint64(read));
 
     QVERIFY(params.WriteSystemPara());

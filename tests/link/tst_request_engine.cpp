@@ -2,6 +2,7 @@
 // received, the decoding of every answer, the poll pattern, time-outs and a port that goes away.
 
 #include "link/address_map.h"
+#include "link/frame_assembler.h"
 #include "link/frames.h"
 #include "link/link_sequence.h"
 #include "link/request_engine.h"
@@ -147,7 +148,8 @@ private slots:
         if (m_inProcess) {
             static const QList<QByteArray> tables = {
                 "operationsSendTheirFrames", "decodesEveryAnswer",  "modeCodes",
-                "allOnesFloatReadsZero",     "resistanceThreshold", "pollPattern"};
+                "allOnesFloatReadsZero",     "resistanceThreshold", "pollPattern",
+                "everyWriteConfirmedOnce"};
             if (!tables.contains(QByteArray(QTest::currentTestFunction())))
                 QSKIP("the faults of the line are loadsim's: on the pseudo-terminal only");
             auto model = std::make_unique<ModelTransport>(kAddress, 12);
@@ -351,6 +353,7 @@ private slots:
         QCOMPARE(m_load.measI, 1.5);
 
         m_engine->send(m_engine->request(frame::readFaultState(kAddress), rkFaultCoils, 0));
+        QTRY_COMPARE(m_engine->pending(), rkFaultCoils); // after the silence that follows an answer
         answer = hex("09 01 01 FF");
         const Crc coilCrc = GetCRC(answer);
         answer.append(char(coilCrc.low));
@@ -629,6 +632,7 @@ private slots:
     {
         ask(frame::readUI(kAddress), rkMeasUI, 200);
         QVERIFY(m_engine->commOk());
+        QTRY_VERIFY(m_engine->lineIsFree()); // the silence after the answer is over
         clearLoadLog();
         QVERIFY(loadCommand("delay 50"));
         const Reply onTheWire = m_engine->send(m_engine->request(frame::readUI(kAddress), rkMeasUI, 200));
@@ -816,13 +820,17 @@ private slots:
         }
     }
 
-    // Many adapters hear their own requests: the echo is skipped and each request waits for the
-    // load's own answer, also for a coil write, whose answer repeats the request.
+    // Many adapters hear their own requests. The connect's first read tells that the line echoes;
+    // from then on the echo is skipped and each request waits for the load's own answer, also for a
+    // coil write, whose answer repeats the request.
     void echoIsSkipped()
     {
         QVERIFY(loadCommand("readings 5 1"));
         QVERIFY(loadCommand("echo on"));
         QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
+        QVERIFY(ask(frame::readModeAndModel(kAddress), rkModeModel, 200)->ok());
+        QCOMPARE(m_engine->lineEcho(), FrameAssembler::Echo::Present);
+        m_sim->clearLog();
         QStringList steps;
         m_engine->run(LinkTarget::SenseSwitch, this, [](RequestEngine *e, QStringList *done) -> LinkSequence {
             for (const LinkRequest &r :
@@ -835,7 +843,7 @@ private slots:
         }(m_engine.get(), &steps));
         QTRY_COMPARE_WITH_TIMEOUT(steps.size(), 3, 3000);
         QCOMPARE(steps, (QStringList{"ok", "ok", "ok"}));
-        QCOMPARE(accepted.size(), 3);
+        QCOMPARE(accepted.size(), 4);
         QCOMPARE(m_load.measV, 5.0);
         // Each request went out only after the load had answered the one before.
         const QList<SimLine> rx = m_sim->lines(QStringLiteral("RX"));
@@ -846,7 +854,7 @@ private slots:
     }
 
     // A load that sends its answers twice: two copies in one delivery give one answer; a copy that
-    // comes after its request was answered is never taken for the answer to the next request.
+    // comes in the silence after its answer is thrown away before the next request.
     void doubledAnswers()
     {
         LoadSimProcess slow;
@@ -860,8 +868,8 @@ private slots:
         QCOMPARE(accepted.size(), 1);
         QCOMPARE(m_load.modelCode, 12);
 
-        // The copy comes 150 ms late, after the next request went out, sooner than its answer can.
-        QVERIFY(slow.command("double 150"));
+        // At 1200 baud the silence after a frame is 29 ms: the copy 10 ms late falls into it.
+        QVERIFY(slow.command("double 10"));
         QVERIFY(slow.command("readings 5 1"));
         ask(frame::readUI(kAddress), rkMeasUI, 400);
         QCOMPARE(m_load.measV, 5.0);
@@ -869,6 +877,165 @@ private slots:
         ask(frame::readUI(kAddress), rkMeasUI, 400);
         QCOMPARE(accepted.size(), 3);
         QCOMPARE(m_load.measV, 7.0);
+    }
+
+    // A load at any pace (a UART, or a USB virtual port that answers at once), on a plain line, a
+    // line that echoes every request, or one that doubles its answers in one delivery: the connect,
+    // the poll, a CC value, the remote coil and the input on and off. Every write is confirmed, and
+    // no answer is credited twice.
+    void everyWriteConfirmedOnce_data()
+    {
+        QTest::addColumn<bool>("unpaced");
+        QTest::addColumn<QString>("fault");
+        for (const bool unpaced : {false, true}) {
+            const char *pace = unpaced ? "unpaced" : "paced";
+            QTest::addRow("%s, plain line", pace) << unpaced << QString();
+            QTest::addRow("%s, echoing line", pace) << unpaced << QStringLiteral("echo on");
+            QTest::addRow("%s, doubled answers", pace) << unpaced << QStringLiteral("double 0");
+        }
+    }
+    void everyWriteConfirmedOnce()
+    {
+        QFETCH(bool, unpaced);
+        QFETCH(QString, fault);
+        std::unique_ptr<LoadSimProcess> own;
+        if (m_model) {
+            if (unpaced || !fault.isEmpty())
+                QSKIP("the pace and the faults of the line are loadsim's");
+        } else {
+            own = std::make_unique<LoadSimProcess>();
+            QStringList args{"--address", QString::number(kAddress), "--model", "12", "--baud", "115200"};
+            if (unpaced)
+                args << QStringLiteral("--unpaced");
+            QVERIFY(own->start(args));
+            m_engine->closePort();
+            QVERIFY(m_engine->openPort(own->path(), 115200, 0));
+        }
+        const auto command = [&](const QString &line) {
+            return own ? own->command(line) : m_model->command(line);
+        };
+        const auto heard = [&] { return own ? own->requests() : m_model->requests(); };
+        QVERIFY(command(QStringLiteral("readings 12.5 2")));
+        if (!fault.isEmpty())
+            QVERIFY(command(fault));
+        QSignalSpy sent(m_engine.get(), &RequestEngine::requestSent);
+        QSignalSpy accepted(m_engine.get(), &RequestEngine::answerAccepted);
+
+        const QList<Reply> connect =
+            runToEnd({m_engine->request(frame::readModeAndModel(kAddress), rkModeModel, 200),
+                      m_engine->request(frame::setRemoteState(kAddress, true), rkWriteAck, 200),
+                      m_engine->request(frame::readVCPMax(kAddress), rkMaxLimits, 200),
+                      m_engine->request(frame::readPreSetVCRP(kAddress), rkPresets, 200),
+                      m_engine->request(frame::readRemoteRWLockSenseState(kAddress), rkControlCoils, 200),
+                      m_engine->request(frame::readOutputState(kAddress), rkInputCoil, 200)});
+        QCOMPARE(connect.size(), 6);
+        for (const Reply &r : connect)
+            QVERIFY2(r->ok(), qPrintable(r->errorText()));
+        QCOMPARE(m_load.modelCode, 12);
+        QVERIFY(m_load.remote);
+        QCOMPARE(m_engine->lineEcho(), fault == QLatin1String("echo on") ? FrameAssembler::Echo::Present
+                                                                         : FrameAssembler::Echo::Absent);
+
+        QSignalSpy readings(m_engine.get(), &RequestEngine::measurementsDecoded);
+        m_engine->startPolling();
+        QTRY_VERIFY_WITH_TIMEOUT(readings.size() >= 10, 5000);
+        m_engine->stopPolling();
+        QCOMPARE(m_load.measV, 12.5);
+
+        const QList<Reply> writes =
+            runToEnd({m_engine->request(frame::writeFloat(kAddress, addr::RegISet, 1.5), rkWriteAck, 160),
+                      m_engine->request(frame::writeCommand(kAddress, addr::CmdCC), rkWriteAck, 160),
+                      m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOn), rkWriteAck, 160),
+                      m_engine->request(frame::writeCommand(kAddress, addr::CmdInputOff), rkWriteAck, 160)});
+        QCOMPARE(writes.size(), 4);
+        for (const Reply &r : writes)
+            QVERIFY2(r->ok(), qPrintable(r->errorText()));
+        // One answer taken per request, and the load heard each request once: nothing went
+        // unconfirmed and was sent again.
+        QCOMPARE(accepted.size(), sent.size());
+        QCOMPARE(heard().size(), sent.size());
+    }
+
+    // Every write of a command is answered with the same eight bytes: a command's late answer must
+    // never confirm the command after it. A request keeps the line until its answer came or its
+    // time is up; the next one goes only after the silence that follows; a lost answer makes the
+    // write go again.
+    void aLateAnswerNeverConfirmsTheNextCommand_data()
+    {
+        QTest::addColumn<QStringList>("beforeCC");  // the load's faults before the CC command
+        QTest::addColumn<QStringList>("beforeOff"); // once the load heard the CC command
+        QTest::addColumn<int>("ccSent");
+        QTest::addColumn<int>("offSent");
+        QTest::newRow("CC answered after 220 ms") << QStringList{"delay 220 1"} << QStringList{} << 1 << 1;
+        QTest::newRow("CC answered after 220 ms, the input-off's answer lost")
+            << QStringList{"delay 220 1"} << QStringList{"drop 100 1"} << 1 << 2;
+        QTest::newRow("CC's answer lost") << QStringList{"drop 100 1"} << QStringList{} << 2 << 1;
+        QTest::newRow("CC answered after its time-out")
+            << QStringList{"delay 500 1"} << QStringList{} << 2 << 1;
+    }
+    void aLateAnswerNeverConfirmsTheNextCommand()
+    {
+        QFETCH(QStringList, beforeCC);
+        QFETCH(QStringList, beforeOff);
+        QFETCH(int, ccSent);
+        QFETCH(int, offSent);
+        for (const QString &c : beforeCC)
+            QVERIFY2(loadCommand(c), qPrintable(m_sim->lastError()));
+        clearLoadLog();
+        const QByteArray cc = frame::writeCommand(kAddress, addr::CmdCC);
+        const QByteArray off = frame::writeCommand(kAddress, addr::CmdInputOff);
+        QList<Reply> replies;
+        m_engine->run(
+            LinkTarget::SetPoint, this,
+            inTurn({m_engine->request(cc, rkWriteAck, 160), m_engine->request(off, rkWriteAck, 160)},
+                   &replies));
+        if (!beforeOff.isEmpty()) {
+            QVERIFY(m_sim->waitForRequests(1, 2000)); // its answer is on its way
+            for (const QString &c : beforeOff)
+                QVERIFY2(loadCommand(c), qPrintable(m_sim->lastError()));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(m_engine->sequences(), 0, 5000);
+        QCOMPARE(replies.size(), 2);
+        QVERIFY2(replies.at(0)->ok(), qPrintable(replies.at(0)->errorText()));
+        QVERIFY2(replies.at(1)->ok(), qPrintable(replies.at(1)->errorText()));
+        QList<QByteArray> expected;
+        for (int i = 0; i < ccSent; ++i)
+            expected << cc;
+        for (int i = 0; i < offSent; ++i)
+            expected << off;
+        QCOMPARE(loadRequests(), expected);
+        // The input-off went out only after every answer to the CC command had come (or was lost),
+        // and the silence after it: no answer of the CC command was on its way meanwhile.
+        int ccAnswers = 0;
+        qint64 lastCcAnswerUs = 0;
+        qint64 offHeardUs = -1;
+        for (const SimLine &line : m_sim->lines()) {
+            if (line.kind == QLatin1String("RX") && line.bytes == off) {
+                offHeardUs = line.us;
+                break;
+            }
+            if (line.kind == QLatin1String("TX")) {
+                ++ccAnswers;
+                lastCcAnswerUs = line.us;
+            }
+        }
+        QCOMPARE(ccAnswers, ccSent);
+        QVERIFY(offHeardUs - lastCcAnswerUs >= m_engine->silenceUs());
+    }
+
+    // A write that goes unanswered is sent again, up to the configured number of retries, before
+    // its reply fails; a read is not: the next poll reads again.
+    void unansweredWritesAreSentAgain()
+    {
+        m_engine->setNumberOfRetries(2);
+        QVERIFY(loadCommand("silent on"));
+        clearLoadLog();
+        const Reply write = ask(frame::writeCommand(kAddress, addr::CmdInputOff), rkWriteAck, 160);
+        QCOMPARE(write->error(), LinkReply::Error::TimeOut);
+        QCOMPARE(loadRequests().size(), 3);
+        const Reply read = ask(frame::readUI(kAddress), rkMeasUI, 200);
+        QCOMPARE(read->error(), LinkReply::Error::TimeOut);
+        QCOMPARE(loadRequests().size(), 4);
     }
 
     // With LOADMON_FRAME_TRACE naming a file, the engine writes what passed on the link: the port,

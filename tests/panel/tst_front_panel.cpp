@@ -593,7 +593,9 @@ private slots:
             b.clickMode(ModeCW);
             QVERIFY(b.settle());
         });
-        QCOMPARE(sent.size(), 4); // each write went out: value and command, twice
+        // Each write went out, and again as often as an unanswered write is sent: value and command,
+        // twice.
+        QCOMPARE(sent.size(), 4 * (1 + RequestEngine::DefaultRetries));
         QCOMPARE(int(b.program->load.operationMode), mode);
         QCOMPARE(b.program->load.setValueCC, cc);
         QCOMPARE(b.find<SevenSegmentDisplay>("iAnalogVCRPSetValue")->value(), cc);
@@ -659,11 +661,16 @@ private slots:
 
         QVERIFY(b.sim.command("silent on"));
         QTRY_VERIFY_WITH_TIMEOUT(!b.program->engine->commOk(), 3000);
+        // Each frame is sent again as often as an unanswered write is.
+        QStringList tries;
+        for (const QString &frame : frames)
+            for (int i = 0; i <= RequestEngine::DefaultRetries; ++i)
+                tries << frame;
         QCOMPARE(b.writes([&] {
             b.leftPress(switchName.constData());
             QVERIFY(b.settle());
         }),
-                 frames);
+                 tries);
         QCOMPARE(image->isOn(), before);
         QCOMPARE(b.find<SwitchImage>("ImageOutputState")->isOn(), loadBefore.inputOn);
         const LoadState &load = b.program->load;

@@ -53,6 +53,7 @@ private slots:
     void consoleRefusesBadLines();
     void answersPacedByWireTime_data();
     void answersPacedByWireTime();
+    void unpacedAnswersAtOnce();
     void faults_data();
     void faults();
     void garbageGoesBeforeOneAnswer();
@@ -357,6 +358,37 @@ void TestLoadSim::answersPacedByWireTime()
                  qPrintable(QString::number(tx[i].us - rx[i].us)));
     const qint64 all = tx[reads - 1].us - rx[0].us;
     QVERIFY2(all >= roundTripUs + (reads - 1) * cycleUs - kRounding, qPrintable(QString::number(all)));
+}
+
+void TestLoadSim::unpacedAnswersAtOnce()
+{
+    closeMaster();
+    QVERIFY(m_sim->start(kArguments + QStringList{"--baud", "300", "--unpaced"}));
+    RawPort port(m_sim->path());
+    QVERIFY(port.isOpen());
+    const QByteArray readUi = hex("07 03 0B 00 00 04 46 4B");
+    const QByteArray answer = hex("07 03 08 41 C0 00 00 00 00 00 00 8E AF");
+    // Paced at 300 baud, 8 + 13 characters and one silence: the answer would leave 817 ms after
+    // the request at the earliest.
+    constexpr qint64 pacedRoundTripUs = 816667;
+
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(int(answer.size()), 5000), answer);
+    QVERIFY(m_sim->waitForLines("TX", 1));
+    QCOMPARE(m_sim->answers()[0], answer);
+    const qint64 roundTrip = m_sim->lines("TX")[0].us - m_sim->lines("RX")[0].us;
+    QVERIFY2(roundTrip < pacedRoundTripUs - kRounding, qPrintable(QString::number(roundTrip)));
+
+    // The faults of the line still apply: a split's gap comes before the second piece.
+    QVERIFY(m_sim->command("split 2 50"));
+    m_sim->clearLog();
+    QVERIFY(port.send(readUi));
+    QCOMPARE(port.receive(int(answer.size()), 5000), answer);
+    QVERIFY(m_sim->waitForLines("TXPART", 2));
+    const QList<SimLine> parts = m_sim->lines("TXPART");
+    QCOMPARE(parts[0].bytes + parts[1].bytes, answer);
+    const qint64 second = parts[1].us - m_sim->lines("RX")[0].us;
+    QVERIFY2(second >= 50000, qPrintable(QString::number(second)));
 }
 
 void TestLoadSim::faults_data()

@@ -29,7 +29,11 @@ public:
     bool isOpen() const override { return m_open; }
     void write(const QByteArray &bytes) override;
     QByteArray discardInput() override { return {}; }
-    bool flush(int) override { return true; }
+    void drain() override
+    {
+        QMetaObject::invokeMethod(
+            this, [this] { emit drained(true); }, Qt::QueuedConnection);
+    }
     qint64 baudRate() const override { return m_baud; }
     int bitsPerCharacter() const override { return m_parity == 0 ? 10 : 11; }
     QString openError() const override { return {}; }
