@@ -143,11 +143,7 @@ void RequestEngine::stopLine()
     m_line = Line::Free;
     m_assembler.end();
     m_assembler.discard();
-    if (m_retry) {
-        if (m_retry->reply)
-            m_retry->reply->finish(LinkReply::Error::PortGone);
-        m_retry.reset();
-    }
+    dropRetry(LinkReply::Error::PortGone);
     finishInFlight(LinkReply::Error::PortGone, {});
 }
 
@@ -224,6 +220,30 @@ void RequestEngine::finishInFlight(LinkReply::Error error, const QByteArray &ans
         reply->finish(error, answer);
 }
 
+void RequestEngine::dropRetry(LinkReply::Error error)
+{
+    if (!m_retry)
+        return;
+    const Reply reply = std::move(m_retry->reply);
+    m_retry.reset();
+    if (reply)
+        reply->finish(error);
+}
+
+bool RequestEngine::mayTransmit(const Reply &reply)
+{
+    // A request whose reply has finished (its caller's close) never leaves; on a closed port it
+    // fails.
+    if (reply && reply->isFinished())
+        return false;
+    if (!m_transport->isOpen()) {
+        if (reply)
+            reply->finish(LinkReply::Error::PortGone);
+        return false;
+    }
+    return true;
+}
+
 bool RequestEngine::lineInUse() const
 {
     return m_lineHolder != 0 || m_line != Line::Free || m_retry.has_value();
@@ -243,11 +263,7 @@ void RequestEngine::pump()
     for (;;) {
         if (m_link.closing) {
             failQueued(LinkReply::Error::Closing);
-            if (m_retry) {
-                if (m_retry->reply)
-                    m_retry->reply->finish(LinkReply::Error::Closing);
-                m_retry.reset();
-            }
+            dropRetry(LinkReply::Error::Closing);
             if (m_handBack == HandBack::Due && m_line == Line::Free)
                 sendHandBack();
             return;
@@ -259,13 +275,8 @@ void RequestEngine::pump()
         if (m_retry) {
             InFlight again = std::move(*m_retry);
             m_retry.reset();
-            if (again.reply && again.reply->isFinished())
+            if (!mayTransmit(again.reply))
                 continue;
-            if (!m_transport->isOpen()) {
-                if (again.reply)
-                    again.reply->finish(LinkReply::Error::PortGone);
-                continue;
-            }
             transmit(std::move(again));
             return;
         }
@@ -277,13 +288,8 @@ void RequestEngine::pump()
         if (next != m_requests.end()) {
             Request r = std::move(*next);
             m_requests.erase(next);
-            if (r.reply && r.reply->isFinished())
+            if (!mayTransmit(r.reply))
                 continue;
-            if (!m_transport->isOpen()) {
-                if (r.reply)
-                    r.reply->finish(LinkReply::Error::PortGone);
-                continue;
-            }
             InFlight request;
             request.frame = r.request.frame;
             request.kind = r.request.kind;
@@ -499,11 +505,7 @@ void RequestEngine::setClosing()
     for (const WaitingRun &w : waiting)
         endRun(w.run);
     failQueued(LinkReply::Error::Closing);
-    if (m_retry) {
-        if (m_retry->reply)
-            m_retry->reply->finish(LinkReply::Error::Closing);
-        m_retry.reset();
-    }
+    dropRetry(LinkReply::Error::Closing);
     // Every sequence ends at its next step; a paused one now.
     std::vector<std::uint64_t> running;
     for (const auto &[id, r] : m_runs)

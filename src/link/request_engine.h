@@ -253,6 +253,9 @@ private:
     void pump();
     bool lineInUse() const;
     bool pollMayGo() const;
+    // The write waiting to be sent again fails with `error`.
+    void dropRetry(LinkReply::Error error);
+    bool mayTransmit(const Reply &reply);
     void takeAnswer(const QByteArray &frame);
     void takeException(const QByteArray &frame);
     void dropFrame(const QByteArray &frame, const char *why);

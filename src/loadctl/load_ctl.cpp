@@ -149,7 +149,7 @@ LinkSequence LoadCtl::connectSteps(bool *answered)
 {
     *answered = false;
     // A load that is slow to answer the first time is asked again, as the program's connect
-    // asks every second; three attempts take about a second and a half.
+    // asks every second; three attempts take about two seconds.
     for (int attempt = 0; attempt < 3 && !*answered; ++attempt)
         co_await connect_exchange::modeAndModelSteps(m_engine, answered);
     if (*answered)

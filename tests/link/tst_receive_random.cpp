@@ -1,12 +1,32 @@
 // The receive-path check of the fuzz target, run on seeded random inputs in every test run:
 // answers that fit the request in flight and frames that do not, split at random points, with
-// and without a flipped byte or bytes before them.
+// and without a flipped byte, bytes or the line's echo of the request before them; through the
+// answer gathering and the frame assembler.
 
 #include "link/frames.h"
 #include "link/fuzz/receive_case.h"
 
 #include <QRandomGenerator>
 #include <QTest>
+
+namespace {
+
+// The request of each kind (1 .. 9) at `address`, as the fuzz case numbers them.
+QByteArray requestFor(int kind, quint8 address)
+{
+    const QList<QByteArray> requests = {frame::readModeAndModel(address),
+                                        frame::readUI(address),
+                                        frame::readVCPMax(address),
+                                        frame::readPreSetVCRP(address),
+                                        frame::readRemoteRWLockSenseState(address),
+                                        frame::readFaultState(address),
+                                        frame::readOutputState(address),
+                                        frame::readBatteryCapacity(address),
+                                        frame::writeCommand(address, 42)};
+    return requests.at(kind - 1);
+}
+
+} // namespace
 
 class TestReceiveRandom : public QObject
 {
@@ -25,16 +45,7 @@ private slots:
             QByteArray answer;
             if (kind != 0 && rng.bounded(2) == 0) {
                 // The answer the request in flight asks for: its address, function and byte count.
-                const QList<QByteArray> requests = {frame::readModeAndModel(address),
-                                                    frame::readUI(address),
-                                                    frame::readVCPMax(address),
-                                                    frame::readPreSetVCRP(address),
-                                                    frame::readRemoteRWLockSenseState(address),
-                                                    frame::readFaultState(address),
-                                                    frame::readOutputState(address),
-                                                    frame::readBatteryCapacity(address),
-                                                    frame::writeCommand(address, 42)};
-                const QByteArray request = requests.at(kind - 1);
+                const QByteArray request = requestFor(kind, address);
                 const int length = frame::expectedAnswerLength(request);
                 if (kind == 9) {
                     answer = request.left(6);
@@ -59,6 +70,9 @@ private slots:
                 answer[rng.bounded(int(answer.size()))] ^= char(1 << rng.bounded(8));
             if (rng.bounded(4) == 0)
                 answer.prepend(QByteArray(rng.bounded(1, 4), char(rng.bounded(256))));
+            // The line's echo of the request before the answer.
+            if (kind != 0 && rng.bounded(4) == 0)
+                answer.prepend(requestFor(kind, address));
             // Delivered in random pieces, now and then with a new request in between.
             qsizetype at = 0;
             while (at < answer.size()) {
@@ -71,6 +85,11 @@ private slots:
             }
             runReceiveCase(reinterpret_cast<const std::uint8_t *>(input.constData()),
                            std::size_t(input.size()));
+            // The same bytes through the frame assembler, half the time on a line known to echo.
+            if (rng.bounded(2) == 0)
+                input[0] = char(quint8(input.at(0)) | 0x80);
+            runAssemblerCase(reinterpret_cast<const std::uint8_t *>(input.constData()),
+                             std::size_t(input.size()));
         }
     }
 };

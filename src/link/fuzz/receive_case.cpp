@@ -1,6 +1,7 @@
 #include "link/fuzz/receive_case.h"
 
 #include "link/answer_decoder.h"
+#include "link/frame_assembler.h"
 #include "link/frames.h"
 
 #include <cstdio>
@@ -121,5 +122,78 @@ void runReceiveCase(const std::uint8_t *data, std::size_t size)
         if (outstanding.kind == rkWriteAck && !sameState(before, load))
             fail("the echo of a write changed the load state");
         outstanding = {rkNone, {}};
+    }
+}
+
+void runAssemblerCase(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 2)
+        return;
+    FrameAssembler assembler;
+    const std::uint8_t address = data[1];
+    if (data[0] & 0x80) {
+        // A line that echoes, as the first read after the port opened taught it.
+        const QByteArray read = frame::readUI(address);
+        QByteArray answer = read.left(2);
+        answer.append(char(8));
+        answer.append(QByteArray(8, char(0x41)));
+        const Crc crc = GetCRC(answer);
+        answer.append(char(crc.low));
+        answer.append(char(crc.high));
+        assembler.begin(read);
+        assembler.feed(read + answer);
+        if (assembler.echo() != FrameAssembler::Echo::Present)
+            fail("an echoing line was not learnt from a read");
+    }
+    Outstanding outstanding = requestOf(data[0] & 0x7F, address);
+    const auto start = [&] {
+        if (outstanding.request.isEmpty())
+            assembler.end();
+        else
+            assembler.begin(outstanding.request);
+    };
+    start();
+    bool over = outstanding.request.isEmpty();
+
+    std::size_t at = 2;
+    while (at < size) {
+        const std::uint8_t head = data[at++];
+        if (head & 0x80) {
+            outstanding = requestOf(head & 0x7F, address);
+            start();
+            over = outstanding.request.isEmpty();
+            continue;
+        }
+        const std::size_t n = std::min<std::size_t>(head, size - at);
+        const QByteArray chunk(reinterpret_cast<const char *>(data + at), qsizetype(n));
+        at += n;
+        for (const FrameAssembler::Event &e : assembler.feed(chunk)) {
+            switch (e.kind) {
+            case FrameAssembler::Event::Kind::Answer:
+                if (over)
+                    fail("an answer taken with no request on the line");
+                if (!CheckCrc(e.frame) ||
+                    frame::fitOf(outstanding.request, e.frame) != frame::AnswerFit::Fits)
+                    fail("a frame that does not fit the request was taken for its answer");
+                over = true;
+                break;
+            case FrameAssembler::Event::Kind::Exception:
+                if (over)
+                    fail("an exception taken with no request on the line");
+                if (!CheckCrc(e.frame) ||
+                    frame::fitOf(outstanding.request, e.frame) != frame::AnswerFit::Exception)
+                    fail("a frame that is no exception to the request was taken for one");
+                over = true;
+                break;
+            case FrameAssembler::Event::Kind::Echo:
+                if (over || e.frame != outstanding.request)
+                    fail("bytes that are not the request on the line were skipped as its echo");
+                break;
+            case FrameAssembler::Event::Kind::Dropped:
+                break;
+            }
+        }
+        if (over && assembler.expecting())
+            fail("the request was still on the line after its answer");
     }
 }

@@ -8,3 +8,8 @@
 #include <cstdint>
 
 void runReceiveCase(const std::uint8_t *data, std::size_t size);
+
+// The same bytes through the frame assembler, now and then on a line it learnt to echo: aborts when
+// it took anything but the request's own bytes for its echo, or a frame that does not fit the
+// request on the line (or with none on it) for the answer, or took two answers for one request.
+void runAssemblerCase(const std::uint8_t *data, std::size_t size);
