@@ -244,9 +244,16 @@ bool RequestEngine::mayTransmit(const Reply &reply)
     return true;
 }
 
+bool RequestEngine::lineQuiet() const
+{
+    // The silence is over by the clock, whether or not its timer has been served yet: a busy
+    // event loop delays the timer, never the next request.
+    return m_line == Line::Free || (m_line == Line::Silent && m_silenceClock.nsecsElapsed() >= m_silenceNs);
+}
+
 bool RequestEngine::lineInUse() const
 {
-    return m_lineHolder != 0 || m_line != Line::Free || m_retry.has_value();
+    return m_lineHolder != 0 || !lineQuiet() || m_retry.has_value();
 }
 
 bool RequestEngine::pollMayGo() const
@@ -264,13 +271,14 @@ void RequestEngine::pump()
         if (m_link.closing) {
             failQueued(LinkReply::Error::Closing);
             dropRetry(LinkReply::Error::Closing);
-            if (m_handBack == HandBack::Due && m_line == Line::Free)
+            if (m_handBack == HandBack::Due && lineQuiet())
                 sendHandBack();
             return;
         }
         // Nothing goes while a request has the line or the line is silent after it.
-        if (m_line != Line::Free)
+        if (!lineQuiet())
             return;
+        m_line = Line::Free;
         // 1. A write that went unanswered goes again before anything else.
         if (m_retry) {
             InFlight again = std::move(*m_retry);
@@ -331,7 +339,10 @@ int RequestEngine::silenceUs() const
 void RequestEngine::startSilence()
 {
     m_line = Line::Silent;
-    m_timerLine.start(std::max(1, (silenceUs() + 999) / 1000));
+    const int us = silenceUs();
+    m_silenceNs = qint64(us) * 1000;
+    m_silenceClock.start();
+    m_timerLine.start(std::max(1, (us + 999) / 1000));
 }
 
 void RequestEngine::holdThenSilence(int holdMs)
@@ -349,11 +360,11 @@ void RequestEngine::lineTimerTimeout()
         startSilence();
         return;
     case Line::Silent:
+    case Line::Free: // the silence was found over before its timer came
         m_line = Line::Free;
         pump();
         m_poller.lineFreed();
         return;
-    case Line::Free:
     case Line::Awaiting:
         return;
     }
@@ -532,7 +543,7 @@ void RequestEngine::handBack()
         return;
     }
     m_handBack = HandBack::Due;
-    if (m_line == Line::Free)
+    if (lineQuiet())
         sendHandBack();
     // Otherwise pump() sends it once the line is free.
 }

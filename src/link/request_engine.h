@@ -251,6 +251,7 @@ private:
     void transmit(InFlight request);
     void finishInFlight(LinkReply::Error error, const QByteArray &answer);
     void pump();
+    bool lineQuiet() const;
     bool lineInUse() const;
     bool pollMayGo() const;
     // The write waiting to be sent again fails with `error`.
@@ -279,6 +280,8 @@ private:
     FrameAssembler m_assembler;
     QTimer m_timerCommTimeOut; // the request on the line: its time-out
     QTimer m_timerLine;        // the hold for a late answer, then the silence
+    QElapsedTimer m_silenceClock;
+    qint64 m_silenceNs = 0;
     QTimer m_timerCommState;
     Poller m_poller;
     std::uint8_t m_address = 1;
