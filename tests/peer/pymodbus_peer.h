@@ -47,6 +47,21 @@ inline QString pythonWithPymodbus()
     return {};
 }
 
+// The two programs the peer needs, or why a test must skip: both come with scripts/deps.
+struct Tools
+{
+    QString python;
+    QString socat;
+    bool found() const { return !python.isEmpty() && !socat.isEmpty(); }
+};
+inline Tools findTools()
+{
+    return {pythonWithPymodbus(), QStandardPaths::findExecutable(QStringLiteral("socat"))};
+}
+inline constexpr const char *kToolsMissing = "needs python3 with pymodbus and serial_asyncio, and socat "
+                                             "(scripts/deps installs python3-pymodbus, "
+                                             "python3-serial-asyncio and socat)";
+
 // A child that goes with this process, also when the test dies before it could end it.
 inline void endWithUs(QProcess &p)
 {

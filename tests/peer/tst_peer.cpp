@@ -33,8 +33,7 @@ class TestPeer : public QObject
 {
     Q_OBJECT
 
-    QString m_python;
-    QString m_socat;
+    peer::Tools m_tools;
     std::unique_ptr<Peer> m_peer;
 
     Result run(const QStringList &arguments)
@@ -80,11 +79,9 @@ class TestPeer : public QObject
 private slots:
     void initTestCase()
     {
-        m_python = peer::pythonWithPymodbus();
-        m_socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        if (m_python.isEmpty() || m_socat.isEmpty())
-            QSKIP("needs python3 with pymodbus and serial_asyncio, and socat (scripts/deps installs "
-                  "python3-pymodbus, python3-serial-asyncio and socat)");
+        m_tools = peer::findTools();
+        if (!m_tools.found())
+            QSKIP(peer::kToolsMissing);
         QVERIFY(QFileInfo(QStringLiteral(LOADCTL_EXECUTABLE)).isExecutable());
     }
 
@@ -92,7 +89,7 @@ private slots:
     {
         m_peer = std::make_unique<Peer>();
         QString why;
-        QVERIFY2(m_peer->start(m_python, m_socat, kBaud, kAddress, &why), qPrintable(why));
+        QVERIFY2(m_peer->start(m_tools.python, m_tools.socat, kBaud, kAddress, &why), qPrintable(why));
     }
 
     void cleanup() { m_peer.reset(); }

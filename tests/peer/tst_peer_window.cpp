@@ -45,8 +45,7 @@ class TestPeerWindow : public QObject
 {
     Q_OBJECT
 
-    QString m_python;
-    QString m_socat;
+    peer::Tools m_tools;
     std::unique_ptr<peer::Peer> m_peer;
     std::unique_ptr<Program> m_program;
 
@@ -61,11 +60,9 @@ class TestPeerWindow : public QObject
 private slots:
     void initTestCase()
     {
-        m_python = peer::pythonWithPymodbus();
-        m_socat = QStandardPaths::findExecutable(QStringLiteral("socat"));
-        if (m_python.isEmpty() || m_socat.isEmpty())
-            QSKIP("needs python3 with pymodbus and serial_asyncio, and socat (scripts/deps installs "
-                  "python3-pymodbus, python3-serial-asyncio and socat)");
+        m_tools = peer::findTools();
+        if (!m_tools.found())
+            QSKIP(peer::kToolsMissing);
     }
 
     // A window shown, as an operator has it, connected to the server.
@@ -73,7 +70,7 @@ private slots:
     {
         m_peer = std::make_unique<peer::Peer>();
         QString why;
-        QVERIFY2(m_peer->start(m_python, m_socat, kBaud, kAddress, &why), qPrintable(why));
+        QVERIFY2(m_peer->start(m_tools.python, m_tools.socat, kBaud, kAddress, &why), qPrintable(why));
         m_program = std::make_unique<Program>(iniForPeer(m_peer->port()));
         TMainForm &window = m_program->window();
         window.show();
